@@ -1,0 +1,48 @@
+#include "platform/core/Component.h"
+
+#include "platform/core/Registry.h"
+#include "platform/core/Transform.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+
+namespace engine {
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return gameObject_->transform(); }
+const std::string& Component::name() const { return gameObject_->name; }
+const std::string& Component::tag() const { return gameObject_->tag; }
+bool Component::CompareTag(const std::string& t) const { return gameObject_->tag == t; }
+
+void Component::SetEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    if (gameObject_ && gameObject_->world()) gameObject_->world()->EnabledChanged(*this);
+}
+
+bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_ && gameObject_->activeInHierarchy(); }
+
+RoutineId Component::StartCoroutine(Routine routine) {
+    World* w = gameObject_ ? gameObject_->world() : nullptr;
+    if (!w || !gameObject_->activeInHierarchy()) {
+        Log::Warning("Coroutine couldn't be started because the game object '" + name() + "' is inactive!");
+        return 0;
+    }
+    return w->StartRoutine(*this, std::move(routine));
+}
+
+void Component::StopCoroutine(RoutineId id) {
+    if (gameObject_ && gameObject_->world()) gameObject_->world()->StopRoutine(id);
+}
+
+void Component::StopAllCoroutines() {
+    if (gameObject_ && gameObject_->world()) gameObject_->world()->StopRoutinesOf(*this);
+}
+
+const std::string& Component::typeName() const {
+    static const std::string none;
+    const TypeInfo* info = Registry::Get().Find(typeid(*this));
+    return info ? info->name : none;
+}
+
+} // namespace engine

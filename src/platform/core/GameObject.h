@@ -1,0 +1,119 @@
+#pragma once
+// A scene object: name, tag, layer, active flag, a transform and its components. An object
+// owns its children; a root is owned by the world (or, detached, by a template or a scene being
+// loaded).
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/core/Object.h"
+
+namespace engine {
+
+class Component;
+class Transform;
+class World;
+
+class GameObject : public Object {
+public:
+    explicit GameObject(std::string name = "GameObject");
+    ~GameObject() override;
+
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+
+    Transform& transform() const { return *transform_; }
+    World* world() const { return world_; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool active);
+    bool CompareTag(const std::string& t) const { return tag == t; }
+
+    // Adds a component. On an active object that is in the world, Awake and OnEnable run at once.
+    template <typename T, typename... Args> T& AddComponent(Args&&... args) {
+        static_assert(std::is_base_of_v<Component, T>);
+        return static_cast<T&>(AddComponent(std::make_unique<T>(std::forward<Args>(args)...)));
+    }
+    Component& AddComponent(std::unique_ptr<Component> component);
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    template <typename T> T* GetComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <typename T> std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    // Self first, then descendants in hierarchy order.
+    template <typename T> T* GetComponentInChildren(bool includeInactive = false) const {
+        T* found = nullptr;
+        VisitHierarchy([&](const GameObject& o) {
+            if (!found && (includeInactive || o.activeInHierarchy())) found = o.GetComponent<T>();
+            return !found;
+        });
+        return found;
+    }
+    template <typename T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        VisitHierarchy([&](const GameObject& o) {
+            if (includeInactive || o.activeInHierarchy())
+                for (auto& c : o.components_)
+                    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            return true;
+        });
+        return out;
+    }
+    template <typename T> T* GetComponentInParent() const {
+        for (const GameObject* o = this; o; o = o->parent_)
+            if (auto* t = o->GetComponent<T>()) return t;
+        return nullptr;
+    }
+
+    // Builds a detached tree (templates, scenes being loaded); objects in the world reparent
+    // through Transform::SetParent instead.
+    GameObject& AddChild(std::unique_ptr<GameObject> child);
+
+    GameObject* parent() const { return parent_; }
+    const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+    // Depth-first, pre-order, children in their stored order; stop early by returning false.
+    template <typename F> bool VisitHierarchy(F&& f) const {
+        if (!f(*this)) return false;
+        for (auto& c : children_)
+            if (!c->VisitHierarchy(f)) return false;
+        return true;
+    }
+    // "Root/Child/Grandchild" from the root of this object's tree.
+    std::string Path() const;
+
+    // Marks to survive scene changes (a root object only; a child's root is marked instead).
+    bool persistent() const { return persistent_; }
+
+private:
+    friend class World;
+    friend class Transform;
+    friend class Component;
+
+    void AttachChild(std::unique_ptr<GameObject> child, std::size_t index);
+    std::unique_ptr<GameObject> DetachChild(GameObject* child);
+    void RefreshActiveInHierarchy();
+
+    Transform* transform_ = nullptr;
+    std::vector<std::unique_ptr<Component>> components_;
+    GameObject* parent_ = nullptr;
+    std::vector<std::unique_ptr<GameObject>> children_;
+    World* world_ = nullptr;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool destroyMarked_ = false;
+    bool persistent_ = false;
+    std::size_t worldIndex_ = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,80 @@
+#pragma once
+// Position, rotation and scale of a scene object relative to its parent, and the hierarchy
+// operations. World values are derived from the parent chain on demand; hierarchies in the
+// game are shallow, so nothing is cached.
+#include <cstdint>
+#include <string_view>
+
+#include <glm/mat4x4.hpp>
+
+#include "platform/core/Component.h"
+#include "platform/core/Mathf.h"
+
+namespace engine {
+
+enum class Space { World, Self };
+
+class Transform final : public Component {
+public:
+    Vector3 localPosition() const { return localPosition_; }
+    Quaternion localRotation() const { return localRotation_; }
+    Vector3 localScale() const { return localScale_; }
+    void SetLocalPosition(Vector3 p);
+    void SetLocalRotation(Quaternion q);
+    void SetLocalScale(Vector3 s);
+    Vector3 localEulerAngles() const;
+    void SetLocalEulerAngles(Vector3 degrees);
+
+    Vector3 position() const;
+    Quaternion rotation() const;
+    Vector3 eulerAngles() const;
+    Vector3 lossyScale() const;
+    void SetPosition(Vector3 p);
+    void SetRotation(Quaternion q);
+    void SetEulerAngles(Vector3 degrees);
+    void SetPositionAndRotation(Vector3 p, Quaternion q);
+
+    Vector3 forward() const;
+    Vector3 right() const;
+    Vector3 up() const;
+    // Turns the object so that its forward axis points along `direction`.
+    void SetForward(Vector3 direction);
+
+    Vector3 TransformPoint(Vector3 local) const;
+    Vector3 InverseTransformPoint(Vector3 world) const;
+    Vector3 TransformDirection(Vector3 local) const;
+    Vector3 InverseTransformDirection(Vector3 world) const;
+    Vector3 TransformVector(Vector3 local) const;
+    Vector3 InverseTransformVector(Vector3 world) const;
+    glm::mat4 localToWorldMatrix() const;
+    glm::mat4 worldToLocalMatrix() const;
+
+    void Translate(Vector3 delta, Space space = Space::Self);
+    void Rotate(Vector3 eulerDegrees, Space space = Space::Self);
+    void RotateAround(Vector3 point, Vector3 axis, float degrees);
+    void LookAt(Vector3 worldPoint, Vector3 worldUp = Vector3(0, 1, 0));
+
+    Transform* parent() const;
+    Transform& root() const;
+    // Moves this object under `parent` (or to the root of its world when null) at the end of
+    // the new parent's children. With worldPositionStays the world pose is kept.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    int childCount() const;
+    Transform* GetChild(int index) const;
+    // A child by name, or a path of names joined by "/".
+    Transform* Find(std::string_view path) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    bool IsChildOf(const Transform& ancestor) const;
+
+    // Rises on every change of this transform's own values (physics uses it to notice teleports).
+    std::uint32_t version() const { return version_; }
+
+private:
+    Vector3 localPosition_{0, 0, 0};
+    Quaternion localRotation_{1, 0, 0, 0};
+    Vector3 localScale_{1, 1, 1};
+    std::uint32_t version_ = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,179 @@
+#pragma once
+// The running game: every live scene object, the main loop, the clocks, the routines and the
+// engine modules. The newest world is the current one; the static helpers below and the game
+// code reach it through World::Current().
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Module.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+
+namespace engine {
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World* Current();
+    static World& Require();
+
+    // --- objects -------------------------------------------------------------------------
+    GameObject& CreateGameObject(std::string name, Transform* parent = nullptr);
+    // Puts a detached tree into the world at the root (or under `parent`); its components
+    // awake (all Awake calls, then all OnEnable calls).
+    GameObject& Adopt(std::unique_ptr<GameObject> root, Transform* parent = nullptr);
+    // A copy of `original` (live or template), named with "(Clone)", references inside the
+    // copied tree pointing into the copy.
+    GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
+    GameObject& Instantiate(const GameObject& original, Vector3 position, Quaternion rotation,
+                            Transform* parent = nullptr);
+    // Deferred to the end of the frame.
+    void Destroy(GameObject* object);
+    void Destroy(Component* component);
+    void DontDestroyOnLoad(GameObject& object);
+
+    const std::vector<GameObject*>& objects() const { return objects_; }
+    std::vector<GameObject*> Roots() const;
+
+    // --- finding (active objects only, creation order) ----------------------------------
+    GameObject* Find(std::string_view nameOrPath) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+    template <typename T> T* FindObjectOfType(bool includeInactive = false) const {
+        for (Component* c : components_)
+            if (c && (includeInactive || c->gameObject().activeInHierarchy()))
+                if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+    template <typename T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (Component* c : components_)
+            if (c && (includeInactive || c->gameObject().activeInHierarchy()))
+                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        return out;
+    }
+
+    // --- scenes ---------------------------------------------------------------------------
+    const std::string& activeSceneName() const { return sceneName_; }
+    // Destroys every object not marked persistent, then adopts `roots` as the new scene.
+    // Called between frames (the scene loader queues it for the end of a frame).
+    void ReplaceScene(std::string name, std::vector<std::unique_ptr<GameObject>> roots);
+    // Runs `action` at the end of the current frame (after destruction), or now between frames.
+    void AtEndOfFrame(std::function<void()> action);
+
+    // --- the loop --------------------------------------------------------------------------
+    // One whole frame of `realSeconds` of wall time, in the order of the design.
+    void Frame(double realSeconds);
+    TimeState& time() { return time_; }
+    const TimeState& time() const { return time_; }
+    bool inFrame() const { return inFrame_; }
+    // Asks the loop that drives this world to stop after the current frame.
+    void Quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    // --- modules and services -------------------------------------------------------------
+    template <typename T> T& AddModule(std::unique_ptr<T> module) {
+        T& ref = *module;
+        services_[std::type_index(typeid(T))] = module.get();
+        modules_.push_back(std::move(module));
+        return ref;
+    }
+    template <typename T> T* GetModule() const {
+        auto it = services_.find(std::type_index(typeid(T)));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+    // --- routines (used through Component) -------------------------------------------------
+    RoutineId StartRoutine(Component& owner, Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopRoutinesOf(const Component& owner);
+    std::size_t routineCount() const { return routines_.size(); }
+    void AdoptChildRoutine(Routine::Handle parent, Routine::Handle child);
+
+    // --- lifecycle hooks used by GameObject and Component ----------------------------------
+    void ComponentAdded(Component& c);
+    void ActivationChanged(GameObject& root, bool nowActive);
+    void EnabledChanged(Component& c);
+    void Reparent(GameObject& object, GameObject* newParent);
+    // The loop stage that resumes routines waiting on `kind` (used by the routine awaiters).
+    double ClockFor(WaitKind kind) const;
+
+private:
+    struct RoutineEntry {
+        RoutineId id = 0;
+        Routine::Handle handle;
+        Component* owner = nullptr;
+        std::shared_ptr<Lifeline> ownerLife;
+        RoutineId parent = 0;
+        bool dead = false;
+        bool running = false;
+    };
+
+    std::unique_ptr<GameObject> Clone(const GameObject& original) const;
+    void Register(GameObject& root);
+    void AwakeTrees(const std::vector<GameObject*>& roots);
+    void Unregister(GameObject& object);
+    void Unregister(Component& component);
+    void DisableAndDestroyCallbacks(Component& c, bool wasActive);
+    RoutineEntry* FindRoutine(RoutineId id);
+    RoutineEntry* FindRoutine(Routine::Handle h);
+    void KillRoutine(RoutineEntry& e);
+    void SweepRoutines();
+    void RunStarts();
+    void RunFixedSteps();
+    void ResumeRoutines(WaitKind stage);
+    void ProcessDestroyed();
+    void DestroyNow(GameObject& object);
+    void Compact();
+    void Resume(RoutineEntry& entry);
+    template <typename F> void ForEachActive(F&& f);
+
+    std::vector<GameObject*> objects_;        // creation order
+    std::vector<Component*> components_;      // creation order; null once removed
+    std::vector<Component*> pendingStart_;
+    std::vector<std::unique_ptr<GameObject>> roots_;
+    std::vector<Ref<GameObject>> destroyQueue_;
+    std::vector<Ref<Component>> componentDestroyQueue_;
+    std::vector<std::function<void()>> endOfFrame_;
+    std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    int routineDepth_ = 0;
+    RoutineId nextRoutineId_ = 1;
+    std::vector<std::unique_ptr<Module>> modules_;
+    std::unordered_map<std::type_index, Module*> services_;
+    TimeState time_;
+    std::string sceneName_;
+    bool inFrame_ = false;
+    bool quitRequested_ = false;
+    bool needsCompact_ = false;
+    World* previous_ = nullptr;
+};
+
+// The current world's operations, as game code calls them.
+GameObject& Instantiate(const GameObject& original);
+GameObject& Instantiate(const GameObject& original, Vector3 position, Quaternion rotation,
+                        Transform* parent = nullptr);
+void Destroy(GameObject* object);
+void Destroy(Component* component);
+void DontDestroyOnLoad(GameObject& object);
+GameObject* FindWithTag(std::string_view tag);
+std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
+GameObject* Find(std::string_view nameOrPath);
+template <typename T> T* FindObjectOfType(bool includeInactive = false) {
+    return World::Require().FindObjectOfType<T>(includeInactive);
+}
+template <typename T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    return World::Require().FindObjectsOfType<T>(includeInactive);
+}
+
+} // namespace engine
