@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
+
+#include "platform/core/Mathf.h"
 
 namespace engine::Text {
 
@@ -110,12 +111,8 @@ std::string FormatFixed2(double v, int precision) {
     return out;
 }
 
-int TruncateToInt(float v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483648.0f) return std::numeric_limits<int>::max();
-    if (v <= -2147483648.0f) return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
-}
+// "Whole" seconds and hundredths drop the fraction toward zero.
+int TruncateToInt(float v) { return v < 0 ? Mathf::CeilToInt(v) : Mathf::FloorToInt(v); }
 
 } // namespace
 
@@ -167,7 +164,7 @@ std::string General(float v) {
 std::string Int(int v) { return std::to_string(v); }
 
 std::string RaceTime(float seconds) {
-    int minutes = TruncateToInt(std::floor(seconds / 60.f));
+    int minutes = Mathf::FloorToInt(seconds / 60.f);
     int wholeSeconds = TruncateToInt(seconds) % 60;
     int hundredths = TruncateToInt(seconds * 100.f) % 100;
     return Pad2(minutes) + ":" + Pad2(wholeSeconds) + ":" + Pad2(hundredths);
