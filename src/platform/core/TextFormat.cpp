@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/core/Mathf.h"
 
@@ -89,6 +90,12 @@ std::string Grouped(const std::string& integer) {
     return out;
 }
 
+// Written as a prepend rather than "-" + text: GCC 12 warns falsely (-Wrestrict) on the latter.
+std::string Signed(bool negative, std::string text) {
+    if (negative) text.insert(text.begin(), '-');
+    return text;
+}
+
 std::string NonFinite(double v) {
     if (std::isnan(v)) return "NaN";
     return v > 0 ? "Infinity" : "-Infinity";
@@ -98,14 +105,14 @@ std::string FormatN0(double v, int precision) {
     if (!std::isfinite(v)) return NonFinite(v);
     Decimal d = ToDecimal(v, precision);
     RoundDigits(d, d.scale);
-    return (d.negative ? "-" : "") + Grouped(IntegerPart(d));
+    return Signed(d.negative, Grouped(IntegerPart(d)));
 }
 
 std::string FormatFixed2(double v, int precision) {
     if (!std::isfinite(v)) return NonFinite(v);
     Decimal d = ToDecimal(v, precision);
     RoundDigits(d, d.scale + 2);
-    std::string out = (d.negative ? "-" : "") + IntegerPart(d) + ".";
+    std::string out = Signed(d.negative, IntegerPart(d)) + ".";
     out.push_back(DigitAt(d, d.scale));
     out.push_back(DigitAt(d, d.scale + 1));
     return out;
@@ -120,7 +127,7 @@ std::string Pad2(int v) {
     long long magnitude = v < 0 ? -static_cast<long long>(v) : v;
     std::string digits = std::to_string(magnitude);
     if (digits.size() < 2) digits.insert(digits.begin(), '0');
-    return (v < 0 ? "-" : "") + digits;
+    return Signed(v < 0, std::move(digits));
 }
 
 std::string N0(double v) { return FormatN0(v, kDoubleDigits); }
@@ -129,7 +136,7 @@ std::string N0(float v) { return FormatN0(v, kFloatDigits); }
 std::string N0(long long v) {
     unsigned long long magnitude =
         v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-    return (v < 0 ? "-" : "") + Grouped(std::to_string(magnitude));
+    return Signed(v < 0, Grouped(std::to_string(magnitude)));
 }
 
 std::string Fixed2(double v) { return FormatFixed2(v, kDoubleDigits); }
