@@ -1,0 +1,79 @@
+#pragma once
+// The race singleton of a race scene: its settings and state. Every race component reads them
+// through `instance`.
+#include <string>
+#include <vector>
+
+#include "common/RaceTypes.h"
+#include "platform/core/Component.h"
+
+namespace Tolvex {
+
+enum class PlayerSpawnPosition { Randomized = 0, Selected = 1 };
+enum class AISpawnType { Randomized = 0, Order = 1 };
+
+class RaceManager : public engine::Component {
+public:
+    static inline engine::Ref<RaceManager> instance;
+
+    AiDifficulty aiDifficulty = AiDifficulty::Custom;
+    RaceType _raceType = RaceType::Circuit;
+    RaceState _raceState = RaceState::StartingGrid;
+    PlayerSpawnPosition _playerSpawnPosition = PlayerSpawnPosition::Randomized;
+    AISpawnType _aiSpawnType = AISpawnType::Randomized;
+    TimerType timerType = TimerType::CountUp;
+    int totalLaps = 3;
+    int totalRacers = 4;
+    int playerStartRank = 4;
+    int countdownFrom = 3;
+    int _currentCountdownTime = 0;
+    float raceDistance = 0;
+    float countdownDelay = 3.0f;
+    float _countdownTimer = 1.0f;
+    float initialCheckpointTime = 10.0f;
+    float driftTimeLimit = 60.0f;
+    float eliminationTime = 30.0f;
+    float eliminationCounter = 0;
+    float ghostAlpha = 0.3f;
+    float goldDriftPoints = 10000;
+    float silverDriftPoints = 5000;
+    float bronzeDriftPoints = 1000;
+    engine::Ref<engine::GameObject> pathContainer;
+    engine::Ref<engine::GameObject> spawnpointContainer;
+    engine::Ref<engine::GameObject> checkpointContainer;
+    engine::Ref<engine::GameObject> timeTrialStartPoint;
+    engine::Ref<engine::GameObject> playerCar;
+    engine::Ref<engine::GameObject> playerPointer;
+    engine::Ref<engine::GameObject> opponentPointer;
+    engine::Ref<engine::GameObject> racerName;
+    engine::Ref<engine::GameObject> activeGhostCar;
+    std::vector<engine::Ref<engine::GameObject>> opponentCars;
+    std::vector<engine::Ref<engine::GameObject>> spawnpoints;
+    std::vector<std::string> opponentNamesList;
+    std::string playerName = "You";
+    bool startCountdown = false;
+    bool continueAfterFinish = true;
+    bool showRacerNames = true;
+    bool showRacerPointers = true;
+    bool showRaceInfoMessages = true;
+    bool forceWrongwayRespawn = false;
+    bool raceStarted = false;
+    bool raceCompleted = false;
+    bool loadRacePreferences = false;
+    bool allowDuplicateRacers = false;
+    bool assignAiRacerNames = true;
+    bool assignPlayerName = true;
+    bool enableGhostVehicle = true;
+    bool useGhostMaterial = false;
+    bool enableReplay = true;
+    bool autoStartReplay = false;
+    bool showStartingGrid = false;
+    bool timeTrialAutoDrive = true;
+    bool timeLimit = false;
+
+    // The preferences are loaded here, not at the first frame: the race's own set-up at its
+    // first frame must already see the stored car, laps and mode.
+    void Awake() override;
+};
+
+} // namespace Tolvex
