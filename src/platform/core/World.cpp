@@ -376,7 +376,9 @@ template <typename F> void World::ForEachActive(F&& f) {
     const std::size_t n = components_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c && c->enabled_ && c->started_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_) f(*c);
+        if (c && c->enabled_ && c->started_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_ &&
+            !c->gameObject_->destroyMarked_)
+            f(*c);
     }
 }
 
@@ -432,6 +434,7 @@ void World::Frame(double realSeconds) {
     endOfFrame_.clear();
     for (auto& a : actions) a();
     ProcessDestroyed();
+    SweepRoutines();
     Compact();
 }
 

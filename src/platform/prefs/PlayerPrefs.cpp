@@ -60,7 +60,7 @@ void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
 bool PlayerPrefs::HasKey(const std::string& key) { return Current().HasKey(key); }
 
 void PlayerPrefs::DeleteKey(const std::string& key) {
-    const bool existed = Current().HasKey(key);
+    const bool existed = State().observer && Current().HasKey(key);
     Changed(Current().DeleteKey(key) && existed, key);
 }
 

@@ -186,6 +186,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::OpenFile(const std::string& pa
         return OpenInMemory();
     };
 
+    if (path.empty()) return inMemory("no file name given");
     std::error_code ec;
     const fs::path folder = fs::path(path).parent_path();
     if (!folder.empty()) fs::create_directories(folder, ec);

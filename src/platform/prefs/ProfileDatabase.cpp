@@ -95,8 +95,11 @@ std::string DurabilityScript() {
 
 ProfileOpenResult OpenProfileDatabase(const std::string& path) {
     const bool memory = path.empty();
+    // SQLite gives names like ":memory:" and "file:..." a meaning of their own; a relative
+    // path is made explicit so a profile file is always just a file.
+    const std::string name = memory ? ":memory:" : path.front() == '/' ? path : "./" + path;
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(memory ? ":memory:" : path.c_str(), &raw,
+    int rc = sqlite3_open_v2(name.c_str(), &raw,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     SqliteConnection db(raw);
     if (rc != SQLITE_OK) return RefusedFor(raw, rc);

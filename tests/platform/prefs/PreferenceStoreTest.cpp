@@ -150,3 +150,19 @@ TEST(PreferenceStore, EntriesAreSortedByKeyWithValuesAsText) {
     EXPECT_EQ(c->kind, PreferenceKind::Float);
     EXPECT_EQ(c->value, "0.75");
 }
+
+TEST(PreferenceStore, FileNamesSqliteWouldReadAsSpecialAreJustFiles) {
+    TempFolder dir;
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    for (const std::string name : {":memory:", "file:profile.db?mode=memory"}) {
+        SCOPED_TRACE(name);
+        auto store = PreferenceStore::OpenFile(name);
+        EXPECT_FALSE(store->InMemory());
+        store->SetInt("TotalCoins", 7);
+        store.reset();
+        EXPECT_TRUE(std::filesystem::exists(dir / name));
+        EXPECT_EQ(PreferenceStore::OpenFile(name)->GetInt("TotalCoins"), 7);
+    }
+    std::filesystem::current_path(before);
+}
