@@ -1,11 +1,14 @@
 #pragma once
 // The race singleton of a race scene: its settings and state. Every race component reads them
 // through `instance`.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/RaceTypes.h"
 #include "platform/core/Component.h"
+#include "platform/core/Resources.h"
+#include "platform/core/StringReader.h"
 
 namespace Tolvex {
 
@@ -50,6 +53,8 @@ public:
     std::vector<engine::Ref<engine::GameObject>> opponentCars;
     std::vector<engine::Ref<engine::GameObject>> spawnpoints;
     std::vector<std::string> opponentNamesList;
+    std::optional<engine::TextAsset> opponentNames;
+    std::optional<engine::StringReader> nameReader;
     std::string playerName = "You";
     bool startCountdown = false;
     bool continueAfterFinish = true;

@@ -53,4 +53,5 @@ TEST(RaceRegistration, RaceManagerSceneFieldsAndDefaults) {
     EXPECT_EQ(fresh._countdownTimer, 1.0f);
     EXPECT_EQ(fresh._currentCountdownTime, 0);
     EXPECT_FALSE(fresh.raceStarted || fresh.raceCompleted || fresh.startCountdown);
+    EXPECT_FALSE(fresh.opponentNames || fresh.nameReader);
 }
