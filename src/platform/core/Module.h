@@ -8,6 +8,8 @@ class World;
 class Module {
 public:
     virtual ~Module() = default;
+    // First thing in a frame, before input (background work such as scene loading).
+    virtual void BeginFrame(World&) {}
     virtual void PollInput(World&) {}
     // After every component's FixedUpdate; steps the simulation and hands out its contacts.
     virtual void FixedStep(World&, float /*dt*/) {}

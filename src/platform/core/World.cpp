@@ -168,7 +168,7 @@ GameObject& World::Instantiate(const GameObject& original, Transform* parent) {
     return Adopt(Clone(original), parent);
 }
 
-std::unique_ptr<GameObject> World::Clone(const GameObject& original) const {
+std::unique_ptr<GameObject> World::Clone(const GameObject& original) {
     const Registry& registry = Registry::Get();
     std::unordered_map<const GameObject*, GameObject*> map;
     std::vector<std::pair<const TypeInfo*, Component*>> copies;
@@ -420,6 +420,7 @@ void World::Frame(double realSeconds) {
     time_.unscaledTime += time_.unscaledDeltaTime;
     ++time_.frameCount;
 
+    for (auto& m : modules_) m->BeginFrame(*this);
     for (auto& m : modules_) m->PollInput(*this);
     RunStarts();
     RunFixedSteps();

@@ -38,6 +38,9 @@ public:
     GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
     GameObject& Instantiate(const GameObject& original, Vector3 position, Quaternion rotation,
                             Transform* parent = nullptr);
+    // A detached copy of a tree (no world, not awake), named with "(Clone)", with references
+    // inside the tree pointing into the copy. Only registered fields are copied.
+    static std::unique_ptr<GameObject> Clone(const GameObject& original);
     // Deferred to the end of the frame.
     void Destroy(GameObject* object);
     void Destroy(Component* component);
@@ -120,7 +123,6 @@ private:
         bool running = false;
     };
 
-    std::unique_ptr<GameObject> Clone(const GameObject& original) const;
     void Register(GameObject& root);
     void AwakeTrees(const std::vector<GameObject*>& roots);
     void Unregister(GameObject& object);
