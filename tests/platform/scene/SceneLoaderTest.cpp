@@ -202,16 +202,20 @@ TEST_F(SceneFiles, AsyncLoadWaitsForItsActivationGate) {
     EXPECT_EQ(world.Find("Old"), nullptr);
 }
 
-TEST(SceneCommand, ABrokenStartSceneStopsCleanlyWithOneMessage) {
+TEST(SceneCommand, ABrokenFirstSceneStopsCleanlyWithOneMessage) {
     testsupport::TempDir home;
     std::filesystem::create_directories(home.path() / "assets/scenes");
     std::ofstream(home / "assets/scenes/Start.json") << "{\"objects\": [";
-    auto r = testsupport::RunTolvex("--headless --max-seconds 1 --profile '" + (home / "p.db") + "'", home);
-    // The installed assets are fine, so use the override to point at the broken copy.
-    auto broken = testsupport::RunTolvex("--headless --max-seconds 1 --scene NoSuchScene --profile '" + (home / "p.db") + "'", home);
-    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string profile = " --profile '" + (home / "p.db") + "'";
+    const std::string assets = "TOLVEX_ASSETS='" + (home / "assets") + "'";
+    auto broken = testsupport::RunTolvex("--headless --max-seconds 1" + profile, home, assets);
     EXPECT_EQ(broken.status, 1);
-    EXPECT_NE(broken.err.find("NoSuchScene"), std::string::npos) << broken.err;
+    EXPECT_NE(broken.err.find("scenes/Start.json: not valid JSON at line 1"), std::string::npos) << broken.err;
+    auto unknown = testsupport::RunTolvex("--headless --max-seconds 1 --scene NoSuchScene" + profile, home);
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.err.find("NoSuchScene"), std::string::npos) << unknown.err;
+    auto fine = testsupport::RunTolvex("--headless --max-seconds 1" + profile, home);
+    EXPECT_EQ(fine.status, 0) << fine.err;
 }
 
 } // namespace
