@@ -42,6 +42,9 @@ public:
     void Destroy(GameObject* object);
     void Destroy(Component* component);
     void DontDestroyOnLoad(GameObject& object);
+    // A detached copy of `original` (registered fields only, references inside the tree
+    // remapped into the copy, root named with "(Clone)"); nothing of it awakes.
+    static std::unique_ptr<GameObject> Clone(const GameObject& original);
 
     const std::vector<GameObject*>& objects() const { return objects_; }
     std::vector<GameObject*> Roots() const;
@@ -120,7 +123,6 @@ private:
         bool running = false;
     };
 
-    std::unique_ptr<GameObject> Clone(const GameObject& original) const;
     void Register(GameObject& root);
     void AwakeTrees(const std::vector<GameObject*>& roots);
     void Unregister(GameObject& object);
@@ -141,7 +143,7 @@ private:
 
     std::vector<GameObject*> objects_;        // creation order
     std::vector<Component*> components_;      // creation order; null once removed
-    std::vector<Component*> pendingStart_;
+    std::vector<Ref<Component>> pendingStart_; // weak: a destroyed component simply drops out
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<Ref<GameObject>> destroyQueue_;
     std::vector<Ref<Component>> componentDestroyQueue_;
