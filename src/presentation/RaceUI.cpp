@@ -257,7 +257,7 @@ void RaceUI::Exit() {
 
 void RaceUI::LoadScene(const std::string& scene) {
     requestedScene_ = scene;
-    if (engine::SceneManager* scenes = engine::SceneManager::Current()) scenes->LoadScene(scene);
+    if (engine::SceneManager* scenes = engine::SceneManager::Get()) scenes->LoadScene(scene);
 }
 
 void RaceUI::StartCountDown(float time) {

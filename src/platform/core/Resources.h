@@ -22,6 +22,10 @@ public:
     // A name that is empty, absolute, or steps out with ".." is refused with one error line,
     // as is a resource that exists but cannot be read.
     static std::optional<TextAsset> LoadText(const std::string& name);
+
+    // Names of assets come from data files: a safe name is relative, has no empty, "." or ".."
+    // segment and no backslash, so it can never reach a file outside its folder.
+    static bool IsSafeName(const std::string& name);
 };
 
 } // namespace engine
