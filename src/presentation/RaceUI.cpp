@@ -202,8 +202,9 @@ void RaceUI::CheckRaceInfoList() {
     ShowRaceInfo(next, 2, kWhite);
 }
 
-void RaceUI::ShowDriftRaceInfo(const std::string&, engine::Color) {
-    // Drift results are shown by the drift panel; the per-drift message has no place on screen.
+void RaceUI::ShowDriftRaceInfo(const std::string& info, engine::Color c) {
+    lastDriftInfo = info;
+    lastDriftInfoColor = c;
 }
 
 // ---- fades, pause, restart, exit -----------------------------------------------------------

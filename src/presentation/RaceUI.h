@@ -45,6 +45,9 @@ public:
     bool fadeOnExit = true;
     std::string menuScene = "Menu";
     std::vector<std::string> raceInfos;
+    // The last drift message and its colour. Kept, not drawn: drift results have their own panel.
+    std::string lastDriftInfo;
+    engine::Color lastDriftInfoColor{1, 1, 1, 1};
 
     void Awake() override;
     void Start() override;

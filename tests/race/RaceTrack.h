@@ -1,6 +1,7 @@
 #pragma once
 // A small race scene built in code: a closed route of nodes, a grid, the race manager, the
 // ranking and optionally the HUD, with helpers that move racers along the route frame by frame.
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "presentation/PresentationRegistration.h"
+#include "presentation/RaceUI.h"
 #include "race/ProgressTracker.h"
 #include "race/RaceManager.h"
 #include "race/RaceRegistration.h"
@@ -25,6 +27,7 @@ protected:
         RegisterRaceTypes();
         RegisterPresentationTypes();
         engine::Log::SetConsole(false);
+        world.ReplaceScene("TestTrack", {});
     }
 
     // A rectangle of `width` x `depth` with a node every `spacing` units, driven clockwise
@@ -93,6 +96,78 @@ protected:
         return grid;
     }
 
+    engine::ui::Text& MakeText(const std::string& name, engine::GameObject& parent) {
+        return world.CreateGameObject(name, &parent.transform()).AddComponent<engine::ui::Text>();
+    }
+    engine::GameObject& MakePanel(const std::string& name, engine::GameObject& parent) {
+        return world.CreateGameObject(name, &parent.transform());
+    }
+    Tolvex::RacerInfoUI MakeRow(const std::string& name, engine::GameObject& parent) {
+        engine::GameObject& row = MakePanel(name, parent);
+        Tolvex::RacerInfoUI r;
+        r.position = &MakeText("Position", row);
+        r.name = &MakeText("Name", row);
+        r.vehicleName = &MakeText("Vehicle", row);
+        r.bestLapTime = &MakeText("Best", row);
+        r.totalTime = &MakeText("Total", row);
+        return r;
+    }
+
+    // The race HUD with every panel, text and table of `rows` rows wired, as a race scene has it.
+    Tolvex::RaceUI& MakeHud(int rows = 4) {
+        engine::GameObject& canvas = world.CreateGameObject("Canvas");
+        auto& ui = canvas.AddComponent<Tolvex::RaceUI>();
+        ui.fadeOnStart = false;
+        engine::GameObject& grid = MakePanel("StartingGridPanel", canvas);
+        engine::GameObject& racing = MakePanel("RacePanel", canvas);
+        engine::GameObject& pause = MakePanel("PausePanel", canvas);
+        engine::GameObject& fail = MakePanel("FailPanel", canvas);
+        engine::GameObject& complete = MakePanel("CompletePanel", canvas);
+        engine::GameObject& replay = MakePanel("ReplayPanel", canvas);
+        ui.startingGridPanel = &grid;
+        ui.racePanel = &racing;
+        ui.pausePanel = &pause;
+        ui.failRacePanel = &fail;
+        ui.raceCompletePanel = &complete;
+        ui.replayPanel = &replay;
+        auto& r = ui.racingUI;
+        r.rank = &MakeText("Rank", racing);
+        r.lap = &MakeText("Lap", racing);
+        r.currentLapTime = &MakeText("CurrentLap", racing);
+        r.previousLapTime = &MakeText("PreviousLap", racing);
+        r.bestLapTime = &MakeText("BestLap", racing);
+        r.totalTime = &MakeText("TotalTime", racing);
+        r.countdown = &MakeText("Countdown", racing);
+        r.raceInfo = &MakeText("RaceInfo", racing);
+        r.finishedText = &MakeText("Finished", racing);
+        r.wrongwayText = &MakeText("WrongWay", racing);
+        r.wrongwayImage = &world.CreateGameObject("WrongWayImage", &racing.transform()).AddComponent<engine::ui::Image>();
+        engine::GameObject& standings = MakePanel("Standings", racing);
+        ui.failTitle = &MakeText("FailTitle", fail);
+        ui.failReason = &MakeText("FailReason", fail);
+        engine::GameObject& results = MakePanel("Results", complete);
+        engine::GameObject& drift = MakePanel("DriftResults", complete);
+        ui.raceResultsPanel = &results;
+        ui.driftResultsPanel = &drift;
+        ui.driftResults.totalPoints = &MakeText("TotalPoints", drift);
+        ui.driftResults.driftRaceTime = &MakeText("DriftTime", drift);
+        ui.driftResults.bestDrift = &MakeText("BestDrift", drift);
+        ui.driftResults.longestDrift = &MakeText("LongestDrift", drift);
+        ui.driftResults.gold = &world.CreateGameObject("Gold", &drift.transform()).AddComponent<engine::ui::Image>();
+        ui.driftResults.silver = &world.CreateGameObject("Silver", &drift.transform()).AddComponent<engine::ui::Image>();
+        ui.driftResults.bronze = &world.CreateGameObject("Bronze", &drift.transform()).AddComponent<engine::ui::Image>();
+        ui.rewardTexts.rewardCurrency = &MakeText("RewardCurrency", complete);
+        ui.rewardTexts.rewardVehicle = &MakeText("RewardVehicle", complete);
+        ui.rewardTexts.rewardTrack = &MakeText("RewardTrack", complete);
+        for (int i = 0; i < rows; ++i) {
+            ui.startingGrid.push_back(MakeRow("GridRow" + std::to_string(i), grid));
+            r.inRaceStandings.push_back(MakeRow("StandingRow" + std::to_string(i), standings));
+            ui.raceResults.push_back(MakeRow("ResultRow" + std::to_string(i), results));
+        }
+        hud = &ui;
+        return ui;
+    }
+
     void Frames(int n, float dt = kFrame) {
         for (int i = 0; i < n; ++i) world.Frame(dt);
     }
@@ -104,7 +179,10 @@ protected:
         for (int f = 0; f < frames; ++f) {
             for (auto& [stats, speed] : cars) {
                 float& d = driven_[stats];
+                const float before = d;
                 d += speed * dt;
+                const float lap = circuit->Length();
+                if (finishLine && std::floor(before / lap) != std::floor(d / lap)) stats->EnterVolume(*finishLine);
                 engine::Transform& t = stats->transform();
                 t.SetPosition(circuit->GetRoutePosition(d));
                 t.SetRotation(engine::Quat::LookRotation(circuit->GetRoutePoint(d).direction));
@@ -113,12 +191,21 @@ protected:
         }
     }
     void StartDistance(Tolvex::Statistics* s, float d) { driven_[s] = d; }
+    float Driven(Tolvex::Statistics* s) { return driven_[s]; }
+    // Drive() touches this line each time a car completes a whole lap of route distance.
+    engine::GameObject* finishLine = nullptr;
+    engine::GameObject& MakeFinishLine() {
+        finishLine = &world.CreateGameObject("FinishLine");
+        finishLine->tag = "FinishLine";
+        return *finishLine;
+    }
 
     engine::LogCapture log;
     engine::World world;
     engine::GameObject* route = nullptr;
     Tolvex::RaceManager* race = nullptr;
     Tolvex::RankManager* ranks = nullptr;
+    Tolvex::RaceUI* hud = nullptr;
 
 private:
     std::map<Tolvex::Statistics*, float> driven_;
