@@ -30,6 +30,6 @@ struct TrackGround {
     float HeightAt(float x, float z) const;
 };
 
-inline constexpr float kGroundMargin = 150; // land beyond the outermost barrier, metres
+inline constexpr float kGroundMargin = 250; // land beyond the outermost barrier, metres
 
 } // namespace Tolvex::Tracks

@@ -134,6 +134,10 @@ Canvas PlotTrack(const TrackModel& m, int size) {
             for (int x = 0; x < size; ++x) {
                 const float wx = minX + (static_cast<float>(x) + 0.5f - v.offset.x) / scale;
                 const float wz = maxZ - (static_cast<float>(y) + 0.5f - v.offset.y) / scale;
+                if (wx < m.ground.min.x || wx > m.ground.max.x || wz < m.ground.min.y || wz > m.ground.max.y) {
+                    c.Blend(x, y, FromColor(theme.ground, 0.35f), 1); // beyond the land the scene has
+                    continue;
+                }
                 const float h = m.ground.HeightAt(wx, wz);
                 const float hx = m.ground.HeightAt(wx + 1 / scale, wz);
                 const float hz = m.ground.HeightAt(wx, wz + 1 / scale);
@@ -169,9 +173,11 @@ Canvas PlotTrack(const TrackModel& m, int size) {
                    block % 2 ? kWhite : kKerbRed);
         }
     }
+    const float brightness = 0.3f * theme.ground.x + 0.6f * theme.ground.y + 0.1f * theme.ground.z;
+    const Rgb barrier = brightness > 0.7f ? Rgb{0.3f, 0.32f, 0.36f} : kBarrier;
     for (const BarrierBox& b : sf.barriers) {
         const Vector3 along = b.rotation * Vector3(0, 0, 0.5f * b.size.z);
-        c.Line(v(b.centre - along), v(b.centre + along), std::max(1.5f, b.size.x * scale), kBarrier);
+        c.Line(v(b.centre - along), v(b.centre + along), std::max(1.5f, b.size.x * scale), barrier);
     }
 
     const TrackPlacements& p = m.placements;
