@@ -1,10 +1,77 @@
 #include "app/Application.h"
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "app/CommandLine.h"
+#include "app/GameTypes.h"
+#include "app/HeadlessRun.h"
+#include "app/ProfileCommand.h"
+#include "app/ProfileValues.h"
+#include "app/RunReport.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/prefs/PlayerPrefs.h"
+#include "platform/system/UserFolders.h"
 
 namespace tolvex::app {
-int Main(int, char**) {
-    std::puts("Tolvex Racing");
-    return 0;
+namespace {
+
+bool DisplayAvailable() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
 }
+
+std::uint64_t TimeSeed() {
+    return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+} // namespace
+
+int Main(int argc, char** argv) {
+    ParseOutcome parsed = ParseCommandLine(argc, argv);
+    if (!parsed.options) return parsed.exitCode;
+    Options& options = *parsed.options;
+
+    const std::string profilePath = options.profilePath.value_or(engine::UserFolders::DefaultProfilePath());
+    if (options.profileAction != ProfileAction::None) return RunProfileCommand(options, profilePath);
+
+    const bool playing = !options.headless;
+    if (playing) {
+        // Until the game window lands, a play run is the headless demo, said in one line.
+        std::cout << (DisplayAvailable() ? "The game window is not built yet" : "No display found")
+                  << ": running the headless demo instead (--headless asks for it directly)." << std::endl;
+        options.headless = true;
+        if (!options.maxSeconds) options.maxSeconds = kDemoSeconds;
+        if (!options.reportPath) options.reportPath = "-";
+    }
+    if (playing) engine::Log::OpenFile(engine::UserFolders::DefaultLogPath());
+
+    RunReport report; // from here on, every log line and profile write is in the report
+    auto store = engine::PreferenceStore::OpenFile(profilePath);
+    engine::PlayerPrefs::Use(store.get());
+    RegisterGameTypes();
+
+    for (auto& [key, text] : options.sets) {
+        std::string error;
+        auto value = ParseProfileValue(key, text, error);
+        if (!value) {
+            std::cerr << "tolvex: --set " << key << "=" << text << ": " << error << std::endl;
+            engine::PlayerPrefs::Use(nullptr);
+            return 2;
+        }
+        StoreProfileValue(key, *value);
+    }
+
+    const std::uint64_t seed = options.seed.value_or(TimeSeed());
+    engine::Random::InitState(seed);
+    const int status = RunHeadless(options, seed, report);
+    engine::PlayerPrefs::Use(nullptr);
+    engine::Log::CloseFile();
+    return status;
+}
+
 } // namespace tolvex::app

@@ -1,0 +1,85 @@
+#include "app/CommandLine.h"
+
+#include <cstdio>
+
+#include <CLI/CLI.hpp>
+
+namespace tolvex::app {
+namespace {
+
+// CLI11 reports "The following argument was not expected: ..." plus a hint line; the game
+// says one line and leaves the hint to --help.
+std::string OneLine(const CLI::App*, const CLI::Error& e) { return std::string("tolvex: ") + e.what() + "\n"; }
+
+bool SplitAssignment(const std::string& text, std::pair<std::string, std::string>& out) {
+    const auto eq = text.find('=');
+    if (eq == std::string::npos || eq == 0) return false;
+    out = {text.substr(0, eq), text.substr(eq + 1)};
+    return true;
+}
+
+} // namespace
+
+ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
+    Options o;
+    CLI::App app{"Tolvex Racing: one car against computer-driven opponents on closed circuits.", "tolvex"};
+    app.failure_message(OneLine);
+
+    app.add_flag("--headless", o.headless, "Run without a window or sound, as fast as the CPU allows");
+    app.add_option("--scene", o.scene, "Load this scene first instead of the start scene (e.g. Environment-1)")
+        ->type_name("NAME");
+    app.add_option("--seed", o.seed, "Seed of the run's random generator")->type_name("N");
+    app.add_option("--profile", o.profilePath, "Profile database to use instead of the one in the user's data folder")
+        ->type_name("PATH");
+    std::vector<std::string> sets;
+    app.add_option("--set", sets, "Write KEY=VALUE to the profile before the first scene loads (repeatable)")
+        ->type_name("KEY=VALUE")
+        ->allow_extra_args(false)
+        ->check([](const std::string& s) {
+            std::pair<std::string, std::string> kv;
+            return SplitAssignment(s, kv) ? std::string{} : "--set expects KEY=VALUE, got '" + s + "'";
+        });
+    app.add_option("--max-seconds", o.maxSeconds, "Stop cleanly after this many simulated seconds (headless runs stop after 600 by default)")
+        ->type_name("S")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--report", o.reportPath, "Write the run's JSON report to FILE at the end ('-' for standard output)")
+        ->type_name("FILE");
+    CLI::App* profile = app.add_subcommand("profile", "Read or change the stored profile");
+    profile->require_subcommand(1);
+    profile->add_subcommand("list", "Print every stored key with its kind and value")->callback([&] {
+        o.profileAction = ProfileAction::List;
+    });
+    CLI::App* get = profile->add_subcommand("get", "Print a key's stored value, or its default when absent");
+    get->add_option("KEY", o.profileKey)->required();
+    get->callback([&] { o.profileAction = ProfileAction::Get; });
+    CLI::App* set = profile->add_subcommand("set", "Store a value under a key, typed by the key table");
+    set->add_option("KEY", o.profileKey)->required();
+    set->add_option("VALUE", o.profileValue)->required();
+    set->callback([&] { o.profileAction = ProfileAction::Set; });
+    profile->add_subcommand("reset", "Delete every stored key: a fresh profile")->callback([&] {
+        o.profileAction = ProfileAction::Reset;
+    });
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() != 0 && profile->parsed() && profile->get_subcommands().empty()) {
+            std::string word;
+            for (int i = 1; i + 1 < argc; ++i)
+                if (std::string(argv[i]) == "profile") word = argv[i + 1];
+            if (word.empty()) std::fprintf(stderr, "tolvex: profile needs a command: list, get, set or reset\n");
+            else std::fprintf(stderr, "tolvex: unknown profile command '%s' (list, get, set or reset)\n", word.c_str());
+            return {std::nullopt, 2};
+        }
+        const int code = app.exit(e);
+        return {std::nullopt, code == 0 ? 0 : 2};
+    }
+    for (auto& s : sets) {
+        std::pair<std::string, std::string> kv;
+        SplitAssignment(s, kv);
+        o.sets.push_back(std::move(kv));
+    }
+    return {std::move(o), 0};
+}
+
+} // namespace tolvex::app

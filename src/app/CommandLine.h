@@ -1,0 +1,36 @@
+#pragma once
+// The `tolvex` command line: options of a run and the profile subcommands.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tolvex::app {
+
+enum class ProfileAction { None, List, Get, Set, Reset };
+
+struct Options {
+    bool headless = false;
+    std::optional<std::string> scene;
+    std::optional<std::uint64_t> seed;
+    std::optional<std::string> profilePath;
+    std::vector<std::pair<std::string, std::string>> sets; // --set KEY=VALUE, in order
+    std::optional<double> maxSeconds;
+    std::optional<std::string> reportPath; // "-" for standard output
+
+    ProfileAction profileAction = ProfileAction::None;
+    std::string profileKey;
+    std::string profileValue;
+};
+
+struct ParseOutcome {
+    std::optional<Options> options; // empty when the program should exit now
+    int exitCode = 0;
+};
+
+// Parses argv. On --help prints the help and asks for exit 0; on an unknown option or a
+// malformed value prints one line to standard error and asks for exit 2.
+ParseOutcome ParseCommandLine(int argc, const char* const* argv);
+
+} // namespace tolvex::app

@@ -1,0 +1,40 @@
+#include "app/HeadlessRun.h"
+
+#include <cmath>
+#include <iostream>
+
+#include "app/GameScenes.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+
+namespace tolvex::app {
+
+int RunHeadless(const Options& options, std::uint64_t seed, RunReport& report) {
+    engine::World world;
+    InstallEngineModules(world);
+    const std::string first = options.scene.value_or(kStartScene);
+    if (!LoadFirstScene(world, first)) {
+        // The loader has said why, in one line of the log.
+        if (options.reportPath) RunReport::Write(report.Build(first, seed, 0.0), *options.reportPath);
+        return 1;
+    }
+
+    // The limit counts the loop's own frames, so a paused race (time scale 0) still ends and
+    // the figure carries no rounding.
+    const double limit = options.maxSeconds.value_or(kDefaultHeadlessSeconds);
+    const auto frames = static_cast<long long>(std::ceil(limit / kHeadlessFrameSeconds - 1e-9));
+    long long frame = 0;
+    while (!world.quitRequested() && frame < frames) {
+        world.Frame(kHeadlessFrameSeconds);
+        ++frame;
+    }
+    const double simulated = static_cast<double>(frame) * kHeadlessFrameSeconds;
+
+    if (options.reportPath) {
+        const auto built = report.Build(world.activeSceneName(), seed, simulated);
+        if (!RunReport::Write(built, *options.reportPath)) return 1;
+    }
+    return 0;
+}
+
+} // namespace tolvex::app

@@ -1,0 +1,7 @@
+#include "career/RaceManager.h"
+
+namespace Managers {
+
+void RaceManager::Awake() { instance = this; }
+
+} // namespace Managers

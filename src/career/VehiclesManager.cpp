@@ -1,0 +1,7 @@
+#include "career/VehiclesManager.h"
+
+namespace Manager {
+
+void VehiclesManager::Awake() { instance = this; }
+
+} // namespace Manager
