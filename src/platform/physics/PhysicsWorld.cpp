@@ -10,6 +10,7 @@
 #include "platform/physics/PhysicsWorldImpl.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
+#include "platform/scene/SceneManager.h"
 
 namespace engine {
 
@@ -521,8 +522,9 @@ void PhysicsWorld::FixedStep(World&, float dt) {
     impl_->contacts.Deliver();
 }
 
-void PhysicsWorld::SceneReplaced(World&) {
-    queriesHitTriggers = true;
+void PhysicsWorld::SceneReplaced(World& world) {
+    const SceneManager* scenes = world.GetModule<SceneManager>();
+    queriesHitTriggers = scenes ? scenes->settings().queriesHitTriggers : true;
     impl_->contacts.Clear();
 }
 
