@@ -438,6 +438,15 @@ void PhysicsWorldImpl::Sync() {
 void PhysicsWorldImpl::PrepareSubstep(BodyEntry& b, float h) {
     btRigidBody& body = *b.body;
     const Rigidbody& rb = *b.rb;
+    if (b.impulse != Vector3(0) || b.angularImpulse != Vector3(0)) {
+        body.applyCentralImpulse(ToBt(b.impulse));
+        body.applyTorqueImpulse(ToBt(b.angularImpulse));
+        b.impulse = b.angularImpulse = Vector3(0);
+    }
+    // Frozen axes hold whatever velocity was set on them.
+    body.setLinearVelocity((body.getLinearVelocity() + ToBt(b.velocityChange)) * body.getLinearFactor());
+    body.setAngularVelocity((body.getAngularVelocity() + ToBt(b.angularVelocityChange)) * body.getAngularFactor());
+    b.velocityChange = b.angularVelocityChange = Vector3(0);
     if (rb.drag > 0) body.setLinearVelocity(body.getLinearVelocity() / (1 + rb.drag * h));
     if (rb.angularDrag > 0) body.setAngularVelocity(body.getAngularVelocity() / (1 + rb.angularDrag * h));
     body.applyCentralForce(ToBt(b.force));

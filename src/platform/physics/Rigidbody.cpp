@@ -70,12 +70,11 @@ void Rigidbody::MoveRotation(Quaternion q) {
 
 void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
     if (!entry_ || isKinematic) return;
-    btRigidBody& b = *entry_->body;
     switch (mode) {
     case ForceMode::Force: entry_->force += force; break;
     case ForceMode::Acceleration: entry_->force += force * mass; break;
-    case ForceMode::Impulse: b.applyCentralImpulse(ToBt(force)); break;
-    case ForceMode::VelocityChange: b.setLinearVelocity(b.getLinearVelocity() + b.getLinearFactor() * ToBt(force)); break;
+    case ForceMode::Impulse: entry_->impulse += force; break;
+    case ForceMode::VelocityChange: entry_->velocityChange += force; break;
     }
 }
 
@@ -92,14 +91,17 @@ void Rigidbody::AddForceAtPosition(Vector3 force, Vector3 worldPoint, ForceMode 
 
 void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
     if (!entry_ || isKinematic) return;
-    btRigidBody& b = *entry_->body;
     switch (mode) {
     case ForceMode::Force: entry_->torque += torque; break;
-    case ForceMode::Acceleration: entry_->torque += FromBt(b.getInvInertiaTensorWorld().inverse() * ToBt(torque)); break;
-    case ForceMode::Impulse: b.applyTorqueImpulse(ToBt(torque)); break;
-    case ForceMode::VelocityChange:
-        b.setAngularVelocity(b.getAngularVelocity() + b.getAngularFactor() * ToBt(torque));
+    case ForceMode::Acceleration: {
+        // Torque that gives this angular acceleration, from the inertia about the body's axes.
+        const Quaternion q = transform().rotation();
+        const Vector3 local = Quat::Inverse(q) * torque;
+        entry_->torque += q * (local * entry_->inertia);
         break;
+    }
+    case ForceMode::Impulse: entry_->angularImpulse += torque; break;
+    case ForceMode::VelocityChange: entry_->angularVelocityChange += torque; break;
     }
 }
 
