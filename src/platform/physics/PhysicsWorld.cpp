@@ -577,4 +577,23 @@ void PhysicsWorld::Add(Collider& c) {
 
 void PhysicsWorld::Remove(Collider& c) { impl_->RemoveCollider(c); }
 
+namespace {
+template <typename T> void JoinWorld(T& component) {
+    if (World* w = component.gameObject().world()) PhysicsWorld::Of(*w).Add(component);
+}
+template <typename T> void LeaveWorld(T& component) {
+    if (World* w = component.gameObject().world())
+        if (auto* p = w->GetModule<PhysicsWorld>()) p->Remove(component);
+}
+} // namespace
+
+void PhysicsWorld::Join(Rigidbody& body) { JoinWorld(body); }
+void PhysicsWorld::Join(Collider& collider) { JoinWorld(collider); }
+void PhysicsWorld::Leave(Rigidbody& body) {
+    if (body.entry_) LeaveWorld(body);
+}
+void PhysicsWorld::Leave(Collider& collider) {
+    if (collider.entry_) LeaveWorld(collider);
+}
+
 } // namespace engine

@@ -1,7 +1,6 @@
 #include "platform/physics/Rigidbody.h"
 
 #include "platform/core/Transform.h"
-#include "platform/core/World.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/PhysicsWorld.h"
 
@@ -13,21 +12,9 @@ btVector3 RelativeToCom(const BodyEntry& b, Vector3 worldPoint) {
 }
 } // namespace
 
-void Rigidbody::OnEnable() {
-    if (World* w = gameObject().world()) PhysicsWorld::Of(*w).Add(*this);
-}
-
-void Rigidbody::OnDisable() {
-    if (!entry_) return;
-    if (World* w = gameObject().world())
-        if (auto* p = w->GetModule<PhysicsWorld>()) p->Remove(*this);
-}
-
-Rigidbody::~Rigidbody() {
-    if (entry_)
-        if (World* w = gameObject().world())
-            if (auto* p = w->GetModule<PhysicsWorld>()) p->Remove(*this);
-}
+void Rigidbody::OnEnable() { PhysicsWorld::Join(*this); }
+void Rigidbody::OnDisable() { PhysicsWorld::Leave(*this); }
+Rigidbody::~Rigidbody() { PhysicsWorld::Leave(*this); }
 
 Vector3 Rigidbody::velocity() const { return entry_ ? FromBt(entry_->body->getLinearVelocity()) : pendingVelocity_; }
 
