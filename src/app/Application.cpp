@@ -65,7 +65,7 @@ int Main(int argc, char** argv) {
             engine::PlayerPrefs::Use(nullptr);
             return 2;
         }
-        StoreProfileValue(*store, key, *value);
+        StoreProfileValue(key, *value);
     }
 
     const std::uint64_t seed = options.seed.value_or(TimeSeed());

@@ -1,15 +1,40 @@
 #include "app/GameScenes.h"
 
+#include <cstdlib>
+
 #include "platform/core/Log.h"
+#include "platform/core/Resources.h"
 #include "platform/core/World.h"
+#include "platform/prefs/PlayerPrefs.h"
+#include "platform/scene/SceneManager.h"
 
 namespace tolvex::app {
+namespace {
 
-void InstallEngineModules(engine::World&) {}
+// TOLVEX_ASSETS points an installed or moved game at its assets; a build from source uses the
+// assets folder of its checkout.
+std::string AssetRoot() {
+    const char* env = std::getenv("TOLVEX_ASSETS");
+    return env && *env ? env : TOLVEX_ASSETS_DIR;
+}
 
-bool LoadFirstScene(engine::World&, const std::string& name) {
-    engine::Log::Error("Scene '" + name + "' not found");
-    return false;
+} // namespace
+
+void InstallEngineModules(engine::World& world) {
+    const std::string root = AssetRoot();
+    engine::Resources::SetAssetRoot(root);
+    auto& scenes = world.AddModule(std::make_unique<engine::SceneManager>(world, root));
+    scenes.AddScene("Start");
+    scenes.AddScene("Menu");
+    for (int i = 1; i <= 10; ++i) scenes.AddScene("Environment-" + std::to_string(i));
+}
+
+bool LoadFirstScene(engine::World& world, const std::string& name) {
+    auto* scenes = world.GetModule<engine::SceneManager>();
+    if (!scenes || !scenes->LoadScene(name)) return false; // the reason is in the log
+    // The store folds its write-ahead log back between scenes, never in the middle of a race.
+    engine::PlayerPrefs::Current().Checkpoint();
+    return true;
 }
 
 } // namespace tolvex::app

@@ -1,5 +1,6 @@
 #include "app/HeadlessRun.h"
 
+#include <cmath>
 #include <iostream>
 
 #include "app/GameScenes.h"
@@ -13,17 +14,24 @@ int RunHeadless(const Options& options, std::uint64_t seed, RunReport& report) {
     InstallEngineModules(world);
     const std::string first = options.scene.value_or(kStartScene);
     if (!LoadFirstScene(world, first)) {
-        std::cerr << "tolvex: the scene '" << first << "' could not be loaded (see the log above)" << std::endl;
+        // The loader has said why, in one line of the log.
         if (options.reportPath) RunReport::Write(report.Build(first, seed, 0.0), *options.reportPath);
         return 1;
     }
 
+    // The limit counts the loop's own frames, so a paused race (time scale 0) still ends and
+    // the figure carries no rounding.
     const double limit = options.maxSeconds.value_or(kDefaultHeadlessSeconds);
-    // The limit is on the loop's own clock, so a paused race (time scale 0) still ends.
-    while (!world.quitRequested() && world.time().unscaledTime + 1e-9 < limit) world.Frame(kHeadlessFrameSeconds);
+    const auto frames = static_cast<long long>(std::ceil(limit / kHeadlessFrameSeconds - 1e-9));
+    long long frame = 0;
+    while (!world.quitRequested() && frame < frames) {
+        world.Frame(kHeadlessFrameSeconds);
+        ++frame;
+    }
+    const double simulated = static_cast<double>(frame) * kHeadlessFrameSeconds;
 
     if (options.reportPath) {
-        const auto built = report.Build(world.activeSceneName(), seed, world.time().unscaledTime);
+        const auto built = report.Build(world.activeSceneName(), seed, simulated);
         if (!RunReport::Write(built, *options.reportPath)) return 1;
     }
     return 0;

@@ -3,12 +3,16 @@
 #include <iostream>
 
 #include "app/ProfileValues.h"
-#include "platform/prefs/PreferenceStore.h"
+#include "platform/prefs/PlayerPrefs.h"
 
 namespace tolvex::app {
 
 int RunProfileCommand(const Options& options, const std::string& profilePath) {
     auto store = engine::PreferenceStore::OpenFile(profilePath);
+    engine::PlayerPrefs::Use(store.get());
+    struct Release {
+        ~Release() { engine::PlayerPrefs::Use(nullptr); }
+    } release;
     std::string error;
     switch (options.profileAction) {
     case ProfileAction::List:
@@ -24,7 +28,7 @@ int RunProfileCommand(const Options& options, const std::string& profilePath) {
         return 2;
     case ProfileAction::Set:
         if (auto value = ParseProfileValue(options.profileKey, options.profileValue, error)) {
-            StoreProfileValue(*store, options.profileKey, *value);
+            StoreProfileValue(options.profileKey, *value);
             return 0;
         }
         std::cerr << "tolvex: " << error << std::endl;

@@ -6,6 +6,7 @@
 
 #include "career/ProfileKeys.h"
 #include "platform/core/TextFormat.h"
+#include "platform/prefs/PlayerPrefs.h"
 
 namespace tolvex::app {
 namespace {
@@ -60,11 +61,11 @@ std::optional<TypedValue> ParseProfileValue(const std::string& key, const std::s
     return v;
 }
 
-void StoreProfileValue(engine::PreferenceStore& store, const std::string& key, const TypedValue& value) {
+void StoreProfileValue(const std::string& key, const TypedValue& value) {
     switch (value.kind) {
-    case engine::PreferenceKind::Int: store.SetInt(key, value.i); break;
-    case engine::PreferenceKind::Float: store.SetFloat(key, value.f); break;
-    case engine::PreferenceKind::String: store.SetString(key, value.s); break;
+    case engine::PreferenceKind::Int: engine::PlayerPrefs::SetInt(key, value.i); break;
+    case engine::PreferenceKind::Float: engine::PlayerPrefs::SetFloat(key, value.f); break;
+    case engine::PreferenceKind::String: engine::PlayerPrefs::SetString(key, value.s); break;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "platform/core/TextFormat.h"
 #include "platform/prefs/PlayerPrefs.h"
 
 namespace tolvex::app {
@@ -33,7 +34,8 @@ nlohmann::ordered_json RunReport::Build(const std::string& scene, std::uint64_t 
         }
         switch (entry->kind) {
         case engine::PreferenceKind::Int: profile[key] = store.GetInt(key); break;
-        case engine::PreferenceKind::Float: profile[key] = store.GetFloat(key); break;
+        // A float shows as its shortest text (0.1, not 0.10000000149011612).
+        case engine::PreferenceKind::Float: profile[key] = std::stod(engine::Text::General(store.GetFloat(key))); break;
         case engine::PreferenceKind::String: profile[key] = store.GetString(key); break;
         }
     }

@@ -13,12 +13,7 @@
 #include "race/SpeedUnit.h"
 #include "race/Statistics.h"
 
-#if __has_include("platform/scene/SceneManager.h")
 #include "platform/scene/SceneManager.h"
-#define TOLVEX_HAS_SCENES 1
-#else
-#define TOLVEX_HAS_SCENES 0
-#endif
 
 namespace Tolvex {
 
@@ -269,9 +264,7 @@ void RaceUI::Exit() {
 
 void RaceUI::LoadScene(const std::string& scene) {
     requestedScene_ = scene;
-#if TOLVEX_HAS_SCENES
     if (engine::SceneManager* scenes = engine::SceneManager::Get()) scenes->LoadScene(scene);
-#endif
 }
 
 void RaceUI::StartCountDown(float time) {

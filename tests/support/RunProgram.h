@@ -43,11 +43,11 @@ private:
 
 // `args` is passed through the shell; quote what needs it. HOME and the XDG folders point into
 // `home`, so a test never touches the user's profile or log.
-inline ProgramResult RunTolvex(const std::string& args, const TempDir& home) {
+inline ProgramResult RunTolvex(const std::string& args, const TempDir& home, const std::string& env = "") {
     const std::string out = home / "stdout.txt";
     const std::string err = home / "stderr.txt";
     const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + home.path().string() + "' XDG_DATA_HOME='" +
-                            (home / "data") + "' XDG_STATE_HOME='" + (home / "state") + "' '" TOLVEX_BINARY "' " + args +
+                            (home / "data") + "' XDG_STATE_HOME='" + (home / "state") + "' " + env + " '" TOLVEX_BINARY "' " + args +
                             " >'" + out + "' 2>'" + err + "' </dev/null";
     ProgramResult r;
     const int raw = std::system(cmd.c_str());

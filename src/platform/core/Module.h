@@ -14,6 +14,9 @@ public:
     virtual void Render(World&) {}
     // After the objects of the old scene were destroyed and before the new one awakes.
     virtual void SceneReplaced(World&) {}
+    // The last word of every frame, after the end-of-frame actions: work spread over frames
+    // (asynchronous scene loads) advances here, where the scene may be replaced safely.
+    virtual void FrameEnd(World&) {}
 };
 
 } // namespace engine

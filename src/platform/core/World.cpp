@@ -168,7 +168,7 @@ GameObject& World::Instantiate(const GameObject& original, Transform* parent) {
     return Adopt(Clone(original), parent);
 }
 
-std::unique_ptr<GameObject> World::Clone(const GameObject& original) const {
+std::unique_ptr<GameObject> World::Clone(const GameObject& original) {
     const Registry& registry = Registry::Get();
     std::unordered_map<const GameObject*, GameObject*> map;
     std::vector<std::pair<const TypeInfo*, Component*>> copies;
@@ -258,7 +258,6 @@ void World::DisableAndDestroyCallbacks(Component& c, bool wasActive) {
 
 void World::Unregister(Component& c) {
     if (c.worldIndex_ < components_.size() && components_[c.worldIndex_] == &c) components_[c.worldIndex_] = nullptr;
-    pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), &c), pendingStart_.end());
     needsCompact_ = true;
 }
 
@@ -384,10 +383,9 @@ template <typename F> void World::ForEachActive(F&& f) {
 
 void World::RunStarts() {
     if (pendingStart_.empty()) return;
-    std::vector<Component*> pending = std::move(pendingStart_);
+    std::vector<Ref<Component>> pending = std::move(pendingStart_);
     pendingStart_.clear();
-    std::vector<Ref<Component>> refs(pending.begin(), pending.end());
-    for (auto& r : refs) {
+    for (auto& r : pending) {
         Component* c = r.get();
         if (!c || c->started_ || c->destroyed_) continue;
         if (!c->isActiveAndEnabled()) continue; // Start waits until it is enabled again
@@ -433,6 +431,7 @@ void World::Frame(double realSeconds) {
     auto actions = std::move(endOfFrame_);
     endOfFrame_.clear();
     for (auto& a : actions) a();
+    for (auto& m : modules_) m->FrameEnd(*this);
     ProcessDestroyed();
     SweepRoutines();
     Compact();

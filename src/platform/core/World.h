@@ -38,6 +38,9 @@ public:
     GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
     GameObject& Instantiate(const GameObject& original, Vector3 position, Quaternion rotation,
                             Transform* parent = nullptr);
+    // A detached copy of a tree (no world, not awake), named with "(Clone)", with references
+    // inside the tree pointing into the copy. Only registered fields are copied.
+    static std::unique_ptr<GameObject> Clone(const GameObject& original);
     // Deferred to the end of the frame.
     void Destroy(GameObject* object);
     void Destroy(Component* component);
@@ -120,7 +123,6 @@ private:
         bool running = false;
     };
 
-    std::unique_ptr<GameObject> Clone(const GameObject& original) const;
     void Register(GameObject& root);
     void AwakeTrees(const std::vector<GameObject*>& roots);
     void Unregister(GameObject& object);
@@ -141,7 +143,7 @@ private:
 
     std::vector<GameObject*> objects_;        // creation order
     std::vector<Component*> components_;      // creation order; null once removed
-    std::vector<Component*> pendingStart_;
+    std::vector<Ref<Component>> pendingStart_; // weak: a destroyed component simply drops out
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<Ref<GameObject>> destroyQueue_;
     std::vector<Ref<Component>> componentDestroyQueue_;
