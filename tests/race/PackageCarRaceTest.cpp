@@ -3,6 +3,8 @@
 
 #include "platform/carpackage/CarAIController.h"
 #include "platform/carpackage/CarFactory.h"
+#include "platform/physics/BoxCollider.h"
+#include "race/Checkpoint.h"
 #include "race/DriftPointController.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
@@ -68,6 +70,38 @@ TEST_F(PackageCarRace, StartTrapFinishAndDisable) {
     EXPECT_NE(car->GetComponent<engine::CarAIController>(), nullptr);
     race->DisableRacerInput(car->gameObject());
     EXPECT_FALSE(car->canControl);
+}
+
+} // namespace
+
+namespace {
+
+// Trigger volumes reach the racer through the physics: a package car driving through a
+// respawn point and a time gate registers both, the gate once per lap.
+TEST_F(PackageCarRace, TriggerVolumesReachTheRacer) {
+    race->_raceType = RaceType::Checkpoints;
+    engine::GameObject& gates = f.world.CreateGameObject("Checkpoints");
+    race->checkpointContainer = &gates;
+    auto volume = [&](const char* name, const char* tag, float z, engine::Transform* parent) -> engine::GameObject& {
+        engine::GameObject& o = f.world.CreateGameObject(name, parent);
+        o.tag = tag;
+        o.transform().SetPosition({0, 1, z});
+        auto& box = o.AddComponent<engine::BoxCollider>();
+        box.size = {12, 4, 2};
+        box.isTrigger = true;
+        return o;
+    };
+    engine::GameObject& point = volume("RespawnPoint", "PositionPoint", 20, nullptr);
+    engine::GameObject& gate = volume("Gate", "Untagged", 40, &gates.transform());
+    gate.AddComponent<Tolvex::Checkpoint>().checkpointType = Tolvex::CheckpointType::TimeCheckpoint;
+    stats->FindCheckpoints();
+    ASSERT_EQ(stats->checkpoints.size(), 1u);
+
+    testsupport::LaunchAt(*car, 60);
+    f.Drive(*car, 4, [](float, CarController& c) { c.throttleInput = 0.4f; });
+    EXPECT_GT(car->transform().position().z, 45);
+    EXPECT_EQ(stats->_lastCheckPoint.get(), &point);
+    EXPECT_EQ(stats->checkpoint, 1);
 }
 
 } // namespace
