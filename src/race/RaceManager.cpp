@@ -4,6 +4,7 @@
 
 #include "career/DataManager.h"
 #include "career/RaceManager.h"
+#include "platform/carpackage/CarController.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/TextFormat.h"
@@ -220,8 +221,10 @@ engine::Routine RaceManager::Countdown(float delay) {
 }
 
 void RaceManager::StartRace() {
-    for (Statistics* racer : Racers())
+    for (Statistics* racer : Racers()) {
+        if (auto* car = racer->GetComponent<engine::CarController>()) car->canControl = true;
         if (_raceType == RaceType::Elimination) eliminationList.emplace_back(racer);
+    }
     raceStarted = true;
 }
 
@@ -267,6 +270,7 @@ void RaceManager::RespawnRacer(engine::GameObject* racer, engine::GameObject* no
         engine::Log::Warning("No respawn point for " + racer->name + " (the route has no nodes); it stays where it is.");
         return;
     }
+    if (Statistics* stats = racer->GetComponent<Statistics>()) ++stats->respawns;
     RacerBody::Stop(*racer);
     racer->transform().SetPositionAndRotation(node->transform().position() + engine::Vector3(0, 0.1f, 0), node->transform().rotation());
     ChangeLayer(*racer, "IgnoreCollision");
@@ -380,6 +384,7 @@ void RaceManager::ChangeMaterial(engine::GameObject&) {
 
 void RaceManager::DisableRacerInput(engine::GameObject& racer) {
     if (Statistics* stats = racer.GetComponent<Statistics>()) stats->finishedRace = true;
+    if (auto* car = racer.GetComponent<engine::CarController>()) car->canControl = false;
 }
 
 std::string RaceManager::FormatTime(float time) { return engine::Text::RaceTime(time); }

@@ -5,6 +5,8 @@
 
 #include "career/DataManager.h"
 #include "career/ProfileKeys.h"
+#include "platform/carpackage/CarAIController.h"
+#include "platform/carpackage/CarController.h"
 #include "platform/core/TextFormat.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
@@ -283,14 +285,21 @@ void Statistics::FinishRace() {
 }
 
 void Statistics::AiMode() {
-    // The AI driver and the car package's own AI controller take over here once they exist.
+    if (auto* car = GetComponent<engine::CarController>()) {
+        car->externalController = true;
+        if (!GetComponent<engine::CarAIController>()) gameObject().AddComponent<engine::CarAIController>();
+    }
+    // The racing AI driver takes the wheel here once it exists.
 }
 
-void Statistics::PlayerMode() {}
+void Statistics::PlayerMode() {
+    if (auto* car = GetComponent<engine::CarController>()) car->externalController = false;
+}
 
 float Statistics::CurrentSpeed() const {
-    // The car controllers report their own speed here once they exist. Until then the trap
-    // reads the car's speed in km/h, whole, as the car package shows it.
+    if (const auto* car = GetComponent<engine::CarController>()) return std::round(car->speed);
+    // A car without a controller (moved by a replay or a script) is read off its movement,
+    // in km/h, whole, as the car package reports speed.
     return std::round(engine::Vec::Magnitude(Velocity()) * 3.6f);
 }
 
