@@ -1,6 +1,7 @@
 #include "app/GameTypes.h"
 
 #include "career/CareerRegistration.h"
+#include "presentation/PresentationRegistration.h"
 #include "race/RaceRegistration.h"
 
 namespace tolvex::app {
@@ -8,6 +9,7 @@ namespace tolvex::app {
 void RegisterGameTypes() {
     RegisterCareerTypes();
     RegisterRaceTypes();
+    RegisterPresentationTypes();
 }
 
 } // namespace tolvex::app

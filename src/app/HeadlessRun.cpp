@@ -14,7 +14,7 @@ int RunHeadless(const Options& options, std::uint64_t seed, RunReport& report) {
     InstallEngineModules(world);
     const std::string first = options.scene.value_or(kStartScene);
     if (!LoadFirstScene(world, first)) {
-        std::cerr << "tolvex: the scene '" << first << "' could not be loaded (see the log above)" << std::endl;
+        // The loader has said why, in one line of the log.
         if (options.reportPath) RunReport::Write(report.Build(first, seed, 0.0), *options.reportPath);
         return 1;
     }
