@@ -169,6 +169,8 @@ struct RayFilter {
     // still stands on everything except other IgnoreCollision colliders.
     bool wheelProbe = false;
     int wheelLayer = 0;
+    // Only colliders that never move (the sweeps of fast bodies).
+    bool staticOnly = false;
 };
 
 struct RayResult {
@@ -178,6 +180,10 @@ struct RayResult {
     int triangleIndex = -1;
     ColliderEntry* collider = nullptr;
 };
+
+// Keeps a fast body from stepping through a static collider (continuous detection).
+// `up` is against gravity: surfaces facing it are ground, left to the wheels and contacts.
+void SweepFastBody(BodyEntry& b, btCollisionWorld& world, float h, const btVector3& up);
 
 // Nearest hit, or all hits (unordered) when `all` is given.
 bool CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter,

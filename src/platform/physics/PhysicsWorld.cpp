@@ -384,16 +384,6 @@ void PhysicsWorldImpl::Rebuild(BodyEntry& b) {
     RefreshLayers(b);
 
     b.detection = rb.collisionDetectionMode;
-    if (b.detection == CollisionDetectionMode::Continuous && !solid.empty()) {
-        btVector3 mn, mx;
-        b.compound->getAabb(btTransform::getIdentity(), mn, mx);
-        const btVector3 half = (mx - mn) * 0.5f;
-        const float r = std::min({half.x(), half.y(), half.z()});
-        b.body->setCcdMotionThreshold(0.5f * r);
-        b.body->setCcdSweptSphereRadius(0.8f * r);
-    } else {
-        b.body->setCcdMotionThreshold(0);
-    }
     b.constraints = -1; // applied by SyncBody
     PrepareWheels(b);
     AddToWorld(b);
@@ -457,6 +447,7 @@ void PhysicsWorldImpl::Step(float dt, int substeps) {
     contacts.BeginStep();
     const float h = dt / static_cast<float>(substeps);
     const btVector3 g = dynamics.getGravity();
+    const btVector3 up = g.fuzzyZero() ? btVector3(0, 1, 0) : -g.normalized();
     for (int s = 0; s < substeps; ++s) {
         for (auto& b : bodies) {
             if (!b->inWorld) continue;
@@ -467,6 +458,8 @@ void PhysicsWorldImpl::Step(float dt, int substeps) {
                 b->stepAngularVelocity = b->body->getAngularVelocity();
             }
             if (!b->wheels.empty()) StepWheels(*b, dynamics, h, g);
+            if (!b->kinematic && b->tag.solid && b->detection == CollisionDetectionMode::Continuous)
+                SweepFastBody(*b, dynamics, h, up);
             for (ColliderEntry* t : b->triggers)
                 if (t->object) t->object->setWorldTransform(b->body->getWorldTransform() * t->localPose);
         }
