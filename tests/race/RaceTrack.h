@@ -168,6 +168,28 @@ protected:
         return ui;
     }
 
+    // A race whose manager fills a grid of `slots` from a player template and `aiTemplates` AI
+    // templates at its first frame.
+    void Build(int slots, int aiTemplates, RaceType type = RaceType::Circuit) {
+        MakeRoute(Rectangle(100, 100, 25));
+        MakeRace(type);
+        MakeGrid(slots);
+        playerTemplate = Template("Player", true);
+        race->playerCar = playerTemplate.get();
+        for (int i = 0; i < aiTemplates; ++i) {
+            aiTemplates_.push_back(Template("Ai" + std::to_string(i)));
+            race->opponentCars.emplace_back(aiTemplates_.back().get());
+        }
+    }
+    // The grid slot the player was placed in (slot k sits 5(k+1) units behind the line).
+    int PlayerSlot() const {
+        Tolvex::Statistics* p = race->_playerStatistic.get();
+        if (!p) return -1;
+        return static_cast<int>(std::lround(-p->transform().position().z / 5.0f)) - 1;
+    }
+    std::unique_ptr<engine::GameObject> playerTemplate;
+    std::vector<std::unique_ptr<engine::GameObject>> aiTemplates_;
+
     void Frames(int n, float dt = kFrame) {
         for (int i = 0; i < n; ++i) world.Frame(dt);
     }
