@@ -3,6 +3,7 @@
 #include "career/CareerRegistration.h"
 #include "presentation/PresentationRegistration.h"
 #include "race/RaceRegistration.h"
+#include "vehicles/VehiclesRegistration.h"
 
 namespace tolvex::app {
 
@@ -10,6 +11,7 @@ void RegisterGameTypes() {
     RegisterCareerTypes();
     RegisterRaceTypes();
     RegisterPresentationTypes();
+    RegisterVehicleTypes();
 }
 
 } // namespace tolvex::app
