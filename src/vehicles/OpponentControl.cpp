@@ -259,6 +259,9 @@ engine::Routine OpponentControl::ReverseSteps() {
         } else {
             reverse = false;
             reverseTimer = 0;
+            // Ends here, not at its next step: a reverse started meanwhile (still stuck, still
+            // blocked) would otherwise be timed by both and last half as long.
+            co_return;
         }
         co_await engine::NextFrame{};
     }
