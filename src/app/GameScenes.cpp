@@ -5,6 +5,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/core/World.h"
+#include "platform/input/InputModule.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/scene/SceneManager.h"
 
@@ -23,6 +25,8 @@ std::string AssetRoot() {
 void InstallEngineModules(engine::World& world) {
     const std::string root = AssetRoot();
     engine::Resources::SetAssetRoot(root);
+    world.AddModule(std::make_unique<engine::PhysicsWorld>());
+    world.AddModule(std::make_unique<engine::InputModule>());
     auto& scenes = world.AddModule(std::make_unique<engine::SceneManager>(world, root));
     scenes.AddScene("Start");
     scenes.AddScene("Menu");

@@ -18,7 +18,8 @@ protected:
     }
     std::vector<Statistics*> Field(int n) {
         std::vector<Statistics*> out;
-        for (int i = 0; i < n; ++i) out.push_back(&AddRacer("R" + std::to_string(i)));
+        static const char* const names[] = {"R0", "R1", "R2", "R3"};
+        for (int i = 0; i < n; ++i) out.push_back(&AddRacer(names[i]));
         ranks->RefreshRacerCount();
         return out;
     }

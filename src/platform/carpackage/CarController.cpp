@@ -23,11 +23,20 @@ constexpr float kFullBrake = 0.9f;
 
 float Clean(float v, float lo, float hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : 0.0f; }
 
-// Share of a wheel's torque an aid keeps once its slip passes the tyre's peak: full at the
-// peak, none at twice the peak.
+// Share of a wheel's torque an aid keeps once its slip passes the tyre's peak by half: full
+// there, none at twice the peak.
 float AidShare(float slip, float peak) {
-    if (slip <= peak || peak <= 0) return 1;
-    return Mathf::Clamp01(1 - (slip - peak) / peak);
+    const float start = 1.5f * peak;
+    if (slip <= start || peak <= 0) return 1;
+    return Mathf::Clamp01(1 - (slip - start) / (0.5f * peak));
+}
+
+// The torque at which a tyre on its current load reaches its peak grip: more only spins or
+// locks the wheel. Aids hold torques just below it.
+float GripTorque(const WheelCollider& w) {
+    WheelHit hit;
+    if (!w.GetGroundHit(hit)) return 0;
+    return 0.97f * w.forwardFriction.extremumValue * w.forwardFriction.stiffness * hit.force * w.radius;
 }
 
 float Slip(const WheelCollider* w, bool forward) {
@@ -184,12 +193,15 @@ void CarController::DriveWheels(float wheelTorque, float handbrake) {
         for (int i = 0; i < 2; ++i) {
             float& share = tractionShare_[firstIndex + i];
             float target = 1;
-            if (aids.TCS && torques[i] != 0) {
-                const float spin = Slip(pair[i], true) * (torques[i] > 0 ? 1.0f : -1.0f);
+            float t = torques[i];
+            if (aids.TCS && t != 0) {
+                const float spin = Slip(pair[i], true) * (t > 0 ? 1.0f : -1.0f);
                 target = AidShare(spin, pair[i]->forwardFriction.extremumSlip);
+                const float grip = GripTorque(*pair[i]);
+                if (pair[i]->isGrounded()) t = Mathf::Clamp(t, -grip, grip);
             }
             share += (target - share) * 0.5f;
-            pair[i]->motorTorque = torques[i] * share;
+            pair[i]->motorTorque = t * share;
         }
     };
     axle(frontLeftWheelCollider, frontRightWheelCollider, wheelTorque * frontShare, 0);
@@ -206,7 +218,11 @@ void CarController::Brake(float pedal, float handbrake) {
         const bool rear = i >= 2;
         float torque = pedal * brakeTorque * (rear ? rearBrakeShare : 1.0f);
         float& share = brakeShare_[i];
-        const float target = abs && torque > 0 ? AidShare(-Slip(w, true), w->forwardFriction.extremumSlip) : 1.0f;
+        float target = 1;
+        if (abs && torque > 0) {
+            target = AidShare(-Slip(w, true), w->forwardFriction.extremumSlip);
+            if (w->isGrounded()) torque = std::min(torque, GripTorque(*w));
+        }
         share += (target - share) * 0.5f;
         torque *= share;
         if (rear) torque += handbrake * handbrakeTorque;

@@ -18,6 +18,7 @@ std::string& Root() {
 
 } // namespace
 
+// Names come from scene data; a name must never reach a file outside its folder.
 bool Resources::IsSafeName(const std::string& name) {
     if (name.empty() || name.front() == '/') return false;
     if (name.find('\0') != std::string::npos || name.find('\\') != std::string::npos) return false;

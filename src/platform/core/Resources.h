@@ -17,15 +17,14 @@ class Resources {
 public:
     static void SetAssetRoot(const std::string& path);
     static const std::string& AssetRoot(); // empty: the working directory
+    // A relative name that stays inside its folder: not empty, not absolute, no "." or ".."
+    // segments, no backslashes. Names from scene data go through this before reaching a file.
+    static bool IsSafeName(const std::string& name);
 
     // nullopt when there is no such resource; the caller decides how much that matters.
     // A name that is empty, absolute, or steps out with ".." is refused with one error line,
     // as is a resource that exists but cannot be read.
     static std::optional<TextAsset> LoadText(const std::string& name);
-
-    // Names of assets come from data files: a safe name is relative, has no empty, "." or ".."
-    // segment and no backslash, so it can never reach a file outside its folder.
-    static bool IsSafeName(const std::string& name);
 };
 
 } // namespace engine

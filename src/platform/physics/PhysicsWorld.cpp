@@ -1,4 +1,5 @@
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/SceneManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -518,8 +519,9 @@ void PhysicsWorld::FixedStep(World&, float dt) {
     impl_->contacts.Deliver();
 }
 
-void PhysicsWorld::SceneReplaced(World&) {
-    queriesHitTriggers = true;
+void PhysicsWorld::SceneReplaced(World& world) {
+    const SceneManager* scenes = world.GetModule<SceneManager>();
+    queriesHitTriggers = scenes ? scenes->settings().queriesHitTriggers : true;
     impl_->contacts.Clear();
 }
 

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioModule.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+
+using namespace engine;
+
+namespace {
+
+// SDL_AUDIODRIVER and friends for one test.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+} // namespace
+
+TEST(AudioDevice, DummyDriverRunsSilentWithoutWarningsOrErrors) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    LogCapture log;
+    {
+        World world;
+        auto& module = world.AddModule(std::make_unique<AudioModule>());
+        EXPECT_TRUE(module.deviceOpen());
+        EXPECT_EQ(module.driver(), "dummy");
+        world.Frame(1.0 / 60.0);
+    }
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+    EXPECT_LE(log.Count(LogLevel::Information), 1);
+}
+
+TEST(AudioDevice, AMissingDriverFallsBackToSilence) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+    LogCapture log;
+    AudioModule module;
+    EXPECT_EQ(module.driver(), "dummy");
+    EXPECT_EQ(log.Count(LogLevel::Error) + log.Count(LogLevel::Warning), 0);
+    EXPECT_EQ(log.Count(LogLevel::Information), 1);
+}
+
+TEST(AudioDevice, DiskDriverRecordsWhatTheSourcesPlay) {
+    const std::string file = testing::TempDir() + "tolvex_disk_audio.raw";
+    std::filesystem::remove(file);
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv path("SDL_DISKAUDIOFILE", file);
+    ScopedEnv delay("SDL_DISKAUDIODELAY", "1");
+    {
+        AudioListener::volume = 1.0f;
+        World world;
+        auto& module = world.AddModule(std::make_unique<AudioModule>());
+        if (module.driver() != "disk") GTEST_SKIP() << "SDL's disk driver is unavailable";
+        world.CreateGameObject("Listener").AddComponent<AudioListener>();
+        auto& s = world.CreateGameObject("Hum").AddComponent<AudioSource>();
+        s.playOnAwake = false;
+        s.loop = true;
+        s.volume = 0.5f;
+        s.clip = AudioClip::Create("dc", std::vector<float>(44100, 0.6f));
+        s.Play();
+        world.Frame(1.0 / 60.0);
+        // The device thread writes at its own pace; wait until a good stretch has been written.
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::filesystem::exists(file) && std::filesystem::file_size(file) < 64 * 1024 &&
+               std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::vector<float> samples;
+    float v;
+    while (in.read(reinterpret_cast<char*>(&v), sizeof v)) samples.push_back(v);
+    ASSERT_GT(samples.size(), 8192u);
+    const std::size_t sounding = static_cast<std::size_t>(std::count(samples.begin(), samples.end(), 0.3f));
+    EXPECT_GT(sounding, samples.size() / 2);
+    for (float s : samples) EXPECT_TRUE(s == 0.0f || s == 0.3f) << s;
+    std::filesystem::remove(file);
+}
