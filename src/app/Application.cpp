@@ -10,6 +10,7 @@
 #include "app/HeadlessRun.h"
 #include "app/ProfileCommand.h"
 #include "app/ProfileValues.h"
+#include "app/RaceReport.h"
 #include "app/RunReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -54,6 +55,7 @@ int Main(int argc, char** argv) {
     auto store = engine::PreferenceStore::OpenFile(profilePath);
     engine::PlayerPrefs::Use(store.get());
     RegisterGameTypes();
+    AddRaceSections(report);
 
     for (auto& [key, text] : options.sets) {
         std::string error;

@@ -270,6 +270,7 @@ void RaceManager::RespawnRacer(engine::GameObject* racer, engine::GameObject* no
         engine::Log::Warning("No respawn point for " + racer->name + " (the route has no nodes); it stays where it is.");
         return;
     }
+    if (Statistics* stats = racer->GetComponent<Statistics>()) ++stats->respawns;
     RacerBody::Stop(*racer);
     racer->transform().SetPositionAndRotation(node->transform().position() + engine::Vector3(0, 0.1f, 0), node->transform().rotation());
     ChangeLayer(*racer, "IgnoreCollision");
