@@ -97,7 +97,8 @@ TEST(AudioDevice, DiskDriverRecordsWhatTheSourcesPlay) {
     ASSERT_GT(samples.size(), 8192u);
     const std::size_t sounding = static_cast<std::size_t>(std::count(samples.begin(), samples.end(), 0.3f));
     EXPECT_GT(sounding, samples.size() / 2);
-    // Silence before the first block that had the voice, then exactly 0.6 x 0.5, nothing else.
-    EXPECT_EQ(std::count_if(samples.begin(), samples.end(), [](float s) { return s != 0.0f && s != 0.3f; }), 0);
+    // Silence before the first block that had the voice, then exactly 0.6 x 0.5; only the
+    // fade-out when the world closes (at most one block of 1024 stereo frames) lies between.
+    EXPECT_LE(std::count_if(samples.begin(), samples.end(), [](float s) { return s != 0.0f && s != 0.3f; }), 2048);
     std::filesystem::remove(file);
 }
