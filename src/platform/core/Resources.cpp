@@ -16,8 +16,10 @@ std::string& Root() {
     return root;
 }
 
-// Names come from scene data; a name must never reach a file outside the texts folder.
-bool IsSafeName(const std::string& name) {
+} // namespace
+
+// Names come from scene data; a name must never reach a file outside its folder.
+bool Resources::IsSafeName(const std::string& name) {
     if (name.empty() || name.front() == '/') return false;
     if (name.find('\0') != std::string::npos || name.find('\\') != std::string::npos) return false;
     std::string_view rest = name;
@@ -29,8 +31,6 @@ bool IsSafeName(const std::string& name) {
         rest.remove_prefix(slash + 1);
     }
 }
-
-} // namespace
 
 void Resources::SetAssetRoot(const std::string& path) { Root() = path; }
 

@@ -17,6 +17,9 @@ class Resources {
 public:
     static void SetAssetRoot(const std::string& path);
     static const std::string& AssetRoot(); // empty: the working directory
+    // A relative name that stays inside its folder: not empty, not absolute, no "." or ".."
+    // segments, no backslashes. Names from scene data go through this before reaching a file.
+    static bool IsSafeName(const std::string& name);
 
     // nullopt when there is no such resource; the caller decides how much that matters.
     // A name that is empty, absolute, or steps out with ".." is refused with one error line,

@@ -1,0 +1,5 @@
+#include "race/SpeedUnit.h"
+
+namespace Tolvex {
+const char* PackageSpeedUnitName() { return "KMH"; }
+} // namespace Tolvex
