@@ -18,6 +18,7 @@ struct Options {
     std::vector<std::pair<std::string, std::string>> sets; // --set KEY=VALUE, in order
     std::optional<double> maxSeconds;
     std::optional<std::string> reportPath; // "-" for standard output
+    std::optional<std::string> playerScript; // --player script:FILE
 
     ProfileAction profileAction = ProfileAction::None;
     std::string profileKey;
