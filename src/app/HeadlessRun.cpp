@@ -4,6 +4,8 @@
 #include <iostream>
 
 #include "app/GameScenes.h"
+#include "app/HeadlessRace.h"
+#include "app/RaceReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/input/InputModule.h"
@@ -11,6 +13,7 @@
 namespace tolvex::app {
 
 int RunHeadless(const Options& options, std::uint64_t seed, RunReport& report) {
+    AddRaceSections(report);
     engine::World world;
     InstallEngineModules(world);
     // Headless input reads no device: only the script, when there is one, presses keys.
@@ -36,10 +39,12 @@ int RunHeadless(const Options& options, std::uint64_t seed, RunReport& report) {
     // the figure carries no rounding.
     const double limit = options.maxSeconds.value_or(kDefaultHeadlessSeconds);
     const auto frames = static_cast<long long>(std::ceil(limit / kHeadlessFrameSeconds - 1e-9));
+    HeadlessRace race(options.player == Options::Driver::Ai);
     long long frame = 0;
-    while (!world.quitRequested() && frame < frames) {
+    while (!world.quitRequested() && frame < frames && !race.Over()) {
         world.Frame(kHeadlessFrameSeconds);
         ++frame;
+        race.AfterFrame();
     }
     const double simulated = static_cast<double>(frame) * kHeadlessFrameSeconds;
 

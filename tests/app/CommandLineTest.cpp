@@ -32,7 +32,7 @@ TEST(CommandLine, BadInputSaysOneLineAndExitsWithTwo) {
         {"--seed banana", "banana"},
         {"--max-seconds -3", "-3"},
         {"--set TotalCoins", "KEY=VALUE"},
-        {"--player keyboard", "script:FILE"},
+        {"--player keyboard", "idle, ai or script:FILE"},
         {"--headless --set NoSuchKey=1", "NoSuchKey"},
         {"--headless --set TotalCoins=lots", "lots"},
         {"--headless --set SoundVolume=loud", "loud"},
