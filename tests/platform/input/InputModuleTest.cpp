@@ -186,3 +186,33 @@ TEST(InputModule, SdlEventsBecomeKeysMouseAndReachTheListener) {
     EXPECT_FALSE(Input::GetKeyDown(KeyCode::LeftShift));
     EXPECT_TRUE(world.quitRequested());
 }
+
+TEST(InputModule, MouseInAWindowCountsFromTheBottomLeft) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    const bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (!video) GTEST_SKIP() << "no SDL video: " << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("probe", 0, 0, 320, 200, SDL_WINDOW_HIDDEN);
+    if (!window) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        GTEST_SKIP() << "no SDL window: " << SDL_GetError();
+    }
+    {
+        World world;
+        world.AddModule(std::make_unique<InputModule>(DeviceOptions()));
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.windowID = SDL_GetWindowID(window);
+        motion.motion.x = 20;
+        motion.motion.y = 50;
+        motion.motion.xrel = 4;
+        motion.motion.yrel = 6;
+        SDL_PushEvent(&motion);
+        world.Frame(1.0 / 60.0);
+        EXPECT_EQ(Input::mousePosition(), Vector3(20, 150, 0));
+        EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 0.4f);
+        EXPECT_FLOAT_EQ(Input::GetAxis("Mouse Y"), -0.6f); // moving down the window is negative
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
