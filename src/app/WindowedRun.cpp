@@ -22,6 +22,7 @@ std::optional<int> RunWindowed(const Options& options, std::uint64_t) {
         std::cout << "No game window (" << error << "): running the headless demo instead." << std::endl;
         return std::nullopt;
     }
+    UseGameAssets();
     engine::World world;
     engine::InputModule::Options inputOptions;
     inputOptions.pollDevices = true;
