@@ -119,12 +119,12 @@ void RaceManager::SpawnRacers() {
     playerStartRank = SetValue(playerStartRank, totalRacers);
     totalLaps = std::clamp(totalLaps, 1, 1000);
     if (_playerSpawnPosition == PlayerSpawnPosition::Randomized) playerStartRank = engine::Random::Range(1, totalRacers);
+    // Templates that were destroyed meanwhile cannot be copied.
+    std::erase_if(opponentCars, [](const engine::Ref<engine::GameObject>& t) { return !t; });
     if (static_cast<int>(opponentCars.size()) < totalRacers - 1) {
         _aiSpawnType = AISpawnType::Randomized;
         allowDuplicateRacers = true;
     }
-    // Templates that were destroyed meanwhile cannot be copied.
-    std::erase_if(opponentCars, [](const engine::Ref<engine::GameObject>& t) { return !t; });
 
     engine::World& world = *gameObject().world();
     for (int i = 0; i < totalRacers; ++i) {
