@@ -10,6 +10,7 @@
 #include "platform/ui/UiRegistration.h"
 #include "presentation/PresentationRegistration.h"
 #include "race/RaceRegistration.h"
+#include "vehicles/VehiclesRegistration.h"
 
 namespace tolvex::app {
 
@@ -24,6 +25,7 @@ void RegisterGameTypes() {
     RegisterCarUpgradeScript();
     RegisterRaceTypes();
     RegisterPresentationTypes();
+    RegisterVehicleTypes();
 }
 
 } // namespace tolvex::app

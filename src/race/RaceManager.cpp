@@ -20,6 +20,7 @@
 #include "race/RankManager.h"
 #include "race/Statistics.h"
 #include "race/WaypointCircuit.h"
+#include "vehicles/OpponentControl.h"
 
 namespace Tolvex {
 
@@ -171,7 +172,9 @@ void RaceManager::SetRacerPreferences() {
                 opponentNamesList.erase(opponentNamesList.begin() + static_cast<std::ptrdiff_t>(index));
             }
         }
-        // Name tags, pointers and the AI's difficulty are handed out here once those parts exist.
+        // Name tags and pointers are handed out here once those parts exist.
+        if (!car.CompareTag("Player"))
+            if (OpponentControl* driver = car.GetComponent<OpponentControl>()) driver->SetDifficulty(aiDifficulty);
     }
 }
 
@@ -397,6 +400,7 @@ void RaceManager::ChangeMaterial(engine::GameObject& racer) {
 }
 
 void RaceManager::DisableRacerInput(engine::GameObject& racer) {
+    if (OpponentControl* driver = racer.GetComponent<OpponentControl>()) driver->SetEnabled(false);
     if (Statistics* stats = racer.GetComponent<Statistics>()) stats->finishedRace = true;
     if (auto* car = racer.GetComponent<engine::CarController>()) car->canControl = false;
 }

@@ -18,6 +18,7 @@
 #include "race/RacerBody.h"
 #include "race/RankManager.h"
 #include "race/SpeedUnit.h"
+#include "vehicles/OpponentControl.h"
 
 namespace Tolvex {
 
@@ -289,11 +290,13 @@ void Statistics::AiMode() {
         car->externalController = true;
         if (!GetComponent<engine::CarAIController>()) gameObject().AddComponent<engine::CarAIController>();
     }
-    // The racing AI driver takes the wheel here once it exists.
+    if (auto* driver = GetComponent<OpponentControl>()) driver->SetEnabled(true);
+    else gameObject().AddComponent<OpponentControl>();
 }
 
 void Statistics::PlayerMode() {
     if (auto* car = GetComponent<engine::CarController>()) car->externalController = false;
+    if (auto* driver = GetComponent<OpponentControl>()) driver->SetEnabled(false);
 }
 
 float Statistics::CurrentSpeed() const {

@@ -162,6 +162,7 @@ void PhysicsWorldImpl::RemoveBody(Rigidbody& rb) {
             if (e->wheel) e->wheel->state().body = nullptr;
         }
     rb.entry_ = nullptr;
+    structureChanged = true;
     bodies.erase(std::find_if(bodies.begin(), bodies.end(), [&](auto& p) { return p.get() == b; }));
     reattach = true;
 }
@@ -178,6 +179,7 @@ void PhysicsWorldImpl::RemoveCollider(Collider& c) {
     contacts.Forget(c);
     if (e->wheel) e->wheel->state().body = nullptr;
     c.entry_ = nullptr;
+    structureChanged = true;
     colliders.erase(std::find_if(colliders.begin(), colliders.end(), [&](auto& p) { return p.get() == e; }));
 }
 
@@ -427,6 +429,7 @@ void PhysicsWorldImpl::SyncBody(BodyEntry& b) {
 }
 
 void PhysicsWorldImpl::Sync() {
+    structureChanged = false;
     if (reattach) Reattach();
     for (auto& e : colliders) CheckCollider(*e);
     for (auto& b : bodies) SyncBody(*b);
