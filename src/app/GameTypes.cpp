@@ -3,6 +3,7 @@
 #include "career/CareerRegistration.h"
 #include "presentation/PresentationRegistration.h"
 #include "race/RaceRegistration.h"
+#include "tracks/TrackRegistration.h"
 
 namespace tolvex::app {
 
@@ -10,6 +11,7 @@ void RegisterGameTypes() {
     RegisterCareerTypes();
     RegisterRaceTypes();
     RegisterPresentationTypes();
+    RegisterTrackTypes();
 }
 
 } // namespace tolvex::app
