@@ -137,9 +137,17 @@ std::unique_ptr<GameObject> MakeCircuitObjects(const TrackModel& m) {
     Surface(*root, N::kRoad, sf.road, kAsphalt, Paint("Asphalt", {0.23f, 0.23f, 0.25f, 1}));
     Surface(*root, N::kVerges, sf.verges, kGrass, Paint("Verge " + m.layout.name, VergeColour(m.layout.theme.ground)));
     if (!sf.kerbs.positions.empty()) Surface(*root, N::kKerbs, sf.kerbs, kKerb, Paint("Kerb", {1, 1, 1, 1}));
-    TrackMesh walls;
-    for (const BarrierBox& b : sf.barriers) walls.AddBox(b.centre, b.rotation, b.size);
-    Surface(*root, N::kBarriers, walls, kBarrier, Paint("Barrier", {0.85f, 0.85f, 0.82f, 1}));
+    // What the cars hit rises well above the wall they see, like the debris fence on top of a
+    // real barrier: a car that strikes the wall at a glancing angle climbs it, and a wall of
+    // only its visible height would let it ride over.
+    TrackMesh walls, fence;
+    for (const BarrierBox& b : sf.barriers) {
+        walls.AddBox(b.centre, b.rotation, b.size);
+        const Vector3 size(b.size.x, b.size.y + kFenceHeight, b.size.z);
+        fence.AddBox(b.centre + Vector3(0, 0.5f * kFenceHeight, 0), b.rotation, size);
+    }
+    GameObject& barriers = Surface(*root, N::kBarriers, walls, kBarrier, Paint("Barrier", {0.85f, 0.85f, 0.82f, 1}));
+    barriers.GetComponent<engine::MeshCollider>()->SetMesh(fence.positions, fence.indices);
     AddGround(*root, m);
 
     Trigger(*root, N::kFinishLine, p.finishLine, "FinishLine");

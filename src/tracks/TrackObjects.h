@@ -35,6 +35,9 @@ inline constexpr const char* kGrass = "Grass";
 inline constexpr const char* kKerb = "Kerb";
 inline constexpr const char* kBarrier = "Barrier";
 
+// Height the barriers' colliders reach above the walls that are drawn.
+inline constexpr float kFenceHeight = 3.f;
+
 void DefineSurfaceMaterials();
 // A detached tree named "Circuit": every object of the circuit, colliders and renderers set.
 std::unique_ptr<engine::GameObject> MakeCircuitObjects(const TrackModel& model);
