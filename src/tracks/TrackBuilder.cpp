@@ -1,5 +1,8 @@
 #include "tracks/TrackBuilder.h"
 
+#include <cmath>
+#include <string>
+
 #include "career/TrackScript.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
@@ -33,10 +36,21 @@ std::optional<Tracks::TrackLayout> TrackBuilder::ResolveLayout() const {
     l.runoff = runoff;
     l.gridSlots = gridSlots;
     l.ground = ground;
-    for (const TrackNode& n : nodes) l.nodes.push_back({n.x, n.z, n.y, n.banking, n.width});
-    if (roadWidth < 6 || runoff < 0 || gridSlots < 1) {
-        engine::Log::Error(where + ": roadWidth must be at least 6, runoff at least 0 and gridSlots at least 1; no track is built");
+    if (roadWidth < 6 || roadWidth > 30 || runoff < 0 || runoff > 30 || gridSlots < 1 || gridSlots > 40) {
+        engine::Log::Error(where + ": roadWidth must be 6 to 30, runoff 0 to 30 and gridSlots 1 to 40; no track is built");
         return std::nullopt;
+    }
+    // The same limits as a layout file's, so a scene cannot build what a file would refuse.
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const TrackNode& n = nodes[i];
+        const bool placed = std::abs(n.x) <= 20000 && std::abs(n.z) <= 20000 && std::abs(n.y) <= 2000;
+        const bool shaped = n.banking >= 0 && n.banking <= 20 && (n.width == 0 || (n.width >= 6 && n.width <= 30));
+        if (!placed || !shaped) {
+            engine::Log::Error(where + ": nodes[" + std::to_string(i) +
+                               "] is out of range (x and z within 20000, y within 2000, banking 0 to 20, width 0 or 6 to 30); no track is built");
+            return std::nullopt;
+        }
+        l.nodes.push_back({n.x, n.z, n.y, n.banking, n.width});
     }
     return l;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 
 #include "app/GameTypes.h"
 #include "career/FreshProfile.h"
@@ -143,13 +145,51 @@ TEST(TrackBuilderTest, BuildsFromNodesInTheSceneAndRefusesBadInputOnce) {
     EXPECT_TRUE(world.Find("Track/Circuit/Route/Node 0"));
     EXPECT_TRUE(world.Find("Track/Circuit/Spawnpoints/Spawnpoint 12"));
 
-    for (const char* layout : {"", "../scenes/Start", "Environment-0"}) {
+    struct Broken {
+        const char* layout;
+        float banking;
+    } broken[] = {{"", 0}, {"../scenes/Start", 0}, {"Environment-0", 0}, {"", 45}};
+    for (const Broken& c : broken) {
+        const char* layout = c.layout;
         log.Clear();
         auto root = std::make_unique<engine::GameObject>("Broken");
-        root->AddComponent<TrackBuilder>().layout = layout;
+        auto& builder = root->AddComponent<TrackBuilder>();
+        builder.layout = layout;
+        if (c.banking > 0) builder.nodes = {{0, 0, 0, 0, 0}, {0, 100, 0, c.banking, 0}, {100, 100, 0, 0, 0}};
         engine::GameObject& o = world.Adopt(std::move(root));
         EXPECT_EQ(log.Count(engine::LogLevel::Error), 1) << layout;
         EXPECT_FALSE(o.GetComponent<TrackBuilder>()->model()) << layout;
         EXPECT_EQ(o.transform().childCount(), 0) << layout;
     }
+}
+
+TEST(TrackBuilderTest, SceneFileCanListItsOwnNodes) {
+    tolvex::app::RegisterGameTypes();
+    engine::Log::SetConsole(false);
+    const std::string path = ::testing::TempDir() + "/InlineTrack.json";
+    {
+        std::ofstream out(path);
+        out << R"({ "scene": "InlineTrack", "objects": [ { "name": "Track", "components": [
+                 { "type": "Tolvex.TrackBuilder", "fields": { "roadWidth": 10, "gridSlots": 10, "ground": "HeightField",
+                   "nodes": [ {"x": 0, "z": 0}, {"x": 0, "z": 200, "y": 4}, {"x": 40, "z": 260, "y": 6, "banking": 5},
+                              {"x": 200, "z": 260, "y": 3}, {"x": 240, "z": 200}, {"x": 240, "z": -60},
+                              {"x": 180, "z": -120, "width": 14}, {"x": 40, "z": -120}, {"x": 0, "z": -60} ] } } ] } ] })";
+    }
+    engine::World world;
+    engine::LogCapture log;
+    engine::TemplateStore templates(TOLVEX_ASSETS_DIR);
+    std::string error;
+    auto scene = engine::SceneLoader::Load(templates, path, &error);
+    ASSERT_TRUE(scene) << error;
+    world.ReplaceScene(scene->name, std::move(scene->roots));
+    auto* builder = world.FindObjectOfType<TrackBuilder>();
+    ASSERT_TRUE(builder && builder->model());
+    const Tracks::TrackModel& m = *builder->model();
+    EXPECT_EQ(m.layout.name, "InlineTrack");
+    EXPECT_EQ(m.layout.ground, Tracks::GroundKind::HeightField);
+    EXPECT_FLOAT_EQ(m.layout.roadWidth, 10);
+    EXPECT_EQ(m.placements.gridSlots.size(), 10u);
+    EXPECT_NEAR(m.ElevationRange(), 6, 1);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+    std::remove(path.c_str());
 }
