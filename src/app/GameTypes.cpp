@@ -1,16 +1,32 @@
 #include "app/GameTypes.h"
 
+#include "career/CarUpgradeScript.h"
 #include "career/CareerRegistration.h"
+#include "platform/audio/AudioRegistration.h"
+#include "platform/carpackage/CarPackageRegistration.h"
+#include "platform/input/InputRegistration.h"
+#include "platform/physics/PhysicsRegistration.h"
+#include "platform/render/RenderRegistration.h"
+#include "platform/ui/UiRegistration.h"
 #include "presentation/PresentationRegistration.h"
 #include "race/RaceRegistration.h"
 #include "tracks/TrackRegistration.h"
+#include "vehicles/VehiclesRegistration.h"
 
 namespace tolvex::app {
 
 void RegisterGameTypes() {
+    engine::RegisterPhysicsTypes();
+    engine::RegisterCarPackageTypes();
+    engine::RegisterRenderTypes();
+    engine::RegisterInputTypes();
+    engine::RegisterAudioTypes();
+    engine::ui::RegisterUiTypes();
     RegisterCareerTypes();
+    RegisterCarUpgradeScript();
     RegisterRaceTypes();
     RegisterPresentationTypes();
+    RegisterVehicleTypes();
     RegisterTrackTypes();
 }
 

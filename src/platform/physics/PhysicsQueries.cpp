@@ -219,7 +219,7 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
                            std::uint32_t layerMask, QueryTriggerInteraction triggers) {
     Vector3 unit;
     if (!PrepareRay(direction, maxDistance, unit)) return false;
-    impl_->Sync();
+    impl_->SyncForQuery();
     RayResult r;
     const btVector3 from = ToBt(origin), to = ToBt(origin + unit * maxDistance);
     if (!CastRay(impl_->dynamics, from, to, QueryFilter(queriesHitTriggers, layerMask, triggers), r)) return false;
@@ -232,7 +232,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 directi
     std::vector<RaycastHit> hits;
     Vector3 unit;
     if (!PrepareRay(direction, maxDistance, unit)) return hits;
-    impl_->Sync();
+    impl_->SyncForQuery();
     RayResult unused;
     std::vector<RayResult> all;
     const btVector3 from = ToBt(origin), to = ToBt(origin + unit * maxDistance);

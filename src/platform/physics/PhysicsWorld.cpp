@@ -1,4 +1,5 @@
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/SceneManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -161,6 +162,7 @@ void PhysicsWorldImpl::RemoveBody(Rigidbody& rb) {
             if (e->wheel) e->wheel->state().body = nullptr;
         }
     rb.entry_ = nullptr;
+    structureChanged = true;
     bodies.erase(std::find_if(bodies.begin(), bodies.end(), [&](auto& p) { return p.get() == b; }));
     reattach = true;
 }
@@ -177,6 +179,7 @@ void PhysicsWorldImpl::RemoveCollider(Collider& c) {
     contacts.Forget(c);
     if (e->wheel) e->wheel->state().body = nullptr;
     c.entry_ = nullptr;
+    structureChanged = true;
     colliders.erase(std::find_if(colliders.begin(), colliders.end(), [&](auto& p) { return p.get() == e; }));
 }
 
@@ -426,6 +429,7 @@ void PhysicsWorldImpl::SyncBody(BodyEntry& b) {
 }
 
 void PhysicsWorldImpl::Sync() {
+    structureChanged = false;
     if (reattach) Reattach();
     for (auto& e : colliders) CheckCollider(*e);
     for (auto& b : bodies) SyncBody(*b);
@@ -518,8 +522,9 @@ void PhysicsWorld::FixedStep(World&, float dt) {
     impl_->contacts.Deliver();
 }
 
-void PhysicsWorld::SceneReplaced(World&) {
-    queriesHitTriggers = true;
+void PhysicsWorld::SceneReplaced(World& world) {
+    const SceneManager* scenes = world.GetModule<SceneManager>();
+    queriesHitTriggers = scenes ? scenes->settings().queriesHitTriggers : true;
     impl_->contacts.Clear();
 }
 

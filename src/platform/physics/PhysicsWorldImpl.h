@@ -31,11 +31,17 @@ struct PhysicsWorldImpl {
     std::vector<std::unique_ptr<ColliderEntry>> colliders; // likewise
     ContactTracker contacts;
     bool reattach = false;
+    bool structureChanged = false; // a collider or body left since the last sync
     long long steps = 0;
 
     // Brings Bullet in line with the scene: new and removed colliders, changed layers and
     // shapes, moved static colliders, changed body settings and teleported bodies.
     void Sync();
+    // Before a query between steps: only what was added or removed since the last step (the
+    // poses are those of the last step).
+    void SyncForQuery() {
+        if (reattach || structureChanged) Sync();
+    }
     void Step(float dt, int substeps);
     void WriteBack();
 
