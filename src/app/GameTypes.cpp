@@ -8,6 +8,7 @@
 #include "platform/ui/UiRegistration.h"
 #include "presentation/PresentationRegistration.h"
 #include "race/RaceRegistration.h"
+#include "tracks/TrackRegistration.h"
 #include "vehicles/VehiclesRegistration.h"
 
 namespace tolvex::app {
@@ -22,6 +23,7 @@ void RegisterGameTypes() {
     RegisterRaceTypes();
     RegisterPresentationTypes();
     RegisterVehicleTypes();
+    RegisterTrackTypes();
 }
 
 } // namespace tolvex::app
