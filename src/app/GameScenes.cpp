@@ -5,6 +5,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/core/World.h"
+#include "platform/input/InputModule.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/scene/SceneManager.h"
 
@@ -20,9 +22,14 @@ std::string AssetRoot() {
 
 } // namespace
 
+void UseGameAssets() { engine::Resources::SetAssetRoot(AssetRoot()); }
+
 void InstallEngineModules(engine::World& world) {
-    const std::string root = AssetRoot();
-    engine::Resources::SetAssetRoot(root);
+    UseGameAssets();
+    const std::string root = engine::Resources::AssetRoot();
+    world.AddModule(std::make_unique<engine::PhysicsWorld>());
+    // A windowed run has already added input that reads the devices.
+    if (!world.GetModule<engine::InputModule>()) world.AddModule(std::make_unique<engine::InputModule>());
     auto& scenes = world.AddModule(std::make_unique<engine::SceneManager>(world, root));
     scenes.AddScene("Start");
     scenes.AddScene("Menu");

@@ -149,9 +149,14 @@ void RaceUI::RefreshInRaceStandings() {
         ShowRow(racingUI.inRaceStandings[k], static_cast<int>(k) < ranks->totalRacers);
 }
 
-void RaceUI::SetCountDownText(const std::string& value) { SetText(racingUI.countdown, value); }
+void RaceUI::SetCountDownText(const std::string& value) {
+    if (racingUI.countdown) history_.countdown.push_back(value);
+    SetText(racingUI.countdown, value);
+}
 
 void RaceUI::SetFailRace(const std::string& title, const std::string& reason) {
+    if (failTitle) history_.failTitle.push_back(title);
+    if (failReason) history_.failReason.push_back(reason);
     SetText(failTitle, title);
     SetText(failReason, reason);
 }
@@ -180,6 +185,7 @@ engine::Routine RaceUI::RaceInfo(std::string info, float time, engine::Color c) 
         co_return;
     }
     racingUI.raceInfo->text = info;
+    history_.raceInfo.push_back(info);
     c.w = 1;
     racingUI.raceInfo->color = c;
     co_await engine::WaitForSeconds{time};
@@ -327,9 +333,9 @@ void RaceUI::VehicleGUI() {
     if (car.found && car.kit && vehicleUI.nitroBar) vehicleUI.nitroBar->SetFillAmount(car.nitro);
     engine::World* world = gameObject().world();
     if (!vehicleUI.speedText3D)
-        if (engine::GameObject* o = world->Find("3DSpeedText")) vehicleUI.speedText3D = o->GetComponent<engine::ui::TextMesh>();
+        if (engine::GameObject* o = world->Find("3DSpeedText")) vehicleUI.speedText3D = o->GetComponent<engine::TextMesh>();
     if (!vehicleUI.gearText3D)
-        if (engine::GameObject* o = world->Find("3DGearText")) vehicleUI.gearText3D = o->GetComponent<engine::ui::TextMesh>();
+        if (engine::GameObject* o = world->Find("3DGearText")) vehicleUI.gearText3D = o->GetComponent<engine::TextMesh>();
     if (!car.found) return;
     if (vehicleUI.speedText3D) vehicleUI.speedText3D->text = engine::Text::General(car.exactSpeed) + car.unit;
     if (vehicleUI.gearText3D) vehicleUI.gearText3D->text = Int(car.gear);

@@ -14,6 +14,12 @@ namespace Tolvex {
 class Statistics;
 class DriftPointController;
 
+// Every text the HUD put up in its countdown, message and failure widgets, in order (what a
+// headless run reports as seen by the player).
+struct HudHistory {
+    std::vector<std::string> countdown, raceInfo, failTitle, failReason;
+};
+
 class RaceUI : public engine::Component {
 public:
     using Rewards = HudRewards;
@@ -95,12 +101,14 @@ public:
     // The scene a restart or exit asked for, once its fade is over (the scene loader takes it
     // from here; "" while none).
     const std::string& requestedScene() const { return requestedScene_; }
+    const HudHistory& history() const { return history_; }
 
 private:
     void LoadScene(const std::string& scene);
     std::string RacerNameCell(const Statistics& racer, float speedRecord) const;
 
     std::string requestedScene_;
+    HudHistory history_;
 };
 
 } // namespace Tolvex

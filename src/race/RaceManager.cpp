@@ -4,11 +4,14 @@
 
 #include "career/DataManager.h"
 #include "career/RaceManager.h"
+#include "platform/carpackage/CarController.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/TextFormat.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
 #include "presentation/RaceUI.h"
 #include "race/DataLoader.h"
 #include "race/DriftPointController.h"
@@ -17,6 +20,7 @@
 #include "race/RankManager.h"
 #include "race/Statistics.h"
 #include "race/WaypointCircuit.h"
+#include "vehicles/OpponentControl.h"
 
 namespace Tolvex {
 
@@ -118,12 +122,12 @@ void RaceManager::SpawnRacers() {
     playerStartRank = SetValue(playerStartRank, totalRacers);
     totalLaps = std::clamp(totalLaps, 1, 1000);
     if (_playerSpawnPosition == PlayerSpawnPosition::Randomized) playerStartRank = engine::Random::Range(1, totalRacers);
+    // Templates that were destroyed meanwhile cannot be copied.
+    std::erase_if(opponentCars, [](const engine::Ref<engine::GameObject>& t) { return !t; });
     if (static_cast<int>(opponentCars.size()) < totalRacers - 1) {
         _aiSpawnType = AISpawnType::Randomized;
         allowDuplicateRacers = true;
     }
-    // Templates that were destroyed meanwhile cannot be copied.
-    std::erase_if(opponentCars, [](const engine::Ref<engine::GameObject>& t) { return !t; });
 
     engine::World& world = *gameObject().world();
     for (int i = 0; i < totalRacers; ++i) {
@@ -168,7 +172,9 @@ void RaceManager::SetRacerPreferences() {
                 opponentNamesList.erase(opponentNamesList.begin() + static_cast<std::ptrdiff_t>(index));
             }
         }
-        // Name tags, pointers and the AI's difficulty are handed out here once those parts exist.
+        // Name tags and pointers are handed out here once those parts exist.
+        if (!car.CompareTag("Player"))
+            if (OpponentControl* driver = car.GetComponent<OpponentControl>()) driver->SetDifficulty(aiDifficulty);
     }
 }
 
@@ -220,8 +226,10 @@ engine::Routine RaceManager::Countdown(float delay) {
 }
 
 void RaceManager::StartRace() {
-    for (Statistics* racer : Racers())
+    for (Statistics* racer : Racers()) {
+        if (auto* car = racer->GetComponent<engine::CarController>()) car->canControl = true;
         if (_raceType == RaceType::Elimination) eliminationList.emplace_back(racer);
+    }
     raceStarted = true;
 }
 
@@ -267,6 +275,7 @@ void RaceManager::RespawnRacer(engine::GameObject* racer, engine::GameObject* no
         engine::Log::Warning("No respawn point for " + racer->name + " (the route has no nodes); it stays where it is.");
         return;
     }
+    if (Statistics* stats = racer->GetComponent<Statistics>()) ++stats->respawns;
     RacerBody::Stop(*racer);
     racer->transform().SetPositionAndRotation(node->transform().position() + engine::Vector3(0, 0.1f, 0), node->transform().rotation());
     ChangeLayer(*racer, "IgnoreCollision");
@@ -374,12 +383,26 @@ void RaceManager::CreateGhostVehicle(engine::GameObject& racer) {
     DisableRacerInput(copy);
 }
 
-void RaceManager::ChangeMaterial(engine::GameObject&) {
-    // The ghost's see-through look is the renderer's to apply (ghostAlpha, useGhostMaterial).
+void RaceManager::ChangeMaterial(engine::GameObject& racer) {
+    for (engine::MeshRenderer* renderer : racer.GetComponentsInChildren<engine::MeshRenderer>(true)) {
+        for (auto& material : renderer->sharedMaterials) {
+            if (useGhostMaterial) {
+                material = ghostMaterial;
+                continue;
+            }
+            // A copy: the car the ghost was made from keeps its paint.
+            auto ghost = material ? std::make_shared<engine::Material>(*material) : std::make_shared<engine::Material>();
+            ghost->transparent = true;
+            ghost->color.w = ghostAlpha;
+            material = std::move(ghost);
+        }
+    }
 }
 
 void RaceManager::DisableRacerInput(engine::GameObject& racer) {
+    if (OpponentControl* driver = racer.GetComponent<OpponentControl>()) driver->SetEnabled(false);
     if (Statistics* stats = racer.GetComponent<Statistics>()) stats->finishedRace = true;
+    if (auto* car = racer.GetComponent<engine::CarController>()) car->canControl = false;
 }
 
 std::string RaceManager::FormatTime(float time) { return engine::Text::RaceTime(time); }

@@ -5,6 +5,8 @@
 
 #include "career/DataManager.h"
 #include "career/ProfileKeys.h"
+#include "platform/carpackage/CarAIController.h"
+#include "platform/carpackage/CarController.h"
 #include "platform/core/TextFormat.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
@@ -16,6 +18,7 @@
 #include "race/RacerBody.h"
 #include "race/RankManager.h"
 #include "race/SpeedUnit.h"
+#include "vehicles/OpponentControl.h"
 
 namespace Tolvex {
 
@@ -283,14 +286,23 @@ void Statistics::FinishRace() {
 }
 
 void Statistics::AiMode() {
-    // The AI driver and the car package's own AI controller take over here once they exist.
+    if (auto* car = GetComponent<engine::CarController>()) {
+        car->externalController = true;
+        if (!GetComponent<engine::CarAIController>()) gameObject().AddComponent<engine::CarAIController>();
+    }
+    if (auto* driver = GetComponent<OpponentControl>()) driver->SetEnabled(true);
+    else gameObject().AddComponent<OpponentControl>();
 }
 
-void Statistics::PlayerMode() {}
+void Statistics::PlayerMode() {
+    if (auto* car = GetComponent<engine::CarController>()) car->externalController = false;
+    if (auto* driver = GetComponent<OpponentControl>()) driver->SetEnabled(false);
+}
 
 float Statistics::CurrentSpeed() const {
-    // The car controllers report their own speed here once they exist. Until then the trap
-    // reads the car's speed in km/h, whole, as the car package shows it.
+    if (const auto* car = GetComponent<engine::CarController>()) return std::round(car->speed);
+    // A car without a controller (moved by a replay or a script) is read off its movement,
+    // in km/h, whole, as the car package reports speed.
     return std::round(engine::Vec::Magnitude(Velocity()) * 3.6f);
 }
 

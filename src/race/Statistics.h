@@ -46,6 +46,8 @@ public:
     float speedRecord = 0;
     engine::Ref<engine::GameObject> _lastCheckPoint;
     engine::Vector3 _lastPosition{0, 0, 0};
+    // How often the race manager has put this car back on the track (for run reports).
+    int respawns = 0;
 
     void Start() override;
     void Update() override;

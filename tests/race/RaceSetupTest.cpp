@@ -110,7 +110,7 @@ TEST_F(RaceSetup, TimeTrialAndDriftSpecifics) {
 // of the countdown, before the cars are released.
 TEST_F(RaceSetup, CountdownTextsAndTiming) {
     Build(6, 3);
-    MakeHud();
+    MakeHud(6);
     race->countdownDelay = 3;
     std::vector<std::pair<float, std::string>> shown;
     std::string last = "?";
@@ -130,6 +130,26 @@ TEST_F(RaceSetup, CountdownTextsAndTiming) {
         EXPECT_NEAR(shown[i].first, at[i], 0.05f);
     }
     EXPECT_TRUE(racingBeforeGo);
+    EXPECT_TRUE(race->raceStarted);
+    // The HUD started after the grid was filled: its standings still show one row per racer.
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(hud->racingUI.inRaceStandings[i].RowObject()->activeSelf(), i < 4) << i;
+}
+
+// With the starting-grid screen, the race waits on the grid until the screen's start action
+// runs the countdown with its own delay.
+TEST_F(RaceSetup, StartingGridWaitsForTheStartAction) {
+    Build(6, 3);
+    MakeHud(6);
+    race->showStartingGrid = true;
+    Frames(600);
+    EXPECT_EQ(race->_raceState, RaceState::StartingGrid);
+    EXPECT_TRUE(hud->startingGridPanel->activeSelf());
+    EXPECT_EQ(hud->startingGrid[0].position->text, "1");
+    EXPECT_FALSE(race->raceStarted);
+    hud->StartCountDown(1);
+    EXPECT_EQ(race->_raceState, RaceState::Racing);
+    EXPECT_TRUE(hud->racePanel->activeSelf());
+    Frames(60 * 5 + 5);
     EXPECT_TRUE(race->raceStarted);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/SceneManager.h"
 
 #include <algorithm>
 #include <cmath>
