@@ -1,6 +1,7 @@
 #include "app/GameTypes.h"
 
 #include "career/CareerRegistration.h"
+#include "extras/ExtrasRegistration.h"
 #include "platform/audio/AudioRegistration.h"
 #include "platform/carpackage/CarPackageRegistration.h"
 #include "platform/input/InputRegistration.h"
@@ -23,6 +24,7 @@ void RegisterGameTypes() {
     RegisterRaceTypes();
     RegisterPresentationTypes();
     RegisterVehicleTypes();
+    RegisterExtrasTypes();
     RegisterTrackTypes();
 }
 

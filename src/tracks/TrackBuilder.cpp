@@ -10,6 +10,7 @@
 #include "race/RaceManager.h"
 #include "tracks/TrackLayoutFile.h"
 #include "tracks/TrackObjects.h"
+#include "extras/NosGenerator.h"
 
 namespace Tolvex {
 
@@ -76,7 +77,13 @@ void TrackBuilder::Awake() {
 
     engine::World* world = gameObject().world();
     if (!world) return;
-    engine::GameObject& circuit = world->Adopt(Tracks::MakeCircuitObjects(*model_), &transform());
+    std::unique_ptr<engine::GameObject> objects = Tracks::MakeCircuitObjects(*model_);
+    if (nosPickup) {
+        // Set up before the circuit wakes, so the generator places its pickups in its Awake.
+        auto& generator = objects->transform().Find(N::kNitroRoute)->gameObject().AddComponent<NosGenerator>();
+        generator.nos = nosPickup;
+    }
+    engine::GameObject& circuit = world->Adopt(std::move(objects), &transform());
     timeTrialStart_ = &circuit.transform().Find(N::kTimeTrialStart)->gameObject();
 
     // The track's hand-over runs when it is enabled, after every Awake: give it the containers

@@ -33,6 +33,8 @@ public:
     float runoff = 4;
     int gridSlots = 12;
     Tracks::GroundKind ground = Tracks::GroundKind::Flat;
+    // The nitro pickup copied along the nitro route (a trigger tagged "NOS"); none when unset.
+    engine::Ref<engine::GameObject> nosPickup;
 
     void Awake() override;
     void OnEnable() override;

@@ -25,7 +25,8 @@ void RegisterTrackTypes() {
         .Field("roadWidth", &TrackBuilder::roadWidth)
         .Field("runoff", &TrackBuilder::runoff)
         .Field("gridSlots", &TrackBuilder::gridSlots)
-        .Field("ground", &TrackBuilder::ground);
+        .Field("ground", &TrackBuilder::ground)
+        .Field("nosPickup", &TrackBuilder::nosPickup);
     Registry::Get()
         .Component<TrackScript>("TrackScript")
         .Field("wayPointCircuit", &TrackScript::wayPointCircuit)
