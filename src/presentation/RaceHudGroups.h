@@ -7,7 +7,7 @@
 #include "platform/core/Object.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/TextMesh.h"
+#include "platform/render/TextMesh.h"
 #include "presentation/RacerInfoUI.h"
 
 namespace Tolvex {
@@ -29,7 +29,7 @@ struct VehicleUI {
 
     engine::Ref<engine::ui::Text> currentSpeed, currentGear;
     engine::Ref<engine::ui::Image> nitroBar;
-    engine::Ref<engine::ui::TextMesh> speedText3D, gearText3D;
+    engine::Ref<engine::TextMesh> speedText3D, gearText3D;
     std::string speedUnit;
     engine::Ref<engine::GameObject> needle;
     float minNeedleAngle = -20;

@@ -333,9 +333,9 @@ void RaceUI::VehicleGUI() {
     if (car.found && car.kit && vehicleUI.nitroBar) vehicleUI.nitroBar->SetFillAmount(car.nitro);
     engine::World* world = gameObject().world();
     if (!vehicleUI.speedText3D)
-        if (engine::GameObject* o = world->Find("3DSpeedText")) vehicleUI.speedText3D = o->GetComponent<engine::ui::TextMesh>();
+        if (engine::GameObject* o = world->Find("3DSpeedText")) vehicleUI.speedText3D = o->GetComponent<engine::TextMesh>();
     if (!vehicleUI.gearText3D)
-        if (engine::GameObject* o = world->Find("3DGearText")) vehicleUI.gearText3D = o->GetComponent<engine::ui::TextMesh>();
+        if (engine::GameObject* o = world->Find("3DGearText")) vehicleUI.gearText3D = o->GetComponent<engine::TextMesh>();
     if (!car.found) return;
     if (vehicleUI.speedText3D) vehicleUI.speedText3D->text = engine::Text::General(car.exactSpeed) + car.unit;
     if (vehicleUI.gearText3D) vehicleUI.gearText3D->text = Int(car.gear);

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "platform/carpackage/CarController.h"
 #include "platform/core/TextFormat.h"
+#include "platform/physics/WheelCollider.h"
 #include "platform/core/Time.h"
 #include "presentation/RaceUI.h"
 #include "race/RaceManager.h"
@@ -24,6 +26,19 @@ void DriftPointController::Start() {
     countedLastDrift = true;
     driftMultiplier = 1;
     lastMultiply = multiplyRate;
+}
+
+void DriftPointController::FixedUpdate() {
+    // A car of the car package reports no slide of its own: it slides when a rear tyre on the
+    // ground is pushed sideways past its grip peak.
+    const auto* car = GetComponent<engine::CarController>();
+    if (!car) return;
+    bool sliding = false;
+    for (const engine::Ref<engine::WheelCollider>& wheel : {car->rearLeftWheelCollider, car->rearRightWheelCollider}) {
+        engine::WheelHit hit;
+        if (wheel && wheel->GetGroundHit(hit) && std::fabs(hit.sidewaysSlip) > wheel->sidewaysFriction.extremumSlip) sliding = true;
+    }
+    drifting = sliding;
 }
 
 float DriftPointController::SpeedMph() const {

@@ -31,6 +31,7 @@ public:
     bool countedFinalDrift = false;
 
     void Start() override;
+    void FixedUpdate() override;
     void Update() override;
     void OnCollisionEnter(const engine::Collision& collision) override;
 

@@ -4,6 +4,7 @@
 
 #include "career/DataManager.h"
 #include "career/RaceManager.h"
+#include "platform/carpackage/CarController.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/TextFormat.h"
@@ -223,8 +224,10 @@ engine::Routine RaceManager::Countdown(float delay) {
 }
 
 void RaceManager::StartRace() {
-    for (Statistics* racer : Racers())
+    for (Statistics* racer : Racers()) {
+        if (auto* car = racer->GetComponent<engine::CarController>()) car->canControl = true;
         if (_raceType == RaceType::Elimination) eliminationList.emplace_back(racer);
+    }
     raceStarted = true;
 }
 
@@ -385,6 +388,7 @@ void RaceManager::ChangeMaterial(engine::GameObject&) {
 void RaceManager::DisableRacerInput(engine::GameObject& racer) {
     if (OpponentControl* driver = racer.GetComponent<OpponentControl>()) driver->SetEnabled(false);
     if (Statistics* stats = racer.GetComponent<Statistics>()) stats->finishedRace = true;
+    if (auto* car = racer.GetComponent<engine::CarController>()) car->canControl = false;
 }
 
 std::string RaceManager::FormatTime(float time) { return engine::Text::RaceTime(time); }

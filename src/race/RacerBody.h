@@ -1,8 +1,7 @@
 #pragma once
 // The few things the race logic asks of a car's physics: how fast it moves, stopping it, and
-// who touched what. Kept in one place so the race rules work the same on a simulated car, on a
-// car moved by a replay or a test (no body: the caller's measured velocity is used), and on
-// builds where the physics layer is not linked in.
+// who touched what. Kept in one place so the race rules work the same on a simulated car and
+// on a car moved by a replay or a test (no body: the caller's measured velocity is used).
 #include "platform/core/GameObject.h"
 #include <string_view>
 

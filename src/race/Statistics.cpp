@@ -300,8 +300,9 @@ void Statistics::PlayerMode() {
 }
 
 float Statistics::CurrentSpeed() const {
-    // The car controllers report their own speed here once they exist. Until then the trap
-    // reads the car's speed in km/h, whole, as the car package shows it.
+    if (const auto* car = GetComponent<engine::CarController>()) return std::round(car->speed);
+    // A car without a controller (moved by a replay or a script) is read off its movement,
+    // in km/h, whole, as the car package reports speed.
     return std::round(engine::Vec::Magnitude(Velocity()) * 3.6f);
 }
 

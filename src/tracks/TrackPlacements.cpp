@@ -70,9 +70,13 @@ std::vector<Pose> RouteNodes(const Centreline& line) {
     std::vector<float> at{0};
     while (true) {
         const float next = at.back() + spacing[line.IndexAt(at.back())];
-        if (next > line.length() - 0.6f * spacing[0]) break;
+        if (next > line.length() - 0.5f * spacing[line.IndexAt(next)]) break;
         at.push_back(next);
     }
+    // Stretch or squeeze the whole set a little so that the last gap, into the line, is as
+    // long as the spacing wants there rather than whatever was left over.
+    const float scale = line.length() / (at.back() + spacing[line.IndexAt(at.back())]);
+    for (float& d : at) d *= scale;
     std::vector<Pose> nodes;
     for (float d : at) nodes.push_back(RoadPose(line, d));
     return nodes;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "platform/carpackage/CarFactory.h"
+#include "platform/carpackage/CarSettings.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "platform/render/TextMesh.h"
 #include "race/DriftPointController.h"
 #include "race/RaceTrack.h"
 
@@ -309,6 +312,34 @@ TEST_F(RaceUITest, RewardTextsAndNeedle) {
     EXPECT_EQ(hud->rewardTexts.rewardCurrency->text, "You won : 500 Cr");
     EXPECT_EQ(hud->rewardTexts.rewardVehicle->text, "");
     EXPECT_EQ(hud->rewardTexts.rewardTrack->text, "You Unlocked : Harbour");
+}
+
+// The speedometer of a package car: the screen rounds, the dashboard text does not, the needle
+// turns with the speed.
+TEST_F(RaceUITest, SpeedometerOfAPackageCar) {
+    engine::GameObject& carObject = engine::SpawnCar(world, engine::StockCar(engine::CarKind::Light), {0, 0, 0});
+    auto& stats = carObject.AddComponent<Statistics>();
+    auto& car = *carObject.GetComponent<engine::CarController>();
+    auto& speed = MakeText("Speed", *hud->racePanel);
+    auto& gear = MakeText("Gear", *hud->racePanel);
+    hud->vehicleUI.currentSpeed = &speed;
+    hud->vehicleUI.currentGear = &gear;
+    engine::GameObject& needle = world.CreateGameObject("Needle");
+    hud->vehicleUI.needle = &needle;
+    auto& dash = world.CreateGameObject("3DSpeedText").AddComponent<engine::TextMesh>();
+    hud->player = &stats;
+    car.speed = 87.6f;
+    car.currentGear = 4;
+    hud->VehicleGUI();
+    EXPECT_EQ(speed.text, "88KMH");
+    EXPECT_EQ(gear.text, "4");
+    EXPECT_EQ(dash.text, "87.6KMH");
+    EXPECT_NEAR(hud->vehicleUI.needleRotation, -20 + 240 * (87.6f / 220 * 0.85f), 1e-3f);
+
+    engine::CarSettings::Instance().units = engine::Units::MPH;
+    hud->VehicleGUI();
+    EXPECT_EQ(speed.text, "54MPH");
+    engine::CarSettings::Reset();
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 
 namespace engine {
 
-float AudioListener::volume = 1.0f;
+UnitFloat AudioListener::volume = 1.0f;
 
 std::vector<AudioListener*>& AudioListener::Enabled() {
     static std::vector<AudioListener*> list;

@@ -3,6 +3,7 @@
 // its right-hand side. `volume` is the master volume the sound settings set.
 #include <vector>
 
+#include "platform/audio/UnitFloat.h"
 #include "platform/core/Component.h"
 
 namespace engine {
@@ -11,7 +12,7 @@ class World;
 
 class AudioListener : public Component {
 public:
-    static float volume; // 0..1, applied to everything
+    static UnitFloat volume; // applied to everything
 
     // The listener that hears `world`: the first enabled one on an active object, or null.
     static AudioListener* Current(const World& world);

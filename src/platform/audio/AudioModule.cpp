@@ -149,7 +149,7 @@ void AudioModule::Sync(AudioSource& source, const ListenerPose* listener) {
 void AudioModule::Render(World& world) {
     mixer_->Collect();
     if (!submit_) return;
-    const float master = std::isfinite(AudioListener::volume) ? std::clamp(AudioListener::volume, 0.0f, 1.0f) : 1.0f;
+    const float master = AudioListener::volume;
     if (master != sentMaster_) {
         mixer_->SetMasterVolume(master);
         sentMaster_ = master;

@@ -8,6 +8,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/Spatial.h"
+#include "platform/audio/UnitFloat.h"
 #include "platform/core/Component.h"
 
 namespace engine {
@@ -20,7 +21,7 @@ public:
     bool playOnAwake = true;
     bool loop = false;
     bool mute = false;
-    float volume = 1.0f;       // 0..1
+    UnitFloat volume = 1.0f;
     float pitch = 1.0f;        // playback speed; 2 plays twice as fast and an octave higher
     float spatialBlend = 0.0f; // 0 2D .. 1 3D
     float minDistance = 1.0f;

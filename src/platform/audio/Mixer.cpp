@@ -56,6 +56,7 @@ void Mixer::End(Voice& v) {
     if (v.clip && !finished_.Push(v.clip)) v.clip.reset();
     v.clip.reset();
     v.source = 0;
+    v.stopping = false;
 }
 
 Mixer::Voice* Mixer::FreeVoice(bool stealOneShot) {
@@ -98,7 +99,7 @@ void Mixer::Apply(Command& c) {
         if (!c.clip || c.clip->samples() == 0) break;
         Voice* voice = nullptr;
         for (Voice& v : voices_)
-            if (v.clip && v.source == c.source && !v.oneShot) voice = &v;
+            if (v.clip && v.source == c.source && !v.oneShot && !v.stopping) voice = &v;
         if (!voice) voice = FreeVoice(true);
         if (voice) Start(*voice, c, false);
         break;
@@ -108,16 +109,19 @@ void Mixer::Apply(Command& c) {
         if (Voice* voice = FreeVoice(true)) Start(*voice, c, true);
         break;
     case Op::Stop:
-        for (Voice& v : voices_)
-            if (v.clip && v.source == c.source) End(v);
+        for (Voice& v : voices_) {
+            if (!v.clip || v.source != c.source) continue;
+            if (v.paused) End(v); // silent already
+            else v.stopping = true;
+        }
         break;
     case Op::Pause:
         for (Voice& v : voices_)
-            if (v.clip && v.source == c.source) v.paused = c.paused;
+            if (v.clip && v.source == c.source && !v.stopping) v.paused = c.paused;
         break;
     case Op::Params:
         for (Voice& v : voices_)
-            if (v.clip && v.source == c.source) v.target = c.params;
+            if (v.clip && v.source == c.source && !v.stopping) v.target = c.params;
         break;
     case Op::Master: master_ = c.scale; break;
     }
@@ -128,9 +132,14 @@ void Mixer::MixVoice(Voice& v, float* out, int frames) {
     const std::vector<float>& data = v.clip->data();
     const double n = static_cast<double>(data.size());
     const double step = std::clamp(v.target.pitch, 0.0f, 4.0f) * v.clip->frequency() / outputRate_;
-    const float toLeft = v.target.gainLeft * v.scale * master_;
-    const float toRight = v.target.gainRight * v.scale * master_;
-    if (step <= 0.0) { // a frozen voice would only put a constant offset on the speakers
+    const float toLeft = v.stopping ? 0.0f : v.target.gainLeft * v.scale * master_;
+    const float toRight = v.stopping ? 0.0f : v.target.gainRight * v.scale * master_;
+    if (step <= 0.0 || (v.stopping && v.gainLeft == 0.0f && v.gainRight == 0.0f)) {
+        if (v.stopping) {
+            End(v);
+            return;
+        }
+        // A frozen voice would only put a constant offset on the speakers.
         v.gainLeft = toLeft;
         v.gainRight = toRight;
         return;
@@ -158,6 +167,7 @@ void Mixer::MixVoice(Voice& v, float* out, int frames) {
     }
     v.gainLeft = toLeft;
     v.gainRight = toRight;
+    if (v.stopping) End(v);
 }
 
 void Mixer::Mix(float* stereo, int frames) {

@@ -30,7 +30,9 @@ public:
     void Play(std::uint32_t source, AudioClipPtr clip, bool loop, double startSeconds, VoiceParams params, bool paused);
     // An extra voice that plays `clip` once, following the source's later gains scaled by `volumeScale`.
     void PlayOneShot(std::uint32_t source, AudioClipPtr clip, float volumeScale, VoiceParams params, bool paused);
-    void Stop(std::uint32_t source); // the main voice and the one-shots
+    // The main voice and the one-shots, faded out over the next block rather than cut (a cut
+    // mid-wave clicks).
+    void Stop(std::uint32_t source);
     void SetPaused(std::uint32_t source, bool paused);
     void SetParams(std::uint32_t source, VoiceParams params);
     void SetMasterVolume(float volume);
@@ -60,6 +62,7 @@ private:
         bool oneShot = false;
         bool loop = false;
         bool paused = false;
+        bool stopping = false; // fading to silence over this block, then gone
         double position = 0.0; // in clip samples
         float scale = 1.0f;
         VoiceParams target;

@@ -34,7 +34,8 @@ public:
     static bool GetMouseButton(int button);
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButtonUp(int button);
-    // Window pixels, origin at the bottom left, y up; z is 0.
+    // Screen pixels as the renderer counts them (drawable size), origin at the bottom left,
+    // y up; z is 0.
     static Vector3 mousePosition();
     static Vector2 mouseScrollDelta();
 

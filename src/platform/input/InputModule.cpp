@@ -21,17 +21,26 @@ std::string AssetPath(const std::string& given, const char* name) {
     return (std::filesystem::path(Resources::AssetRoot()) / "input" / name).string();
 }
 
-// Window pixels with the origin at the bottom left, as the game measures the screen.
-Vector2 FlipY(Uint32 windowId, float x, float y) {
-    int w = 0, h = 0;
-    if (SDL_Window* window = SDL_GetWindowFromID(windowId)) SDL_GetWindowSize(window, &w, &h);
-    return Vector2(x, h > 0 ? static_cast<float>(h) - y : y);
+// Drawable pixels (the screen size the renderer reports, which a high-density display makes
+// larger than the window's own units) with the origin at the bottom left, y up.
+Vector2 ToScreen(Uint32 windowId, float x, float y) {
+    SDL_Window* window = SDL_GetWindowFromID(windowId);
+    if (!window) return Vector2(x, y);
+    int w = 0, h = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_GetWindowSizeInPixels(window, &pw, &ph);
+    if (w <= 0 || h <= 0) return Vector2(x, y);
+    const float sx = static_cast<float>(pw) / static_cast<float>(w);
+    const float sy = static_cast<float>(ph) / static_cast<float>(h);
+    return Vector2(x * sx, (static_cast<float>(h) - y) * sy);
 }
 
-Vector2 WindowSize(Uint32 windowId) {
-    int w = 0, h = 0;
-    if (SDL_Window* window = SDL_GetWindowFromID(windowId)) SDL_GetWindowSize(window, &w, &h);
-    return Vector2(static_cast<float>(w), static_cast<float>(h));
+// A finger's position, given by SDL as 0..1 of the window.
+Vector2 FingerToScreen(Uint32 windowId, float x, float y) {
+    SDL_Window* window = SDL_GetWindowFromID(windowId);
+    int pw = 0, ph = 0;
+    if (window) SDL_GetWindowSizeInPixels(window, &pw, &ph);
+    return Vector2(x * static_cast<float>(pw), (1.0f - y) * static_cast<float>(ph));
 }
 
 } // namespace
@@ -112,13 +121,13 @@ void InputModule::Handle(const SDL_Event& e, World& world) {
     case SDL_MOUSEMOTION:
         // Touch screens also produce mouse events; the fingers already count for themselves.
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-        state.DeviceMouseMove(FlipY(e.motion.windowID, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
+        state.DeviceMouseMove(ToScreen(e.motion.windowID, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
                               Vector2(static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel)));
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         if (e.button.which == SDL_TOUCH_MOUSEID) break;
-        state.DeviceMouseMove(FlipY(e.button.windowID, static_cast<float>(e.button.x), static_cast<float>(e.button.y)), Vector2(0));
+        state.DeviceMouseMove(ToScreen(e.button.windowID, static_cast<float>(e.button.x), static_cast<float>(e.button.y)), Vector2(0));
         state.DeviceKey(MouseButtonFromSdl(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
         break;
     case SDL_MOUSEWHEEL:
@@ -126,12 +135,10 @@ void InputModule::Handle(const SDL_Event& e, World& world) {
         break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
-        const Vector2 size = WindowSize(e.tfinger.windowID);
+    case SDL_FINGERUP:
         state.DeviceFinger(static_cast<std::int64_t>(e.tfinger.fingerId),
-                           Vector2(e.tfinger.x * size.x, (1.0f - e.tfinger.y) * size.y), e.type != SDL_FINGERUP);
+                           FingerToScreen(e.tfinger.windowID, e.tfinger.x, e.tfinger.y), e.type != SDL_FINGERUP);
         break;
-    }
     case SDL_CONTROLLERDEVICEADDED: PadAdded(e.cdevice.which); break;
     case SDL_CONTROLLERDEVICEREMOVED: PadRemoved(e.cdevice.which); break;
     case SDL_JOYDEVICEADDED:

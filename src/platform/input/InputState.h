@@ -21,7 +21,7 @@ enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
     int fingerId = 0;
-    Vector2 position{0, 0};      // pixels, origin at the bottom left of the window, y up
+    Vector2 position{0, 0};      // screen pixels (as the renderer counts them), origin bottom left, y up
     Vector2 deltaPosition{0, 0}; // since the previous frame
     TouchPhase phase = TouchPhase::Began;
 };

@@ -3,14 +3,12 @@
 #include "platform/core/Registry.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/TextMesh.h"
 
 namespace engine::ui {
 
 void RegisterUiTypes() {
     Registry::Get().Component<Text>("UI.Text").Field("text", &Text::text).Field("color", &Text::color);
     Registry::Get().Component<Image>("UI.Image").Field("color", &Image::color).Field("fillAmount", &Image::fillAmount);
-    Registry::Get().Component<TextMesh>("UI.TextMesh").Field("text", &TextMesh::text).Field("color", &TextMesh::color);
 }
 
 } // namespace engine::ui

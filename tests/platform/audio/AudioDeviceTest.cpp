@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -81,8 +82,12 @@ TEST(AudioDevice, DiskDriverRecordsWhatTheSourcesPlay) {
         world.Frame(1.0 / 60.0);
         // The device thread writes at its own pace; wait until a good stretch has been written.
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::filesystem::exists(file) && std::filesystem::file_size(file) < 64 * 1024 &&
-               std::chrono::steady_clock::now() < give_up)
+        auto written = [&] {
+            std::error_code e;
+            const auto size = std::filesystem::file_size(file, e);
+            return e ? 0 : size;
+        };
+        while (written() < 64 * 1024 && std::chrono::steady_clock::now() < give_up)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::ifstream in(file, std::ios::binary);
@@ -92,6 +97,8 @@ TEST(AudioDevice, DiskDriverRecordsWhatTheSourcesPlay) {
     ASSERT_GT(samples.size(), 8192u);
     const std::size_t sounding = static_cast<std::size_t>(std::count(samples.begin(), samples.end(), 0.3f));
     EXPECT_GT(sounding, samples.size() / 2);
-    for (float s : samples) EXPECT_TRUE(s == 0.0f || s == 0.3f) << s;
+    // Silence before the first block that had the voice, then exactly 0.6 x 0.5; only the
+    // fade-out when the world closes (at most one block of 1024 stereo frames) lies between.
+    EXPECT_LE(std::count_if(samples.begin(), samples.end(), [](float s) { return s != 0.0f && s != 0.3f; }), 2048);
     std::filesystem::remove(file);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -64,6 +65,19 @@ TEST_F(AudioSourceTest, VolumeHalfGivesHalfTheAmplitude) {
     EXPECT_FLOAT_EQ(Heard().first, 0.2f);
     s.mute = true;
     EXPECT_FLOAT_EQ(Heard().first, 0.0f);
+}
+
+TEST_F(AudioSourceTest, VolumeStaysBetweenZeroAndOne) {
+    AudioSource& s = Source(1.0f, 1.0f);
+    s.volume = 0.05f;
+    for (int frame = 0; frame < 10; ++frame) s.volume -= 1.0f / 60.0f; // a fading skid
+    EXPECT_EQ(static_cast<float>(s.volume), 0.0f);
+    s.volume = 3.0f;
+    EXPECT_EQ(static_cast<float>(s.volume), 1.0f);
+    s.volume = std::nanf("");
+    EXPECT_EQ(static_cast<float>(s.volume), 0.0f);
+    AudioListener::volume = -0.5f;
+    EXPECT_EQ(static_cast<float>(AudioListener::volume), 0.0f);
 }
 
 TEST_F(AudioSourceTest, PlacedSourceFadesWithDistanceAndSitsOnItsSide) {

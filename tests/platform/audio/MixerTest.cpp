@@ -71,7 +71,7 @@ TEST(Mixer, StartTimeSkipsIntoTheClip) {
     EXPECT_EQ(SoundingFrames(MixBlock(mixer, 100)), 0);
 }
 
-TEST(Mixer, PauseHoldsThePlaceAndStopEndsOneShotsToo) {
+TEST(Mixer, PauseHoldsThePlaceAndStopFadesOutOneShotsToo) {
     Mixer mixer;
     mixer.Play(1, Constant(1.0f, 1000), false, 0.0, VoiceParams{}, false);
     MixBlock(mixer, 400);
@@ -84,6 +84,10 @@ TEST(Mixer, PauseHoldsThePlaceAndStopEndsOneShotsToo) {
     mixer.PlayOneShot(1, Constant(0.5f, 44100), 1.0f, VoiceParams{}, false);
     EXPECT_FLOAT_EQ(MixBlock(mixer, 16)[0], 0.75f);
     mixer.Stop(1);
+    const auto fade = MixBlock(mixer, 16);
+    EXPECT_LT(fade[0], 0.75f);
+    EXPECT_GT(fade[0], fade[2 * 14]);
+    EXPECT_NEAR(fade[2 * 15], 0.0f, 1e-6f);
     EXPECT_EQ(SoundingFrames(MixBlock(mixer, 16)), 0);
 }
 

@@ -2,9 +2,11 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -140,4 +142,77 @@ TEST(InputModule, WithoutDevicesItNeverTouchesSdl) {
     EXPECT_FALSE(module.gamepadsAvailable());
     EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
     EXPECT_TRUE(log.lines().empty());
+}
+
+TEST(InputModule, SdlEventsBecomeKeysMouseAndReachTheListener) {
+    World world;
+    auto& module = world.AddModule(std::make_unique<InputModule>(DeviceOptions()));
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) GTEST_SKIP() << "SDL events unavailable";
+    std::vector<Uint32> forwarded;
+    module.SetEventListener([&](const SDL_Event& e) { forwarded.push_back(e.type); });
+    auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_F11;
+    push(key);
+    key.key.keysym.sym = SDLK_LSHIFT;
+    push(key);
+    key.key.keysym.sym = SDLK_LSHIFT;
+    key.key.repeat = 1; // held keys repeat: not a new press
+    push(key);
+    SDL_Event button{};
+    button.type = SDL_MOUSEBUTTONDOWN;
+    button.button.button = SDL_BUTTON_LEFT;
+    button.button.x = 30;
+    button.button.y = 40;
+    push(button);
+    world.Frame(1.0 / 60.0);
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::F11));
+    EXPECT_TRUE(Input::GetKey(KeyCode::LeftShift));
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_EQ(Input::mousePosition(), Vector3(30, 40, 0)); // no window to measure: unflipped
+    EXPECT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(std::count(forwarded.begin(), forwarded.end(), Uint32(SDL_KEYDOWN)), 3);
+
+    SDL_Event up{};
+    up.type = SDL_KEYUP;
+    up.key.keysym.sym = SDLK_LSHIFT;
+    push(up);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    world.Frame(1.0 / 60.0);
+    EXPECT_TRUE(Input::GetKeyUp(KeyCode::LeftShift));
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::LeftShift));
+    EXPECT_TRUE(world.quitRequested());
+}
+
+TEST(InputModule, MouseInAWindowCountsFromTheBottomLeft) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    const bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (!video) GTEST_SKIP() << "no SDL video: " << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("probe", 0, 0, 320, 200, SDL_WINDOW_HIDDEN);
+    if (!window) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        GTEST_SKIP() << "no SDL window: " << SDL_GetError();
+    }
+    {
+        World world;
+        world.AddModule(std::make_unique<InputModule>(DeviceOptions()));
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.windowID = SDL_GetWindowID(window);
+        motion.motion.x = 20;
+        motion.motion.y = 50;
+        motion.motion.xrel = 4;
+        motion.motion.yrel = 6;
+        SDL_PushEvent(&motion);
+        world.Frame(1.0 / 60.0);
+        EXPECT_EQ(Input::mousePosition(), Vector3(20, 150, 0));
+        EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 0.4f);
+        EXPECT_FLOAT_EQ(Input::GetAxis("Mouse Y"), -0.6f); // moving down the window is negative
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

@@ -187,3 +187,23 @@ TEST(InputWithoutModule, StateFollowsTheWorldsFramesAndResetsForANewWorld) {
     next.Frame(kFrame);
     EXPECT_FALSE(Input::GetKey(KeyCode::Space));
 }
+
+TEST_F(InputTest, FingersTakeTheLowestFreeIdAndEndOnce) {
+    InputState& s = Input::state();
+    s.DeviceFinger(101, {10, 10}, true);
+    s.DeviceFinger(202, {20, 20}, true);
+    Frames(1);
+    ASSERT_EQ(Input::touchCount(), 2);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 0);
+    EXPECT_EQ(Input::GetTouch(1).fingerId, 1);
+    s.DeviceFinger(101, {12, 10}, false);
+    Frames(1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    EXPECT_EQ(Input::GetTouch(0).position, Vector2(12, 10));
+    EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Stationary);
+    s.DeviceFinger(303, {30, 30}, true);
+    Frames(1);
+    ASSERT_EQ(Input::touchCount(), 2);
+    EXPECT_EQ(Input::GetTouch(1).fingerId, 0); // the freed id comes back
+    EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Began);
+}
