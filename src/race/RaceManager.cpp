@@ -10,6 +10,8 @@
 #include "platform/core/TextFormat.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
 #include "presentation/RaceUI.h"
 #include "race/DataLoader.h"
 #include "race/DriftPointController.h"
@@ -120,12 +122,12 @@ void RaceManager::SpawnRacers() {
     playerStartRank = SetValue(playerStartRank, totalRacers);
     totalLaps = std::clamp(totalLaps, 1, 1000);
     if (_playerSpawnPosition == PlayerSpawnPosition::Randomized) playerStartRank = engine::Random::Range(1, totalRacers);
+    // Templates that were destroyed meanwhile cannot be copied.
+    std::erase_if(opponentCars, [](const engine::Ref<engine::GameObject>& t) { return !t; });
     if (static_cast<int>(opponentCars.size()) < totalRacers - 1) {
         _aiSpawnType = AISpawnType::Randomized;
         allowDuplicateRacers = true;
     }
-    // Templates that were destroyed meanwhile cannot be copied.
-    std::erase_if(opponentCars, [](const engine::Ref<engine::GameObject>& t) { return !t; });
 
     engine::World& world = *gameObject().world();
     for (int i = 0; i < totalRacers; ++i) {
@@ -381,8 +383,20 @@ void RaceManager::CreateGhostVehicle(engine::GameObject& racer) {
     DisableRacerInput(copy);
 }
 
-void RaceManager::ChangeMaterial(engine::GameObject&) {
-    // The ghost's see-through look is the renderer's to apply (ghostAlpha, useGhostMaterial).
+void RaceManager::ChangeMaterial(engine::GameObject& racer) {
+    for (engine::MeshRenderer* renderer : racer.GetComponentsInChildren<engine::MeshRenderer>(true)) {
+        for (auto& material : renderer->sharedMaterials) {
+            if (useGhostMaterial) {
+                material = ghostMaterial;
+                continue;
+            }
+            // A copy: the car the ghost was made from keeps its paint.
+            auto ghost = material ? std::make_shared<engine::Material>(*material) : std::make_shared<engine::Material>();
+            ghost->transparent = true;
+            ghost->color.w = ghostAlpha;
+            material = std::move(ghost);
+        }
+    }
 }
 
 void RaceManager::DisableRacerInput(engine::GameObject& racer) {

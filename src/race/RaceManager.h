@@ -1,6 +1,7 @@
 #pragma once
 // The race singleton of a race scene: its settings and state. Every race component reads them
 // through `instance`.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,10 @@
 #include "platform/core/Mathf.h"
 #include "platform/core/Resources.h"
 #include "platform/core/StringReader.h"
+
+namespace engine {
+class Material;
+}
 
 namespace Tolvex {
 
@@ -60,6 +65,9 @@ public:
     std::optional<engine::TextAsset> opponentNames;
     std::optional<engine::StringReader> nameReader;
     std::string playerName = "You";
+    // The ghost's own look when useGhostMaterial is set. Otherwise the car's materials are
+    // copied and made see-through (the engine's transparent diffuse, opacity ghostAlpha).
+    std::shared_ptr<engine::Material> ghostMaterial;
     bool startCountdown = false;
     bool continueAfterFinish = true;
     bool showRacerNames = true;

@@ -6,6 +6,7 @@
 
 #include "common/RaceTypes.h"
 #include "platform/core/Registry.h"
+#include "platform/render/RenderFieldCodecs.h"
 #include "race/Brakezone.h"
 #include "race/Checkpoint.h"
 #include "race/CheckpointContainer.h"
@@ -71,6 +72,7 @@ void RegisterRaceTypes() {
         .Field("racerName", &RaceManager::racerName)
         .Field("opponentCars", &RaceManager::opponentCars)
         .Field("playerName", &RaceManager::playerName)
+        .Field("ghostMaterial", &RaceManager::ghostMaterial)
         .Field("continueAfterFinish", &RaceManager::continueAfterFinish)
         .Field("showRacerNames", &RaceManager::showRacerNames)
         .Field("showRacerPointers", &RaceManager::showRacerPointers)

@@ -2,6 +2,8 @@
 
 #include "career/DataManager.h"
 #include "career/RaceManager.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
 #include "race/RaceTrack.h"
 
 using Manager::DataManager;
@@ -170,6 +172,52 @@ TEST_F(RaceEnd, RespawnRequestsBeforeTheStartAreIgnored) {
     race->RespawnRacer(&me->gameObject(), &route->transform().GetChild(3)->gameObject(), 0);
     Frames(120);
     EXPECT_EQ(me->transform().position(), before);
+}
+
+} // namespace
+
+namespace {
+
+// The ghost is a copy at the origin named "Ghost", untagged, passing through everything, out
+// of the race and see-through; the car it was made from keeps its own paint.
+TEST_F(RaceEnd, GhostCopyLooksAndActsLikeAGhost) {
+    MakeRoute(Rectangle(100, 100, 25));
+    MakeRace();
+    Tolvex::Statistics& car = AddRacer("Me", 50, true);
+    engine::GameObject& body = world.CreateGameObject("Body", &car.transform());
+    auto paint = std::make_shared<engine::Material>();
+    paint->color = engine::Color(1, 0, 0, 1);
+    body.AddComponent<engine::MeshRenderer>().sharedMaterials = {paint, paint};
+    Frames(1);
+
+    race->CreateGhostVehicle(car.gameObject());
+    engine::GameObject* ghost = race->activeGhostCar.get();
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(ghost->name, "Ghost");
+    EXPECT_EQ(ghost->tag, "Untagged");
+    EXPECT_EQ(ghost->transform().position(), engine::Vector3(0, 0, 0));
+    EXPECT_TRUE(ghost->GetComponent<Tolvex::Statistics>()->finishedRace);
+    auto* renderer = ghost->GetComponentInChildren<engine::MeshRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->gameObject().layer, 1);
+    for (auto& m : renderer->sharedMaterials) {
+        EXPECT_TRUE(m->transparent);
+        EXPECT_FLOAT_EQ(m->color.w, 0.3f);
+        EXPECT_FLOAT_EQ(m->color.x, 1);
+    }
+    EXPECT_FALSE(paint->transparent);
+    EXPECT_EQ(paint->color.w, 1);
+
+    // A second ghost replaces the first; with the ghost material set, it is used throughout.
+    race->useGhostMaterial = true;
+    race->ghostMaterial = std::make_shared<engine::Material>();
+    race->CreateGhostVehicle(car.gameObject());
+    engine::Ref<engine::GameObject> first = ghost;
+    Frames(1);
+    EXPECT_FALSE(first);
+    EXPECT_EQ(engine::FindObjectsOfType<engine::MeshRenderer>().size(), 2u);
+    for (auto& m : race->activeGhostCar->GetComponentInChildren<engine::MeshRenderer>()->sharedMaterials)
+        EXPECT_EQ(m, race->ghostMaterial);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameTypes.h"
 #include "career/FreshProfile.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -24,8 +25,7 @@ protected:
     static constexpr float kFrame = 1.0f / 60.0f;
 
     RaceTrack() {
-        RegisterRaceTypes();
-        RegisterPresentationTypes();
+        tolvex::app::RegisterGameTypes();
         engine::Log::SetConsole(false);
         world.ReplaceScene("TestTrack", {});
     }
