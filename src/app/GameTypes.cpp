@@ -1,6 +1,5 @@
 #include "app/GameTypes.h"
 
-#include "career/CarUpgradeScript.h"
 #include "career/CareerRegistration.h"
 #include "platform/audio/AudioRegistration.h"
 #include "platform/carpackage/CarPackageRegistration.h"
@@ -22,7 +21,6 @@ void RegisterGameTypes() {
     engine::RegisterAudioTypes();
     engine::ui::RegisterUiTypes();
     RegisterCareerTypes();
-    RegisterCarUpgradeScript();
     RegisterRaceTypes();
     RegisterPresentationTypes();
     RegisterVehicleTypes();

@@ -18,6 +18,3 @@ public:
     void Awake() override;
     void LoadData();
 };
-
-// Registers the component and its scene field with the field registry.
-void RegisterCarUpgradeScript();

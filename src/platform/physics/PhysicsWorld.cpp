@@ -11,6 +11,7 @@
 #include "platform/physics/PhysicsWorldImpl.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
+#include "platform/scene/SceneManager.h"
 
 namespace engine {
 
