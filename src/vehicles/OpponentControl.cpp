@@ -265,6 +265,10 @@ engine::Routine OpponentControl::ReverseSteps() {
 
 void OpponentControl::RespawnRacer() {
     stuckTimer = 0;
+    // Back on the route and facing along it: a reverse still running would back the car off
+    // the respawn point, and the stuck timer running meanwhile would soon send it back again.
+    reverse = false;
+    reverseTimer = 0;
     RaceManager* race = RaceManager::instance.get();
     if (race && stats) race->RespawnRacer(&gameObject(), stats->lastPassedNode.get(), kRespawnGhostSeconds);
 }
