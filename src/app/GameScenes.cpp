@@ -22,11 +22,14 @@ std::string AssetRoot() {
 
 } // namespace
 
+void UseGameAssets() { engine::Resources::SetAssetRoot(AssetRoot()); }
+
 void InstallEngineModules(engine::World& world) {
-    const std::string root = AssetRoot();
-    engine::Resources::SetAssetRoot(root);
+    UseGameAssets();
+    const std::string root = engine::Resources::AssetRoot();
     world.AddModule(std::make_unique<engine::PhysicsWorld>());
-    world.AddModule(std::make_unique<engine::InputModule>());
+    // A windowed run has already added input that reads the devices.
+    if (!world.GetModule<engine::InputModule>()) world.AddModule(std::make_unique<engine::InputModule>());
     auto& scenes = world.AddModule(std::make_unique<engine::SceneManager>(world, root));
     scenes.AddScene("Start");
     scenes.AddScene("Menu");

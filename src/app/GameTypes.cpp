@@ -4,18 +4,17 @@
 #include "platform/audio/AudioRegistration.h"
 #include "platform/carpackage/CarPackageRegistration.h"
 #include "platform/input/InputRegistration.h"
-#include "platform/physics/PhysicsRegistration.h"
 #include "platform/render/RenderRegistration.h"
 #include "platform/ui/UiRegistration.h"
 #include "presentation/PresentationRegistration.h"
 #include "race/RaceRegistration.h"
+#include "tracks/TrackRegistration.h"
 #include "vehicles/VehiclesRegistration.h"
 
 namespace tolvex::app {
 
 void RegisterGameTypes() {
-    engine::RegisterPhysicsTypes();
-    engine::RegisterCarPackageTypes();
+    engine::RegisterCarPackageTypes(); // physics too
     engine::RegisterRenderTypes();
     engine::RegisterInputTypes();
     engine::RegisterAudioTypes();
@@ -24,6 +23,7 @@ void RegisterGameTypes() {
     RegisterRaceTypes();
     RegisterPresentationTypes();
     RegisterVehicleTypes();
+    RegisterTrackTypes();
 }
 
 } // namespace tolvex::app

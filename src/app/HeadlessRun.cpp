@@ -5,7 +5,6 @@
 
 #include "app/GameScenes.h"
 #include "app/HeadlessRace.h"
-#include "app/RaceReport.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/input/InputModule.h"
@@ -13,7 +12,6 @@
 namespace tolvex::app {
 
 int RunHeadless(const Options& options, std::uint64_t seed, RunReport& report) {
-    AddRaceSections(report);
     engine::World world;
     InstallEngineModules(world);
     // Headless input reads no device: only the script, when there is one, presses keys.

@@ -46,12 +46,25 @@ void CarAIController::FixedUpdate() {
     float wanted = std::min(maximumSpeed, car->maxspeed) * Mathf::Lerp(1.0f, 0.4f, bend / 90.0f);
 
     if (stopForObstacles) {
-        RaycastHit hit;
-        const Vector3 origin = self.position() + self.up() * 0.6f;
-        if (Physics::Raycast(origin, self.forward(), hit, obstacleDistance, Layers::AllLayers, QueryTriggerInteraction::Ignore)) {
-            const Rigidbody* other = hit.rigidbody();
-            if (other && other != car->rigid()) wanted = std::min(wanted, std::max(hit.distance - 6.0f, 0.0f) * 3.0f);
-        }
+        // Rays from the middle and both sides of the car, straight on and halfway toward the
+        // waypoint, so that a bend does not hide what stands in the road. The nearest other body
+        // on each counts; the road itself may rise into a ray and is passed over.
+        const Vector3 middle = self.position() + self.up() * 0.6f;
+        Vector3 toTarget = Vec::Normalized(Vec::ProjectOnPlane(target - middle, self.up()));
+        if (Vec::Dot(toTarget, self.forward()) <= 0) toTarget = self.forward();
+        for (const Vector3 ray : {self.forward(), Vec::Normalized(self.forward() + toTarget)})
+            for (const float side : {0.0f, -0.8f, 0.8f}) {
+                const Vector3 origin = middle + self.right() * side;
+                for (const RaycastHit& hit : Physics::RaycastAll(origin, ray, obstacleDistance, Layers::AllLayers,
+                                                                 QueryTriggerInteraction::Ignore)) {
+                    const Rigidbody* other = hit.rigidbody();
+                    if (!other || other == car->rigid()) continue;
+                    // The speed from which a firm stop (5 m/s^2) ends a few metres short of it.
+                    const float room = std::max(hit.distance - 6.0f, 0.0f);
+                    wanted = std::min(wanted, std::sqrt(2 * 5.0f * room) * 3.6f);
+                    break;
+                }
+            }
     }
 
     const float error = wanted - car->speed;

@@ -18,7 +18,7 @@ public:
     float maximumSpeed = 90;          // km/h, never above the car's own maxspeed
     float steerSensitivity = 1.0f / 35.0f; // steer per degree toward the waypoint
     bool stopForObstacles = true;
-    float obstacleDistance = 20;      // metres looked ahead for other bodies
+    float obstacleDistance = 30;      // metres looked ahead for other bodies
 
     void Awake() override;
     void FixedUpdate() override;

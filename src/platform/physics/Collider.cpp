@@ -1,6 +1,5 @@
 #include "platform/physics/Collider.h"
 
-#include "platform/core/World.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
@@ -15,22 +14,10 @@ Rigidbody* Collider::attachedRigidbody() const {
     return nullptr;
 }
 
-void Collider::OnEnable() {
-    if (World* w = gameObject().world()) PhysicsWorld::Of(*w).Add(*this);
-}
-
-void Collider::OnDisable() {
-    if (!entry_) return;
-    if (World* w = gameObject().world())
-        if (auto* p = w->GetModule<PhysicsWorld>()) p->Remove(*this);
-}
-
-Collider::~Collider() {
-    // Normally gone already (OnDisable runs before destruction); this covers objects freed
-    // without their callbacks.
-    if (entry_)
-        if (World* w = gameObject().world())
-            if (auto* p = w->GetModule<PhysicsWorld>()) p->Remove(*this);
-}
+void Collider::OnEnable() { PhysicsWorld::Join(*this); }
+void Collider::OnDisable() { PhysicsWorld::Leave(*this); }
+// Normally gone already (OnDisable runs before destruction); this covers objects freed without
+// their callbacks.
+Collider::~Collider() { PhysicsWorld::Leave(*this); }
 
 } // namespace engine

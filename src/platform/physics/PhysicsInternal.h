@@ -101,6 +101,11 @@ struct BodyEntry {
     // Forces from game code, gathered until the next step (world axes, newtons).
     Vector3 force{0, 0, 0};
     Vector3 torque{0, 0, 0};
+    // Impulses and velocity changes, applied at the start of the next step.
+    Vector3 impulse{0, 0, 0};
+    Vector3 angularImpulse{0, 0, 0};
+    Vector3 velocityChange{0, 0, 0};
+    Vector3 angularVelocityChange{0, 0, 0};
     bool hasMovePosition = false;
     bool hasMoveRotation = false;
     Vector3 movePosition{0, 0, 0};

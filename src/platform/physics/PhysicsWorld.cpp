@@ -439,6 +439,15 @@ void PhysicsWorldImpl::Sync() {
 void PhysicsWorldImpl::PrepareSubstep(BodyEntry& b, float h) {
     btRigidBody& body = *b.body;
     const Rigidbody& rb = *b.rb;
+    if (b.impulse != Vector3(0) || b.angularImpulse != Vector3(0)) {
+        body.applyCentralImpulse(ToBt(b.impulse));
+        body.applyTorqueImpulse(ToBt(b.angularImpulse));
+        b.impulse = b.angularImpulse = Vector3(0);
+    }
+    // Frozen axes hold whatever velocity was set on them.
+    body.setLinearVelocity((body.getLinearVelocity() + ToBt(b.velocityChange)) * body.getLinearFactor());
+    body.setAngularVelocity((body.getAngularVelocity() + ToBt(b.angularVelocityChange)) * body.getAngularFactor());
+    b.velocityChange = b.angularVelocityChange = Vector3(0);
     if (rb.drag > 0) body.setLinearVelocity(body.getLinearVelocity() / (1 + rb.drag * h));
     if (rb.angularDrag > 0) body.setAngularVelocity(body.getAngularVelocity() / (1 + rb.angularDrag * h));
     body.applyCentralForce(ToBt(b.force));
@@ -568,5 +577,24 @@ void PhysicsWorld::Add(Collider& c) {
 }
 
 void PhysicsWorld::Remove(Collider& c) { impl_->RemoveCollider(c); }
+
+namespace {
+template <typename T> void JoinWorld(T& component) {
+    if (World* w = component.gameObject().world()) PhysicsWorld::Of(*w).Add(component);
+}
+template <typename T> void LeaveWorld(T& component) {
+    if (World* w = component.gameObject().world())
+        if (auto* p = w->GetModule<PhysicsWorld>()) p->Remove(component);
+}
+} // namespace
+
+void PhysicsWorld::Join(Rigidbody& body) { JoinWorld(body); }
+void PhysicsWorld::Join(Collider& collider) { JoinWorld(collider); }
+void PhysicsWorld::Leave(Rigidbody& body) {
+    if (body.entry_) LeaveWorld(body);
+}
+void PhysicsWorld::Leave(Collider& collider) {
+    if (collider.entry_) LeaveWorld(collider);
+}
 
 } // namespace engine

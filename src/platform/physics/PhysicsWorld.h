@@ -55,6 +55,11 @@ public:
     void Remove(Rigidbody& body);
     void Add(Collider& collider);
     void Remove(Collider& collider);
+    // Into the physics of the object's world when enabled; out when disabled or destroyed.
+    static void Join(Rigidbody& body);
+    static void Join(Collider& collider);
+    static void Leave(Rigidbody& body);
+    static void Leave(Collider& collider);
 
     PhysicsWorldImpl& impl() { return *impl_; }
 

@@ -1,7 +1,6 @@
 #include "platform/physics/Rigidbody.h"
 
 #include "platform/core/Transform.h"
-#include "platform/core/World.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/PhysicsWorld.h"
 
@@ -13,21 +12,9 @@ btVector3 RelativeToCom(const BodyEntry& b, Vector3 worldPoint) {
 }
 } // namespace
 
-void Rigidbody::OnEnable() {
-    if (World* w = gameObject().world()) PhysicsWorld::Of(*w).Add(*this);
-}
-
-void Rigidbody::OnDisable() {
-    if (!entry_) return;
-    if (World* w = gameObject().world())
-        if (auto* p = w->GetModule<PhysicsWorld>()) p->Remove(*this);
-}
-
-Rigidbody::~Rigidbody() {
-    if (entry_)
-        if (World* w = gameObject().world())
-            if (auto* p = w->GetModule<PhysicsWorld>()) p->Remove(*this);
-}
+void Rigidbody::OnEnable() { PhysicsWorld::Join(*this); }
+void Rigidbody::OnDisable() { PhysicsWorld::Leave(*this); }
+Rigidbody::~Rigidbody() { PhysicsWorld::Leave(*this); }
 
 Vector3 Rigidbody::velocity() const { return entry_ ? FromBt(entry_->body->getLinearVelocity()) : pendingVelocity_; }
 
@@ -70,12 +57,11 @@ void Rigidbody::MoveRotation(Quaternion q) {
 
 void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
     if (!entry_ || isKinematic) return;
-    btRigidBody& b = *entry_->body;
     switch (mode) {
     case ForceMode::Force: entry_->force += force; break;
     case ForceMode::Acceleration: entry_->force += force * mass; break;
-    case ForceMode::Impulse: b.applyCentralImpulse(ToBt(force)); break;
-    case ForceMode::VelocityChange: b.setLinearVelocity(b.getLinearVelocity() + b.getLinearFactor() * ToBt(force)); break;
+    case ForceMode::Impulse: entry_->impulse += force; break;
+    case ForceMode::VelocityChange: entry_->velocityChange += force; break;
     }
 }
 
@@ -92,14 +78,17 @@ void Rigidbody::AddForceAtPosition(Vector3 force, Vector3 worldPoint, ForceMode 
 
 void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
     if (!entry_ || isKinematic) return;
-    btRigidBody& b = *entry_->body;
     switch (mode) {
     case ForceMode::Force: entry_->torque += torque; break;
-    case ForceMode::Acceleration: entry_->torque += FromBt(b.getInvInertiaTensorWorld().inverse() * ToBt(torque)); break;
-    case ForceMode::Impulse: b.applyTorqueImpulse(ToBt(torque)); break;
-    case ForceMode::VelocityChange:
-        b.setAngularVelocity(b.getAngularVelocity() + b.getAngularFactor() * ToBt(torque));
+    case ForceMode::Acceleration: {
+        // Torque that gives this angular acceleration, from the inertia about the body's axes.
+        const Quaternion q = transform().rotation();
+        const Vector3 local = Quat::Inverse(q) * torque;
+        entry_->torque += q * (local * entry_->inertia);
         break;
+    }
+    case ForceMode::Impulse: entry_->angularImpulse += torque; break;
+    case ForceMode::VelocityChange: entry_->angularVelocityChange += torque; break;
     }
 }
 

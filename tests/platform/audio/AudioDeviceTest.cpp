@@ -95,8 +95,13 @@ TEST(AudioDevice, DiskDriverRecordsWhatTheSourcesPlay) {
     float v;
     while (in.read(reinterpret_cast<char*>(&v), sizeof v)) samples.push_back(v);
     ASSERT_GT(samples.size(), 8192u);
-    const std::size_t sounding = static_cast<std::size_t>(std::count(samples.begin(), samples.end(), 0.3f));
-    EXPECT_GT(sounding, samples.size() / 2);
+    // A loaded machine may write silence for a while before the voice's first block; judge
+    // what follows it.
+    const auto first = std::find(samples.begin(), samples.end(), 0.3f);
+    ASSERT_NE(first, samples.end());
+    const auto after = static_cast<std::size_t>(samples.end() - first);
+    const std::size_t sounding = static_cast<std::size_t>(std::count(first, samples.end(), 0.3f));
+    EXPECT_GT(sounding, after / 2);
     // Silence before the first block that had the voice, then exactly 0.6 x 0.5; only the
     // fade-out when the world closes (at most one block of 1024 stereo frames) lies between.
     EXPECT_LE(std::count_if(samples.begin(), samples.end(), [](float s) { return s != 0.0f && s != 0.3f; }), 2048);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/carpackage/CarInput.h"
+#include "platform/carpackage/CarLight.h"
 #include "platform/carpackage/CarSceneManager.h"
 #include "platform/carpackage/CarSettings.h"
 #include "platform/core/Transform.h"
@@ -100,9 +101,17 @@ TEST_F(CarControllerTest, PlayerCarReadsTheInputHookUnlessExternallyControlled) 
 
 TEST_F(CarControllerTest, FullBrakeAtAStandstillReversesAndThrottleDrivesOnAgain) {
     CarController& car = Car();
+    const CarLight* brake = car.transform().Find("BrakeLights")->gameObject().GetComponent<CarLight>();
+    const CarLight* reverse = car.transform().Find("ReverseLights")->gameObject().GetComponent<CarLight>();
+    f.Drive(car, 0.1f, [](float, CarController& c) { c.brakeInput = 0.5f; });
+    EXPECT_TRUE(brake->isOn());
+    EXPECT_FALSE(reverse->isOn());
     f.Drive(car, 2, [](float, CarController& c) { c.brakeInput = 1; });
     EXPECT_EQ(car.direction, -1);
     EXPECT_LT(car.speed, -5.0f);
+    EXPECT_TRUE(reverse->isOn());
+    EXPECT_FALSE(brake->isOn()); // in reverse the brake pedal drives
+    EXPECT_EQ(reverse->intensity(), 1.0f);
     // Throttle while rolling back first brakes, then selects forward.
     const auto samples = f.Drive(car, 4, [](float, CarController& c) {
         c.brakeInput = 0;

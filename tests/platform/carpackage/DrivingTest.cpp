@@ -110,7 +110,22 @@ TEST_P(StockCarTest, ParkedCarStaysStill) {
     f.Drive(car, 5, nullptr);
     EXPECT_LT(Vec::Distance(start, car.transform().position()), 1e-3f);
     EXPECT_LT(Quat::Angle(facing, car.transform().rotation()), 0.05f);
-    for (WheelCollider* w : car.wheels()) EXPECT_NEAR(w->suspensionTravel(), 0.5f, 0.02f);
+    // Settled at the springs' target, each visual wheel standing on the ground.
+    const Transform* models[] = {car.frontLeftWheelTransform, car.frontRightWheelTransform, car.rearLeftWheelTransform,
+                                 car.rearRightWheelTransform};
+    for (int i = 0; i < 4; ++i) {
+        WheelCollider* w = car.wheels()[i];
+        EXPECT_NEAR(w->suspensionTravel(), 0.5f, 0.02f);
+        Vector3 p;
+        Quaternion q;
+        w->GetWorldPose(p, q);
+        EXPECT_NEAR(p.y, w->radius, 0.01f);
+        EXPECT_LT(Vec::Distance(models[i]->position(), p), 1e-4f);
+        WheelHit hit;
+        ASSERT_TRUE(w->GetGroundHit(hit));
+        EXPECT_NEAR(hit.force, w->sprungMass() * 9.81f, 0.02f * hit.force);
+        EXPECT_EQ(hit.collider->gameObject().name, "Ground");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cars, StockCarTest, ::testing::ValuesIn(StockCarKinds()), KindName);
