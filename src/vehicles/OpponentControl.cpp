@@ -71,7 +71,9 @@ void OpponentControl::Awake() {
     rigid = GetComponent<engine::Rigidbody>();
     stats = GetComponent<Statistics>();
     package_controller = GetComponent<engine::CarController>();
-    if (package_controller) package_controller->externalController = true;
+    // A driver that sits switched off on the player's car (ready for the hand-over at the
+    // finish) must not take the wheel from the player.
+    if (package_controller && enabled()) package_controller->externalController = true;
     randomValue = engine::Random::value() * 100;
 }
 
