@@ -37,6 +37,7 @@ int RunHeadless(const Options& options, std::uint64_t seed, RunReport& report) {
     // the figure carries no rounding.
     const double limit = options.maxSeconds.value_or(kDefaultHeadlessSeconds);
     const auto frames = static_cast<long long>(std::ceil(limit / kHeadlessFrameSeconds - 1e-9));
+    if (options.aiDifficulty) HeadlessRace::SetDifficulty(*options.aiDifficulty);
     HeadlessRace race(options.player == Options::Driver::Ai);
     long long frame = 0;
     while (!world.quitRequested() && frame < frames && !race.Over()) {
