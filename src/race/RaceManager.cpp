@@ -21,6 +21,7 @@
 #include "race/Statistics.h"
 #include "race/WaypointCircuit.h"
 #include "vehicles/OpponentControl.h"
+#include "vehicles/PlayerControl.h"
 
 namespace Tolvex {
 
@@ -401,6 +402,7 @@ void RaceManager::ChangeMaterial(engine::GameObject& racer) {
 
 void RaceManager::DisableRacerInput(engine::GameObject& racer) {
     if (OpponentControl* driver = racer.GetComponent<OpponentControl>()) driver->SetEnabled(false);
+    if (PlayerControl* player = racer.GetComponent<PlayerControl>()) player->SetEnabled(false);
     if (Statistics* stats = racer.GetComponent<Statistics>()) stats->finishedRace = true;
     if (auto* car = racer.GetComponent<engine::CarController>()) car->canControl = false;
 }
