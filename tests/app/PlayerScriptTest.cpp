@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "support/RunProgram.h"
 
 using testsupport::RunTolvex;
@@ -21,4 +23,24 @@ TEST(PlayerScript, AScriptedHeadlessRunPlaysThroughAndABrokenScriptStopsIt) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("events[1]: unknown key \"Warp\""), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(bad), std::string::npos) << r.err;
+}
+
+// The shipped race scene binds the player's keys to the package car: an up-arrow script takes
+// the player's car well past where it would stand idle after the same start.
+TEST(PlayerScript, UpArrowDrivesThePlayersCarInTheShippedRaceScene) {
+    TempDir home;
+    const std::string up = home / "up.json";
+    std::ofstream(up) << R"({"events": [{"t": 0, "key": "UpArrow", "down": true}]})";
+    auto completion = [&](const std::string& player) {
+        const auto r = RunTolvex("--headless --scene Environment-1 --seed 3 --max-seconds 20 --report - --player " + player, home);
+        EXPECT_EQ(r.status, 0) << r.err;
+        const auto report = nlohmann::json::parse(r.out);
+        for (const auto& racer : report["racers"])
+            if (racer["player"].get<bool>()) return racer["raceCompletion"].get<float>();
+        ADD_FAILURE() << "no player in the report";
+        return 0.0f;
+    };
+    const float idle = completion("idle");
+    const float driven = completion("'script:" + up + "'");
+    EXPECT_GT(driven, idle + 2) << "idle " << idle << ", driven " << driven;
 }
