@@ -10,10 +10,12 @@
 #include "platform/core/Transform.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputModule.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "support/DrivingFixture.h"
 #include "vehicles/InputManager.h"
 #include "vehicles/PlayerCarControls.h"
+#include "vehicles/PlayerControl.h"
 #include "vehicles/UIButton.h"
 
 using namespace engine;
@@ -132,4 +134,23 @@ TEST_F(PlayerCarControlsTest, UpArrowDrivesThePlayersCarForwardAndOnlyWhileInsta
 
     holder.SetActive(false);
     EXPECT_EQ(CarPlayerInput::Provider(), nullptr);
+}
+
+TEST_F(PlayerCarControlsTest, ReversingTurnsTheChaseCameraRound) {
+    f.world.CreateGameObject("Input").AddComponent<InputManager>();
+    CarController& car = f.AddCar(StockCar(CarKind::Balanced));
+    PlayerControl& control = car.gameObject().AddComponent<PlayerControl>();
+    control.inputType = InputTypes::Desktop;
+    control.autoDetect = false;
+    f.Step(25);
+    Rigidbody& body = *car.GetComponent<Rigidbody>();
+    struct Case {
+        float forward; // metres per second along the car
+        bool lookBack;
+    };
+    for (const Case c : {Case{-1.5f, false}, Case{-2.5f, true}, Case{3, false}}) {
+        body.SetVelocity(car.transform().forward() * c.forward);
+        f.Step(1);
+        EXPECT_EQ(control.cameraInput.lookBack, c.lookBack) << c.forward;
+    }
 }
