@@ -11,7 +11,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 
 namespace engine {
@@ -142,28 +141,23 @@ std::shared_ptr<Mesh> ObjFile::Parse(const std::string& text, const std::string&
     return mesh;
 }
 
-std::shared_ptr<Mesh> ObjFile::LoadAsset(const std::string& relativePath) {
-    static std::unordered_map<std::string, std::weak_ptr<Mesh>> loaded;
-    if (auto existing = loaded[relativePath].lock()) return existing;
+std::shared_ptr<Mesh> ObjFile::LoadAsset(const std::string& relativePath, std::string& error) {
     if (!Resources::IsSafeName(relativePath)) {
-        Log::Error("Mesh name \"" + relativePath + "\" refused: it must be a relative path inside the assets folder");
+        error = "mesh \"" + relativePath + "\" must be a relative path inside the assets folder";
         return nullptr;
     }
-    const auto path = std::filesystem::path(Resources::AssetRoot()) / relativePath;
+    static std::unordered_map<std::string, std::weak_ptr<Mesh>> loaded;
+    const std::string path = (std::filesystem::path(Resources::AssetRoot()) / relativePath).string();
+    if (auto existing = loaded[path].lock()) return existing;
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        Log::Error("Mesh file " + path.string() + " cannot be read");
+        error = "mesh file " + relativePath + " cannot be read";
         return nullptr;
     }
     std::ostringstream text;
     text << file.rdbuf();
-    std::string error;
     auto mesh = Parse(text.str(), relativePath, error);
-    if (!mesh) {
-        Log::Error("Mesh file " + error);
-        return nullptr;
-    }
-    loaded[relativePath] = mesh;
+    if (mesh) loaded[path] = mesh;
     return mesh;
 }
 

@@ -72,11 +72,14 @@ float Shadow() {
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float ref = p.z - uShadowBias;
     if (uSoftShadows == 0) return texture(uShadowMap, vec3(p.xy, ref));
+    // Each lookup already blends 2x2 texels (linear comparison), so four lookups half a texel
+    // apart cover a 3x3 area.
     float sum = 0.0;
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x)
-            sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, ref));
-    return sum / 9.0;
+    sum += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, ref));
+    sum += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, ref));
+    sum += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, ref));
+    sum += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, ref));
+    return sum * 0.25;
 }
 
 void main() {

@@ -110,7 +110,9 @@ void UiRenderer::RebuildFontIfNeeded() {
     ImFontConfig config;
     config.OversampleH = 2;
     config.OversampleV = 1;
-    font_ = io.Fonts->AddFontFromFileTTF(FontAtlas::DefaultFontPath(), wanted, &config, io.Fonts->GetGlyphRangesDefault());
+    // Latin-1, then the dashes, quotes and ellipsis of general punctuation and the currency signs.
+    static const ImWchar ranges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x20A0, 0x20BF, 0};
+    font_ = io.Fonts->AddFontFromFileTTF(FontAtlas::DefaultFontPath(), wanted, &config, ranges);
     if (!font_) {
         if (!fontMissingReported_) Log::Warning(std::string("UI font ") + FontAtlas::DefaultFontPath() + " is missing; using the built-in one");
         fontMissingReported_ = true;
