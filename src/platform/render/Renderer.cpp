@@ -134,6 +134,7 @@ void Renderer::Render(World& world) {
     auto overlays = overlays_;
     for (auto& [id, draw] : overlays) draw();
 
+    if (window_ && window_->ConsumeScreenshotKey()) RequestScreenshot();
     if (screenshotRequested_) SaveScreenshot();
     lastStats_ = stats_;
     if (window_ && swapBuffers) window_->Swap();

@@ -76,7 +76,9 @@ void Window::HandleEvent(const SDL_Event& event) {
             closeRequested_ = true;
         break;
     case SDL_KEYDOWN:
-        if (event.key.keysym.sym == SDLK_F11 && !event.key.repeat) ToggleFullScreen();
+        if (event.key.repeat) break;
+        if (event.key.keysym.sym == SDLK_F11) ToggleFullScreen();
+        else if (event.key.keysym.sym == SDLK_F12 || event.key.keysym.sym == SDLK_PRINTSCREEN) screenshotKey_ = true;
         break;
     default:
         break;
