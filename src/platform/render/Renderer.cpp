@@ -254,7 +254,8 @@ bool Renderer::DrawShadows(const Light& sun, const glm::mat4& view, const glm::m
 
 void Renderer::DrawSky(const glm::mat4& view, const glm::mat4& projection, const Light* sun) {
     const RenderSettings& settings = RenderSettings::Active();
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
@@ -369,9 +370,8 @@ void Renderer::RenderCamera(Camera& camera) {
         glEnable(GL_SCISSOR_TEST);
         glDepthMask(GL_TRUE);
         switch (camera.clearFlags) {
-        case CameraClearFlags::Skybox:
+        case CameraClearFlags::Skybox: // the sky fills what the opaque surfaces leave
             glClear(GL_DEPTH_BUFFER_BIT);
-            DrawSky(view, projection, sun);
             break;
         case CameraClearFlags::SolidColor:
             glClearColor(camera.backgroundColor.x, camera.backgroundColor.y, camera.backgroundColor.z, camera.backgroundColor.w);
@@ -384,6 +384,7 @@ void Renderer::RenderCamera(Camera& camera) {
             break;
         }
         DrawItems(items, false, sun, shadows);
+        if (camera.clearFlags == CameraClearFlags::Skybox) DrawSky(view, projection, sun);
         DrawItems(items, true, sun, shadows);
         glDisable(GL_SCISSOR_TEST);
         ++stats_.cameras;

@@ -5,8 +5,8 @@
 //
 // For each camera: the "about to draw" hooks run, the visible renderers are gathered (layer mask,
 // view frustum) and OnWillRenderObject runs on every component of their objects, then the sun's
-// shadow map is drawn, the target cleared (sky, solid colour or depth only) and opaque surfaces
-// drawn near to far, then transparent ones far to near.
+// shadow map is drawn, the target cleared (solid colour or depth only), opaque surfaces drawn
+// near to far, the sky behind them (for skybox cameras), then transparent surfaces far to near.
 #include <functional>
 #include <map>
 #include <memory>

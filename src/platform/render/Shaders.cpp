@@ -125,14 +125,15 @@ const char* const kShadowFragment = R"(#version 330 core
 void main() {}
 )";
 
-// One triangle over the whole viewport; the fragment finds its view ray from the inverse view
+// One triangle over the whole viewport at the far plane, drawn after the opaque surfaces so that
+// only uncovered pixels pay for it; the fragment finds its view ray from the inverse view
 // projection, so mirrored and oblique views see the sky they should.
 const char* const kSkyVertex = R"(#version 330 core
 out vec2 vNdc;
 void main() {
     vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
     vNdc = p;
-    gl_Position = vec4(p, 0.0, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
