@@ -1,62 +1,95 @@
-// Loading a scene of 5,000 objects, each with a component of a few fields and a reference.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/scene/SceneManager.h"
 
 namespace {
 
-struct Marker : engine::Component {
-    int index = 0;
-    float weight = 0;
+using namespace engine;
+
+struct BenchItem : Component {
+    int count = 0;
+    float speed = 0.0f;
     std::string label;
-    engine::Vector3 offset{0, 0, 0};
-    engine::Ref<engine::GameObject> next;
+    Vector3 offset{0, 0, 0};
+    Ref<GameObject> next;
 };
 
-std::string BigScene(int count) {
-    nlohmann::json objects = nlohmann::json::array();
-    nlohmann::json group = {{"name", "Group"}, {"children", nlohmann::json::array()}};
-    for (int i = 0; i < count - 1; ++i) {
-        group["children"].push_back(
-            {{"name", "Node " + std::to_string(i)},
-             {"position", {i * 1.0, 0.0, i * 2.0}},
-             {"rotation", {0.0, i % 360, 0.0}},
-             {"components",
-              {{{"type", "Bench.Marker"},
-                {"fields",
-                 {{"index", i},
-                  {"weight", i * 0.5},
-                  {"label", "node"},
-                  {"offset", {0.0, 1.0, 0.0}},
-                  {"next", "Group/Node " + std::to_string((i + 1) % (count - 1))}}}}}}});
+// A race-scene-sized file: 50 groups of 100 objects (5,000 in all), each with a component of
+// five fields, one of them a reference to its neighbour.
+struct SceneFile {
+    SceneFile() {
+        Registry::Get()
+            .Component<BenchItem>("Bench.Item")
+            .Field("count", &BenchItem::count)
+            .Field("speed", &BenchItem::speed)
+            .Field("label", &BenchItem::label)
+            .Field("offset", &BenchItem::offset)
+            .Field("next", &BenchItem::next);
+        folder = std::filesystem::temp_directory_path() / ("tolvex-scene-bench-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder / "scenes");
+        std::ofstream out(folder / "scenes" / "Big.json");
+        out << "{\"scene\": \"Big\", \"objects\": [";
+        for (int g = 0; g < 50; ++g) {
+            out << (g ? "," : "") << "{\"name\": \"Group " << g << "\", \"children\": [";
+            for (int i = 0; i < 99; ++i) {
+                const std::string next = i < 98 ? "\"Group " + std::to_string(g) + "/Item " + std::to_string(i + 1) + "\"" : "null";
+                out << (i ? "," : "") << "{\"name\": \"Item " << i << "\", \"position\": [" << i << ", 0, " << g
+                    << "], \"components\": [{\"type\": \"Bench.Item\", \"fields\": {\"count\": " << i
+                    << ", \"speed\": 1.5, \"label\": \"item\", \"offset\": [0, 1, 0], \"next\": " << next << "}}]}";
+            }
+            out << "]}";
+        }
+        out << "]}";
     }
-    objects.push_back(group);
-    return nlohmann::json{{"scene", "Bench"}, {"objects", objects}}.dump();
+    ~SceneFile() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+    std::filesystem::path folder;
+};
+
+SceneFile& File() {
+    static SceneFile file;
+    return file;
 }
 
-void BM_SceneLoad5000Objects(benchmark::State& state) {
-    engine::Registry::Get()
-        .Component<Marker>("Bench.Marker")
-        .Field("index", &Marker::index)
-        .Field("weight", &Marker::weight)
-        .Field("label", &Marker::label)
-        .Field("offset", &Marker::offset)
-        .Field("next", &Marker::next);
-    const std::string text = BigScene(5000);
-    engine::SceneLoader loader(".");
-    engine::World world;
+// Read, parse, build and resolve: the work a loading screen hides.
+void BM_SceneBuild5000Objects(benchmark::State& state) {
+    SceneFile& file = File();
+    TemplateStore templates(file.folder.string());
+    const std::string path = (file.folder / "scenes" / "Big.json").string();
     for (auto _ : state) {
-        std::string error;
-        auto scene = loader.LoadSceneText(text, "bench.json", error);
-        if (!scene) state.SkipWithError(error.c_str());
-        world.ReplaceScene("Bench", std::move(scene->roots)); // into the world, awake
+        SceneLoader loader(templates, path);
+        if (!loader.Run()) state.SkipWithError(loader.error().c_str());
+        LoadedScene scene = loader.Take();
+        benchmark::DoNotOptimize(scene.roots.data());
+        state.PauseTiming();
+        scene.roots.clear();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * 5000);
 }
-BENCHMARK(BM_SceneLoad5000Objects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneBuild5000Objects)->Unit(benchmark::kMillisecond);
+
+// The whole scene change: build, destroy the previous copy of the scene, wake the new one.
+void BM_SceneLoadIntoWorld5000Objects(benchmark::State& state) {
+    SceneFile& file = File();
+    World world;
+    SceneManager& scenes = world.AddModule(std::make_unique<SceneManager>(world, file.folder.string()));
+    scenes.AddScene("Big");
+    for (auto _ : state)
+        if (!scenes.LoadScene("Big")) state.SkipWithError("load failed");
+    state.SetItemsProcessed(state.iterations() * 5000);
+}
+BENCHMARK(BM_SceneLoadIntoWorld5000Objects)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -10,7 +10,9 @@
 #include "app/HeadlessRun.h"
 #include "app/ProfileCommand.h"
 #include "app/ProfileValues.h"
+#include "app/RaceReport.h"
 #include "app/RunReport.h"
+#include "app/WindowedRun.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/prefs/PlayerPrefs.h"
@@ -40,20 +42,12 @@ int Main(int argc, char** argv) {
     if (options.profileAction != ProfileAction::None) return RunProfileCommand(options, profilePath);
 
     const bool playing = !options.headless;
-    if (playing) {
-        // Until the game window lands, a play run is the headless demo, said in one line.
-        std::cout << (DisplayAvailable() ? "The game window is not built yet" : "No display found")
-                  << ": running the headless demo instead (--headless asks for it directly)." << std::endl;
-        options.headless = true;
-        if (!options.maxSeconds) options.maxSeconds = kDemoSeconds;
-        if (!options.reportPath) options.reportPath = "-";
-    }
     if (playing) engine::Log::OpenFile(engine::UserFolders::DefaultLogPath());
-
     RunReport report; // from here on, every log line and profile write is in the report
     auto store = engine::PreferenceStore::OpenFile(profilePath);
     engine::PlayerPrefs::Use(store.get());
     RegisterGameTypes();
+    AddRaceSections(report);
 
     for (auto& [key, text] : options.sets) {
         std::string error;
@@ -68,10 +62,20 @@ int Main(int argc, char** argv) {
 
     const std::uint64_t seed = options.seed.value_or(TimeSeed());
     engine::Random::InitState(seed);
-    const int status = RunHeadless(options, seed, report);
+    std::optional<int> status;
+    if (playing) {
+        if (DisplayAvailable()) status = RunWindowed(options, seed);
+        else std::cout << "No display found: running the headless demo instead (--headless asks for it directly)." << std::endl;
+        if (!status) {
+            options.headless = true;
+            if (!options.maxSeconds) options.maxSeconds = kDemoSeconds;
+            if (!options.reportPath) options.reportPath = "-";
+        }
+    }
+    if (!status) status = RunHeadless(options, seed, report);
     engine::PlayerPrefs::Use(nullptr);
     engine::Log::CloseFile();
-    return status;
+    return *status;
 }
 
 } // namespace tolvex::app

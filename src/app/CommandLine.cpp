@@ -44,6 +44,15 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
         ->check(CLI::PositiveNumber);
     app.add_option("--report", o.reportPath, "Write the run's JSON report to FILE at the end ('-' for standard output)")
         ->type_name("FILE");
+    std::string player;
+    app.add_option("--player", player,
+                   "Who drives the player's car: idle (nobody, the default), ai (the opponents' driver) or "
+                   "script:FILE (timed keys and axes, docs/input-script.md)")
+        ->type_name("WHO")
+        ->check([](const std::string& s) {
+            if (s == "idle" || s == "ai" || (s.rfind("script:", 0) == 0 && s.size() > 7)) return std::string{};
+            return "--player expects idle, ai or script:FILE, got '" + s + "'";
+        });
     CLI::App* profile = app.add_subcommand("profile", "Read or change the stored profile");
     profile->require_subcommand(1);
     profile->add_subcommand("list", "Print every stored key with its kind and value")->callback([&] {
@@ -73,6 +82,11 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
         }
         const int code = app.exit(e);
         return {std::nullopt, code == 0 ? 0 : 2};
+    }
+    if (player == "ai") o.player = Options::Driver::Ai;
+    if (player.rfind("script:", 0) == 0) {
+        o.player = Options::Driver::Script;
+        o.playerScript = player.substr(7);
     }
     for (auto& s : sets) {
         std::pair<std::string, std::string> kv;

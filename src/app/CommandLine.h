@@ -18,6 +18,10 @@ struct Options {
     std::vector<std::pair<std::string, std::string>> sets; // --set KEY=VALUE, in order
     std::optional<double> maxSeconds;
     std::optional<std::string> reportPath; // "-" for standard output
+    // Who drives the player's car in a headless run: nobody (idle), the same computer driver
+    // as the opponents (ai), or timed keys and axes from a file (script:FILE).
+    enum class Driver { Idle, Ai, Script } player = Driver::Idle;
+    std::optional<std::string> playerScript;
 
     ProfileAction profileAction = ProfileAction::None;
     std::string profileKey;

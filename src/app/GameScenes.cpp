@@ -5,6 +5,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/core/World.h"
+#include "platform/input/InputModule.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/scene/SceneManager.h"
 
@@ -20,18 +22,23 @@ std::string AssetRoot() {
 
 } // namespace
 
+void UseGameAssets() { engine::Resources::SetAssetRoot(AssetRoot()); }
+
 void InstallEngineModules(engine::World& world) {
-    const std::string root = AssetRoot();
-    engine::Resources::SetAssetRoot(root);
-    auto& scenes = world.AddModule(std::make_unique<engine::SceneManager>(root));
-    std::vector<std::string> names = {"Start", "Menu"};
-    for (int i = 1; i <= 10; ++i) names.push_back("Environment-" + std::to_string(i));
-    scenes.SetBuildScenes(std::move(names));
+    UseGameAssets();
+    const std::string root = engine::Resources::AssetRoot();
+    world.AddModule(std::make_unique<engine::PhysicsWorld>());
+    // A windowed run has already added input that reads the devices.
+    if (!world.GetModule<engine::InputModule>()) world.AddModule(std::make_unique<engine::InputModule>());
+    auto& scenes = world.AddModule(std::make_unique<engine::SceneManager>(world, root));
+    scenes.AddScene("Start");
+    scenes.AddScene("Menu");
+    for (int i = 1; i <= 10; ++i) scenes.AddScene("Environment-" + std::to_string(i));
 }
 
 bool LoadFirstScene(engine::World& world, const std::string& name) {
     auto* scenes = world.GetModule<engine::SceneManager>();
-    if (!scenes || !scenes->LoadScene(name)) return false;
+    if (!scenes || !scenes->LoadScene(name)) return false; // the reason is in the log
     // The store folds its write-ahead log back between scenes, never in the middle of a race.
     engine::PlayerPrefs::Current().Checkpoint();
     return true;

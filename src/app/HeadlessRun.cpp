@@ -4,17 +4,31 @@
 #include <iostream>
 
 #include "app/GameScenes.h"
+#include "app/HeadlessRace.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/input/InputModule.h"
 
 namespace tolvex::app {
 
 int RunHeadless(const Options& options, std::uint64_t seed, RunReport& report) {
     engine::World world;
     InstallEngineModules(world);
+    // Headless input reads no device: only the script, when there is one, presses keys.
+    if (options.playerScript) {
+        auto* input = world.GetModule<engine::InputModule>();
+        if (!input) input = &world.AddModule(std::make_unique<engine::InputModule>());
+        auto script = engine::InputScript::Load(*options.playerScript);
+        if (!script) {
+            std::cerr << "tolvex: the input script '" << *options.playerScript << "' was refused (see the log above)"
+                      << std::endl;
+            return 2;
+        }
+        input->SetScript(std::move(*script));
+    }
     const std::string first = options.scene.value_or(kStartScene);
     if (!LoadFirstScene(world, first)) {
-        std::cerr << "tolvex: the scene '" << first << "' could not be loaded (see the log above)" << std::endl;
+        // The loader has said why, in one line of the log.
         if (options.reportPath) RunReport::Write(report.Build(first, seed, 0.0), *options.reportPath);
         return 1;
     }
@@ -23,10 +37,12 @@ int RunHeadless(const Options& options, std::uint64_t seed, RunReport& report) {
     // the figure carries no rounding.
     const double limit = options.maxSeconds.value_or(kDefaultHeadlessSeconds);
     const auto frames = static_cast<long long>(std::ceil(limit / kHeadlessFrameSeconds - 1e-9));
+    HeadlessRace race(options.player == Options::Driver::Ai);
     long long frame = 0;
-    while (!world.quitRequested() && frame < frames) {
+    while (!world.quitRequested() && frame < frames && !race.Over()) {
         world.Frame(kHeadlessFrameSeconds);
         ++frame;
+        race.AfterFrame();
     }
     const double simulated = static_cast<double>(frame) * kHeadlessFrameSeconds;
 

@@ -1,6 +1,7 @@
 #include "career/CareerRegistration.h"
 
 #include "career/CarSpecs.h"
+#include "career/CarUpgradeScript.h"
 #include "career/DataManager.h"
 #include "career/RaceData.h"
 #include "career/RaceManager.h"
@@ -55,4 +56,5 @@ void RegisterCareerTypes() {
         .Field("cars", &Manager::VehiclesManager::cars)
         .Field("carSpecs", &Manager::VehiclesManager::carSpecs);
     Registry::Get().Component<Managers::RaceManager>("Managers.RaceManager").Field("rewards", &Managers::RaceManager::rewards);
+    Registry::Get().Component<CarUpgradeScript>("CarUpgradeScript").Field("carName", &CarUpgradeScript::carName);
 }

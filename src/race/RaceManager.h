@@ -1,16 +1,25 @@
 #pragma once
 // The race singleton of a race scene: its settings and state. Every race component reads them
 // through `instance`.
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/RaceTypes.h"
 #include "platform/core/Component.h"
+#include "platform/core/Mathf.h"
 #include "platform/core/Resources.h"
 #include "platform/core/StringReader.h"
 
+namespace engine {
+class Material;
+}
+
 namespace Tolvex {
+
+class Statistics;
 
 enum class PlayerSpawnPosition { Randomized = 0, Selected = 1 };
 enum class AISpawnType { Randomized = 0, Order = 1 };
@@ -56,6 +65,9 @@ public:
     std::optional<engine::TextAsset> opponentNames;
     std::optional<engine::StringReader> nameReader;
     std::string playerName = "You";
+    // The ghost's own look when useGhostMaterial is set. Otherwise the car's materials are
+    // copied and made see-through (the engine's transparent diffuse, opacity ghostAlpha).
+    std::shared_ptr<engine::Material> ghostMaterial;
     bool startCountdown = false;
     bool continueAfterFinish = true;
     bool showRacerNames = true;
@@ -75,10 +87,58 @@ public:
     bool showStartingGrid = false;
     bool timeTrialAutoDrive = true;
     bool timeLimit = false;
+    std::vector<engine::Ref<Statistics>> eliminationList;
+    engine::Ref<Statistics> _playerStatistic;
 
     // The preferences are loaded here, not at the first frame: the race's own set-up at its
     // first frame must already see the stored car, laps and mode.
     void Awake() override;
+    void Start() override;
+    void Update() override;
+
+    // --- set-up and start -----------------------------------------------------------------
+    // Applies the per-mode settings, measures the route and fills the grid. False (with one
+    // error line) when the race cannot be set up: no route of at least 2 nodes.
+    bool ConfigureRace();
+    void ApplyModeSettings();
+    // False when the route has fewer than 2 nodes.
+    bool ConfigureNodes();
+    void SpawnRacers();
+    void SetRacerPreferences();
+    void LoadRacerNames();
+    static std::string ReplaceString(std::string stringValue, const std::string& toRemove);
+    static int SetValue(int val, int otherVal);
+    engine::Routine Countdown(float delay);
+    void StartCountdown(float delay);
+    void StartRace();
+    void ResetPlayer();
+    void RunEliminationTimer(float dt);
+
+    // --- during and after the race --------------------------------------------------------
+    void SwitchRaceState(RaceState state);
+    void PauseRace();
+    void RespawnRacer(engine::GameObject* racer, engine::GameObject* node, float ignoreCollisionTime);
+    void EndRace(int rank);
+    bool CalculateGameResults(int pos);
+    engine::Routine EndRaceRoutine();
+    void KnockoutRacer(Statistics* racer);
+    Statistics* GetLastPlace() const;
+    void AllOpponentsEliminated();
+    static void ChangeLayer(engine::GameObject& racer, std::string_view layerName);
+    void CreateGhostVehicle(engine::GameObject& racer);
+    void ChangeMaterial(engine::GameObject& racer);
+    void DisableRacerInput(engine::GameObject& racer);
+    static std::string FormatTime(float time);
+    void AutoStartReplay();
+
+    // Every racer in the scene, in creation order.
+    static std::vector<Statistics*> Racers();
+
+private:
+    engine::Routine RespawnSequence(engine::Ref<engine::GameObject> racer, float ignoreCollisionTime);
+    // The name the next AI racer gets once the names list has run dry.
+    std::string FallbackRacerName();
+    int fallbackNames_ = 0;
 };
 
 } // namespace Tolvex

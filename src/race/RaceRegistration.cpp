@@ -6,8 +6,18 @@
 
 #include "common/RaceTypes.h"
 #include "platform/core/Registry.h"
+#include "platform/render/RenderFieldCodecs.h"
+#include "race/Brakezone.h"
+#include "race/Checkpoint.h"
+#include "race/CheckpointContainer.h"
 #include "race/DataLoader.h"
+#include "race/DriftPointController.h"
+#include "race/ProgressTracker.h"
 #include "race/RaceManager.h"
+#include "race/RankManager.h"
+#include "race/SpawnpointContainer.h"
+#include "race/Statistics.h"
+#include "race/WaypointCircuit.h"
 
 namespace {
 
@@ -62,6 +72,7 @@ void RegisterRaceTypes() {
         .Field("racerName", &RaceManager::racerName)
         .Field("opponentCars", &RaceManager::opponentCars)
         .Field("playerName", &RaceManager::playerName)
+        .Field("ghostMaterial", &RaceManager::ghostMaterial)
         .Field("continueAfterFinish", &RaceManager::continueAfterFinish)
         .Field("showRacerNames", &RaceManager::showRacerNames)
         .Field("showRacerPointers", &RaceManager::showRacerPointers)
@@ -80,4 +91,54 @@ void RegisterRaceTypes() {
         .Field("timeLimit", &RaceManager::timeLimit);
 
     Registry::Get().Component<Tolvex::DataLoader>("Tolvex.DataLoader").Field("playerCars", &Tolvex::DataLoader::playerCars);
+
+    RegisterRaceCoreTypes();
+}
+
+void RegisterRaceCoreTypes() {
+    using engine::Registry;
+    using namespace Tolvex;
+
+    engine::EnumNames::Declare(typeid(CheckpointType), {"Speedtrap", "TimeCheckpoint"});
+
+    Registry::Get().Record<WaypointList>("Tolvex.WaypointList").Field("circuit", &WaypointList::circuit).Field("items", &WaypointList::items);
+    Registry::Get()
+        .Component<WaypointCircuit>("Tolvex.WaypointCircuit")
+        .Field("waypointList", &WaypointCircuit::waypointList)
+        .Field("showPath", &WaypointCircuit::showPath)
+        .Field("pathSmoothness", &WaypointCircuit::pathSmoothness)
+        .Field("pathColor", &WaypointCircuit::pathColor);
+    Registry::Get()
+        .Component<SpawnpointContainer>("Tolvex.SpawnpointContainer")
+        .Field("spawnpoints", &SpawnpointContainer::spawnpoints)
+        .Field("spawnpointColor", &SpawnpointContainer::spawnpointColor);
+    Registry::Get().Component<CheckpointContainer>("Tolvex.CheckpointContainer");
+    Registry::Get()
+        .Component<Checkpoint>("Tolvex.Checkpoint")
+        .Field("checkpointType", &Checkpoint::checkpointType)
+        .Field("timeToAdd", &Checkpoint::timeToAdd);
+    Registry::Get().Component<Brakezone>("Tolvex.Brakezone").Field("targetSpeed", &Brakezone::targetSpeed);
+
+    // Per-racer runtime state (laps, timers, passed nodes, flags) starts fresh in every copy.
+    Registry::Get()
+        .Component<ProgressTracker>("Tolvex.ProgressTracker")
+        .Field("lookAheadForTargetOffset", &ProgressTracker::lookAheadForTargetOffset)
+        .Field("lookAheadForTargetFactor", &ProgressTracker::lookAheadForTargetFactor)
+        .Field("lookAheadForSpeedOffset", &ProgressTracker::lookAheadForSpeedOffset)
+        .Field("lookAheadForSpeedFactor", &ProgressTracker::lookAheadForSpeedFactor);
+    Registry::Get()
+        .Record<RacerDetails>("Tolvex.RacerDetails")
+        .Field("racerName", &RacerDetails::racerName)
+        .Field("vehicleName", &RacerDetails::vehicleName);
+    Registry::Get()
+        .Component<Statistics>("Tolvex.Statistics")
+        .Field("racerDetails", &Statistics::racerDetails)
+        .Field("_registerDistance", &Statistics::_registerDistance);
+    Registry::Get().Component<RankManager>("Tolvex.RankManager");
+    Registry::Get()
+        .Component<DriftPointController>("Tolvex.DriftPointController")
+        .Field("minDriftSpeed", &DriftPointController::minDriftSpeed)
+        .Field("driftSuccessTime", &DriftPointController::driftSuccessTime)
+        .Field("multiplyRate", &DriftPointController::multiplyRate)
+        .Field("maxMultiply", &DriftPointController::maxMultiply);
 }

@@ -44,7 +44,8 @@ float ReadFloat(const Json& v) {
 template <int N> void ReadFloats(const Json& v, float* out, int minCount) {
     if (!v.is_array() || static_cast<int>(v.size()) < minCount || static_cast<int>(v.size()) > N)
         throw FieldError("expected an array of " + std::to_string(minCount == N ? N : minCount) +
-                         (minCount == N ? "" : " to " + std::to_string(N)) + " numbers, found " + JsonKind(v));
+                         (minCount == N ? "" : " to " + std::to_string(N)) + " numbers, found " + JsonKind(v) +
+                         (v.is_array() ? " of " + std::to_string(v.size()) : ""));
     for (std::size_t i = 0; i < v.size(); ++i) out[i] = ReadFloat(v[i]);
 }
 
@@ -197,6 +198,19 @@ void FieldCodec<Vector4>::Read(const Json& v, Vector4& out, ReadContext&) {
     float c[4] = {0, 0, 0, 1};
     ReadFloats<4>(v, c, 3);
     out = Vector4(c[0], c[1], c[2], c[3]);
+}
+
+void FieldCodec<TextAsset>::Read(const Json& v, TextAsset& out, ReadContext&) {
+    if (v.is_null()) {
+        out = TextAsset{};
+        return;
+    }
+    if (!v.is_string()) throw FieldError("expected a text resource name, found " + JsonKind(v));
+    const std::string name = v.get<std::string>();
+    if (!Resources::IsSafeName(name)) throw FieldError("text resource name \"" + name + "\" refused");
+    std::optional<TextAsset> text = Resources::LoadText(name);
+    if (!text) throw FieldError("no text resource \"" + name + "\"");
+    out = std::move(*text);
 }
 
 void FieldCodec<Quaternion>::Read(const Json& v, Quaternion& out, ReadContext&) {

@@ -2,6 +2,7 @@
 // The field registry: every component type and plain record type lists its fields once, by
 // name. Scene files set fields through it, and copying a template copies exactly these fields
 // (runtime state starts fresh in the copy, as it does when a scene loads).
+#include <climits>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -16,6 +17,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Mathf.h"
+#include "platform/core/Resources.h"
 
 namespace engine {
 
@@ -124,7 +126,12 @@ template <typename T> struct FieldCodec {
     static_assert(std::is_enum_v<T>, "no scene-file codec for this field type");
     static void Read(const Json& v, T& out, ReadContext&) {
         if (v.is_number_integer()) {
-            out = static_cast<T>(v.get<int>());
+            // With a name table the valid values are known; anything else is a typo in the data.
+            const auto* names = EnumNames::Find(typeid(T));
+            const long long i = v.get<long long>();
+            if (names ? (i < 0 || i >= static_cast<long long>(names->size())) : (i < INT_MIN || i > INT_MAX))
+                throw FieldError("enumeration value " + std::to_string(i) + " out of range");
+            out = static_cast<T>(static_cast<int>(i));
             return;
         }
         if (v.is_string()) {
@@ -197,6 +204,14 @@ template <> struct FieldCodec<Quaternion> {
     static Json Write(const Quaternion& v);
 };
 
+// Text resources: the value is the resource name (texts/NAME.txt under the asset root); null
+// leaves the field empty.
+template <> struct FieldCodec<TextAsset> {
+    static void Read(const Json& v, TextAsset& out, ReadContext&);
+    static void Remap(TextAsset&, const RemapContext&) {}
+    static Json Write(const TextAsset& v) { return v.name.empty() ? Json(nullptr) : Json(v.name); }
+};
+
 template <typename T> struct FieldCodec<Ref<T>> {
     static void Read(const Json& v, Ref<T>& out, ReadContext& ctx) {
         ctx.ResolveObject(v, [&out](GameObject* o) {
@@ -208,7 +223,11 @@ template <typename T> struct FieldCodec<Ref<T>> {
                 out = Ref<T>(o);
             } else {
                 T* c = o->GetComponent<T>();
-                if (!c) throw FieldError("object \"" + o->Path() + "\" has no component of the field's type");
+                if (!c) {
+                    const TypeInfo* info = Registry::Get().Find(typeid(T));
+                    throw FieldError("object \"" + o->Path() + "\" has no " +
+                                     (info ? info->name : std::string("component of the field's type")));
+                }
                 out = Ref<T>(c);
             }
         });

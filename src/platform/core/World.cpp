@@ -258,7 +258,6 @@ void World::DisableAndDestroyCallbacks(Component& c, bool wasActive) {
 
 void World::Unregister(Component& c) {
     if (c.worldIndex_ < components_.size() && components_[c.worldIndex_] == &c) components_[c.worldIndex_] = nullptr;
-    pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), &c), pendingStart_.end());
     needsCompact_ = true;
 }
 
@@ -384,10 +383,9 @@ template <typename F> void World::ForEachActive(F&& f) {
 
 void World::RunStarts() {
     if (pendingStart_.empty()) return;
-    std::vector<Component*> pending = std::move(pendingStart_);
+    std::vector<Ref<Component>> pending = std::move(pendingStart_);
     pendingStart_.clear();
-    std::vector<Ref<Component>> refs(pending.begin(), pending.end());
-    for (auto& r : refs) {
+    for (auto& r : pending) {
         Component* c = r.get();
         if (!c || c->started_ || c->destroyed_) continue;
         if (!c->isActiveAndEnabled()) continue; // Start waits until it is enabled again
@@ -420,7 +418,6 @@ void World::Frame(double realSeconds) {
     time_.unscaledTime += time_.unscaledDeltaTime;
     ++time_.frameCount;
 
-    for (auto& m : modules_) m->BeginFrame(*this);
     for (auto& m : modules_) m->PollInput(*this);
     RunStarts();
     RunFixedSteps();
@@ -434,6 +431,7 @@ void World::Frame(double realSeconds) {
     auto actions = std::move(endOfFrame_);
     endOfFrame_.clear();
     for (auto& a : actions) a();
+    for (auto& m : modules_) m->FrameEnd(*this);
     ProcessDestroyed();
     SweepRoutines();
     Compact();

@@ -143,7 +143,7 @@ private:
 
     std::vector<GameObject*> objects_;        // creation order
     std::vector<Component*> components_;      // creation order; null once removed
-    std::vector<Component*> pendingStart_;
+    std::vector<Ref<Component>> pendingStart_; // weak: a destroyed component simply drops out
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<Ref<GameObject>> destroyQueue_;
     std::vector<Ref<Component>> componentDestroyQueue_;

@@ -1,359 +1,122 @@
 #include "platform/scene/SceneLoader.h"
 
+#include <climits>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include "platform/core/Registry.h"
-#include "platform/core/Transform.h"
-#include "platform/core/World.h"
+#include "platform/core/Log.h"
+#include "platform/scene/FileBuilder.h"
+#include "platform/scene/SceneJson.h"
+#include "platform/scene/TemplateStore.h"
 
 namespace engine {
-namespace {
 
-using Json = nlohmann::json;
-
-struct LoadFailure {
-    std::string message;
+struct SceneLoader::Work {
+    explicit Work(TemplateStore& store, const std::string& display) : session(store), builder(session, display) {}
+    Json doc;
+    TemplateSession session;
+    FileBuilder builder;
 };
 
-// Line and column of a byte offset, for parse errors.
-std::string Position(const std::string& text, std::size_t byte) {
-    int line = 1, column = 1;
-    for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
+SceneLoader::SceneLoader(TemplateStore& templates, std::string path, std::string display, std::string sceneName)
+    : path_(std::move(path)), display_(display.empty() ? path_ : std::move(display)), sceneName_(std::move(sceneName)),
+      work_(std::make_unique<Work>(templates, display_)) {}
+
+SceneLoader::~SceneLoader() = default;
+
+void SceneLoader::Open() {
+    work_->doc = ReadJsonFile(path_, display_);
+    const Json& doc = work_->doc;
+    if (!doc.is_object())
+        throw LoadFault(display_ + ": expected a scene {\"scene\": name, \"objects\": [...]}, found " + JsonKind(doc));
+    if (const std::string unknown = UnknownKey(doc, {"scene", "settings", "objects"}); !unknown.empty())
+        throw LoadFault(display_ + ": unknown key \"" + unknown + "\"");
+    if (auto it = doc.find("scene"); it != doc.end()) {
+        if (!it->is_string()) throw LoadFault(FaultText(display_, "", "scene", "expected a string, found " + JsonKind(*it)));
+        if (sceneName_.empty()) sceneName_ = it->get<std::string>();
     }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
-bool SafeRelativePath(const std::string& p) {
-    if (p.empty() || p[0] == '/' || p.find('\\') != std::string::npos || p.find('\0') != std::string::npos) return false;
-    for (const auto& part : std::filesystem::path(p))
-        if (part == "..") return false;
-    return true;
-}
-
-} // namespace
-
-// One file being built: its objects, and the references waiting for the whole tree.
-class SceneLoader::Build : public ReadContext {
-public:
-    Build(SceneLoader& loader, std::string file) : loader_(loader), file_(std::move(file)) {}
-
-    [[noreturn]] void Fail(const std::string& where, const std::string& what) const {
-        throw LoadFailure{file_ + ": " + (where.empty() ? "" : where + ": ") + what};
-    }
-
-    std::unique_ptr<GameObject> Object(const Json& j, GameObject* parent) {
-        const std::string here = PathOf(j, parent);
-        if (!j.is_object()) Fail(here, "an object must be a JSON object, found " + JsonKind(j));
-        std::unique_ptr<GameObject> o;
-        if (j.contains("template")) o = FromTemplate(j, here);
-        else o = std::make_unique<GameObject>(j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "GameObject");
-        GameObject* raw = o.get();
-        if (parent) parent->AddChild(std::move(o));
-
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            const std::string& key = it.key();
-            const Json& v = it.value();
-            const std::string& where = here;
-            try {
-                if (key == "name") {
-                    if (!v.is_string()) throw FieldError("expected a string, found " + JsonKind(v));
-                    raw->name = v.get<std::string>();
-                } else if (key == "tag") {
-                    if (!v.is_string()) throw FieldError("expected a string, found " + JsonKind(v));
-                    raw->tag = v.get<std::string>();
-                } else if (key == "layer") {
-                    raw->layer = Layer(v);
-                } else if (key == "active") {
-                    if (!v.is_boolean()) throw FieldError("expected true or false, found " + JsonKind(v));
-                    raw->SetActive(v.get<bool>());
-                } else if (key == "position") {
-                    Vector3 p;
-                    FieldCodec<Vector3>::Read(v, p, *this);
-                    raw->transform().SetLocalPosition(p);
-                } else if (key == "rotation") {
-                    Quaternion q;
-                    FieldCodec<Quaternion>::Read(v, q, *this);
-                    raw->transform().SetLocalRotation(q);
-                } else if (key == "scale") {
-                    Vector3 s;
-                    FieldCodec<Vector3>::Read(v, s, *this);
-                    raw->transform().SetLocalScale(s);
-                } else if (key == "components" || key == "children" || key == "template" || key == "overrides") {
-                    // handled below
-                } else {
-                    Fail(where, "unknown object key \"" + key + "\"");
-                }
-            } catch (const FieldError& e) {
-                Fail(where, key + ": " + e.what());
-            }
-        }
-        if (j.contains("components")) {
-            const Json& list = j["components"];
-            if (!list.is_array()) Fail(here, "components: expected an array, found " + JsonKind(list));
-            for (const Json& c : list) Component(c, *raw, here);
-        }
-        if (j.contains("overrides")) Overrides(j["overrides"], *raw, here);
-        if (j.contains("children")) {
-            const Json& list = j["children"];
-            if (!list.is_array()) Fail(here, "children: expected an array, found " + JsonKind(list));
-            for (const Json& c : list) Object(c, raw);
-        }
-        return parent ? nullptr : std::move(o);
-    }
-
-    // Resolves every waiting reference against the finished tree(s).
-    void Resolve(const std::vector<GameObject*>& roots) {
-        roots_ = roots;
-        for (auto& p : pending_) {
-            GameObject* target = nullptr;
-            if (p.value.is_string()) {
-                target = FindPath(p.value.get<std::string>());
-                if (!target) Fail(p.where, p.field + ": no object at path \"" + p.value.get<std::string>() + "\"");
-            } else {
-                target = p.templateRoot;
-            }
-            try {
-                p.assign(target);
-            } catch (const FieldError& e) {
-                Fail(p.where, p.field + ": " + e.what());
-            }
-        }
-        pending_.clear();
-    }
-
-    void ResolveObject(const Json& value, std::function<void(GameObject*)> assign) override {
-        if (value.is_null()) {
-            assign(nullptr);
-            return;
-        }
-        Pending p{value, std::move(assign), currentWhere_, currentField_, nullptr};
-        if (value.is_object() && value.size() == 1 && value.contains("template") && value["template"].is_string()) {
-            p.templateRoot = Template(value["template"].get<std::string>());
-        } else if (!value.is_string()) {
-            throw FieldError("expected an object path or {\"template\": file}, found " + JsonKind(value));
-        }
-        pending_.push_back(std::move(p));
-    }
-
-private:
-    struct Pending {
-        Json value;
-        std::function<void(GameObject*)> assign;
-        std::string where;
-        std::string field;
-        GameObject* templateRoot;
-    };
-
-    std::string PathOf(const Json& j, GameObject* parent) const {
-        std::string name = j.is_object() && j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "GameObject";
-        return parent ? parent->Path() + "/" + name : name;
-    }
-
-    int Layer(const Json& v) const {
-        if (v.is_number_integer()) {
-            const int i = v.get<int>();
-            if (i < 0 || i > 31) throw FieldError("layer index out of range 0..31");
-            return i;
-        }
-        if (!v.is_string()) throw FieldError("expected a layer name, found " + JsonKind(v));
-        const std::string name = v.get<std::string>();
-        int i = name == "Default" ? 0 : -1;
-        if (i < 0 && loader_.layerLookup_) i = loader_.layerLookup_(name);
-        if (i < 0) throw FieldError("unknown layer \"" + name + "\"");
-        return i;
-    }
-
-    GameObject* Template(const std::string& file) {
-        std::string error;
-        GameObject* t = loader_.LoadTemplate(file, error);
-        if (!t) throw FieldError(error);
-        return t;
-    }
-
-    std::unique_ptr<GameObject> FromTemplate(const Json& j, const std::string& here) {
-        if (!j["template"].is_string()) Fail(here, "template: expected a file name, found " + JsonKind(j["template"]));
-        GameObject* t = nullptr;
+    if (sceneName_.empty()) sceneName_ = std::filesystem::path(path_).stem().string();
+    if (auto it = doc.find("settings"); it != doc.end()) {
         try {
-            t = Template(j["template"].get<std::string>());
+            ReadSceneSettings(*it, settings_, work_->builder);
         } catch (const FieldError& e) {
-            Fail(here, std::string("template: ") + e.what());
-        }
-        std::unique_ptr<GameObject> copy = World::Clone(*t);
-        copy->name = t->name; // placed in a scene file, a template keeps its own name
-        return copy;
-    }
-
-    void Component(const Json& c, GameObject& owner, const std::string& here) {
-        if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
-            Fail(here, "a component needs a \"type\" name");
-        const std::string type = c["type"].get<std::string>();
-        const TypeInfo* info = Registry::Get().FindComponent(type);
-        if (!info) Fail(here, "unknown component type \"" + type + "\"");
-        std::unique_ptr<engine::Component> comp = info->create();
-        engine::Component& ref = owner.AddComponent(std::move(comp));
-        for (auto it = c.begin(); it != c.end(); ++it) {
-            if (it.key() == "type" || it.key() == "fields") continue;
-            if (it.key() == "enabled") {
-                if (!it.value().is_boolean()) Fail(here, type + ".enabled: expected true or false, found " + JsonKind(it.value()));
-                ref.SetEnabled(it.value().get<bool>());
-                continue;
-            }
-            Fail(here, type + ": unknown component key \"" + it.key() + "\"");
-        }
-        if (c.contains("fields")) Fields(c["fields"], *info, &ref, here);
-    }
-
-    void Fields(const Json& fields, const TypeInfo& info, void* target, const std::string& here) {
-        if (!fields.is_object()) Fail(here, info.name + ".fields: expected an object, found " + JsonKind(fields));
-        for (auto it = fields.begin(); it != fields.end(); ++it) {
-            const FieldInfo* f = info.FindField(it.key());
-            if (!f) Fail(here, info.name + "." + it.key() + ": unknown field");
-            currentWhere_ = here;
-            currentField_ = info.name + "." + it.key();
-            try {
-                f->read(target, it.value(), *this);
-            } catch (const FieldError& e) {
-                Fail(here, currentField_ + ": " + e.what());
-            }
+            throw LoadFault(FaultText(display_, "", "settings", e.what()));
         }
     }
-
-    // {"ComponentType": {field: value}} applied to the components of a placed template copy.
-    void Overrides(const Json& o, GameObject& owner, const std::string& here) {
-        if (!o.is_object()) Fail(here, "overrides: expected an object, found " + JsonKind(o));
-        for (auto it = o.begin(); it != o.end(); ++it) {
-            const TypeInfo* info = Registry::Get().FindComponent(it.key());
-            engine::Component* target = nullptr;
-            if (info)
-                for (auto& c : owner.components())
-                    if (std::type_index(typeid(*c)) == info->type) target = c.get();
-            if (!target) Fail(here, "overrides: no component \"" + it.key() + "\" on this object");
-            Fields(it.value(), *info, target, here);
-        }
+    if (auto it = doc.find("objects"); it != doc.end()) {
+        if (!it->is_array()) throw LoadFault(FaultText(display_, "", "objects", "expected an array, found " + JsonKind(*it)));
+        total_ = FileBuilder::CountObjects(*it);
+        work_->builder.QueueRoots(*it);
     }
-
-    GameObject* FindPath(const std::string& path) const {
-        const auto slash = path.find('/');
-        const std::string rootName = path.substr(0, slash);
-        for (GameObject* r : roots_) {
-            if (r->name != rootName) continue;
-            if (slash == std::string::npos) return r;
-            if (Transform* t = r->transform().Find(std::string_view(path).substr(slash + 1))) return &t->gameObject();
-        }
-        return nullptr;
-    }
-
-    SceneLoader& loader_;
-    std::string file_;
-    std::vector<Pending> pending_;
-    std::vector<GameObject*> roots_;
-    std::string currentWhere_;
-    std::string currentField_;
-};
-
-SceneLoader::SceneLoader(std::string assetRoot) : assetRoot_(std::move(assetRoot)) {}
-
-std::optional<std::string> SceneLoader::ReadAsset(const std::string& relativePath, std::string& error) const {
-    if (!SafeRelativePath(relativePath)) {
-        error = relativePath + ": not a file name inside the assets folder";
-        return std::nullopt;
-    }
-    const std::filesystem::path full = std::filesystem::path(assetRoot_) / relativePath;
-    std::ifstream in(full, std::ios::binary);
-    if (!in) {
-        error = relativePath + ": file not found";
-        return std::nullopt;
-    }
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
-namespace {
-std::optional<Json> ParseJson(const std::string& text, const std::string& label, std::string& error) {
+bool SceneLoader::Step(int objectBudget) {
+    if (done()) return true;
     try {
-        return Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        error = label + ": not valid JSON at " + Position(text, e.byte == 0 ? 0 : e.byte - 1);
-        return std::nullopt;
+        switch (phase_) {
+        case Phase::Read:
+            Open();
+            phase_ = Phase::Build;
+            break;
+        case Phase::Build:
+            if (work_->builder.Build(static_cast<std::size_t>(std::max(objectBudget, 1)))) phase_ = Phase::Resolve;
+            break;
+        case Phase::Resolve:
+            work_->builder.Resolve();
+            phase_ = Phase::Done;
+            break;
+        case Phase::Done:
+        case Phase::Failed: break;
+        }
+    } catch (const LoadFault& e) {
+        error_ = e.what();
+    } catch (const std::exception& e) {
+        // A fault of ours rather than of the file; still nothing may be half-loaded.
+        error_ = display_ + ": " + e.what();
     }
-}
-} // namespace
-
-std::optional<BuiltScene> SceneLoader::LoadScene(const std::string& relativePath, std::string& error) {
-    auto text = ReadAsset(relativePath, error);
-    if (!text) return std::nullopt;
-    return LoadSceneText(*text, relativePath, error);
-}
-
-std::optional<BuiltScene> SceneLoader::LoadSceneText(const std::string& text, const std::string& label, std::string& error) {
-    auto json = ParseJson(text, label, error);
-    if (!json) return std::nullopt;
-    BuiltScene scene;
-    try {
-        Build build(*this, label);
-        if (!json->is_object()) build.Fail("", "a scene file must be a JSON object");
-        for (auto it = json->begin(); it != json->end(); ++it)
-            if (it.key() != "scene" && it.key() != "settings" && it.key() != "objects")
-                build.Fail("", "unknown scene key \"" + it.key() + "\"");
-        if (json->contains("scene")) {
-            if (!(*json)["scene"].is_string()) build.Fail("", "scene: expected a name");
-            scene.name = (*json)["scene"].get<std::string>();
-        }
-        if (json->contains("settings")) {
-            if (!(*json)["settings"].is_object()) build.Fail("", "settings: expected an object");
-            scene.settings = (*json)["settings"];
-        }
-        const Json objects = json->value("objects", Json::array());
-        if (!objects.is_array()) build.Fail("", "objects: expected an array");
-        std::vector<GameObject*> roots;
-        for (const Json& o : objects) {
-            scene.roots.push_back(build.Object(o, nullptr));
-            roots.push_back(scene.roots.back().get());
-        }
-        build.Resolve(roots);
-    } catch (const LoadFailure& f) {
-        error = f.message;
-        return std::nullopt;
+    if (!error_.empty()) {
+        phase_ = Phase::Failed;
+        work_.reset();
     }
+    return done();
+}
+
+bool SceneLoader::Run() {
+    while (!Step(INT_MAX)) {
+    }
+    return !failed();
+}
+
+float SceneLoader::progress() const {
+    switch (phase_) {
+    case Phase::Read: return 0.0f;
+    case Phase::Build:
+        return 0.1f + 0.8f * (total_ ? static_cast<float>(work_->builder.built()) / static_cast<float>(total_) : 1.0f);
+    case Phase::Resolve: return 0.9f;
+    case Phase::Done: return 1.0f;
+    case Phase::Failed: return 0.0f;
+    }
+    return 0.0f;
+}
+
+LoadedScene SceneLoader::Take() {
+    LoadedScene scene;
+    if (phase_ != Phase::Done || !work_) return scene;
+    scene.name = sceneName_;
+    scene.settings = settings_;
+    scene.roots = work_->builder.TakeRoots();
+    work_->session.Commit();
+    work_.reset();
     return scene;
 }
 
-GameObject* SceneLoader::LoadTemplate(const std::string& relativePath, std::string& error) {
-    if (auto it = templates_.find(relativePath); it != templates_.end()) return it->second.get();
-    if (templatesLoading_.count(relativePath)) {
-        error = relativePath + ": the template contains itself";
-        return nullptr;
+std::optional<LoadedScene> SceneLoader::Load(TemplateStore& templates, const std::string& path, std::string* error) {
+    SceneLoader loader(templates, path);
+    if (!loader.Run()) {
+        Log::Error(loader.error());
+        if (error) *error = loader.error();
+        return std::nullopt;
     }
-    auto text = ReadAsset(relativePath, error);
-    if (!text) return nullptr;
-    auto json = ParseJson(*text, relativePath, error);
-    if (!json) return nullptr;
-    templatesLoading_.insert(relativePath);
-    std::unique_ptr<GameObject> root;
-    try {
-        Build build(*this, relativePath);
-        if (!json->is_object() || !json->contains("root")) build.Fail("", "a template file needs a \"root\" object");
-        for (auto it = json->begin(); it != json->end(); ++it)
-            if (it.key() != "root" && it.key() != "template") build.Fail("", "unknown template key \"" + it.key() + "\"");
-        root = build.Object((*json)["root"], nullptr);
-        build.Resolve({root.get()});
-    } catch (const LoadFailure& f) {
-        error = f.message;
-    }
-    templatesLoading_.erase(relativePath);
-    if (!root || !error.empty()) return nullptr;
-    GameObject* raw = root.get();
-    templates_[relativePath] = std::move(root);
-    return raw;
+    return loader.Take();
 }
 
 } // namespace engine

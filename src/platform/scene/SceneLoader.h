@@ -1,55 +1,67 @@
 #pragma once
-// Builds scenes and templates from their JSON files into detached object trees. A file is
-// validated and built whole before anything reaches the world: a broken file fails with one
-// message naming the file, the object path and the field, and leaves the running scene alone.
-#include <functional>
+// Builds a scene file into detached trees, at once or a slice at a time. The world is never
+// touched here: the caller hands the finished roots to World::ReplaceScene. A fault anywhere
+// in the file (or in a template it uses) discards everything built so far and is reported as
+// one message naming the file, the object path and the field.
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/core/GameObject.h"
+#include "platform/scene/SceneSettings.h"
 
 namespace engine {
 
-struct BuiltScene {
+class TemplateStore;
+
+struct LoadedScene {
     std::string name;
-    nlohmann::json settings = nlohmann::json::object();
+    SceneSettings settings;
     std::vector<std::unique_ptr<GameObject>> roots;
 };
 
 class SceneLoader {
 public:
-    // Files are looked up under `assetRoot` (scene files name templates relative to it).
-    explicit SceneLoader(std::string assetRoot);
+    // `display` names the file in messages (default: `path`). The scene's name is `sceneName`,
+    // else the file's "scene" value, else the file name without its extension.
+    SceneLoader(TemplateStore& templates, std::string path, std::string display = {}, std::string sceneName = {});
+    ~SceneLoader();
+    SceneLoader(const SceneLoader&) = delete;
+    SceneLoader& operator=(const SceneLoader&) = delete;
 
-    const std::string& assetRoot() const { return assetRoot_; }
-    // Maps a layer name of a scene file to its index; unknown names give -1.
-    void SetLayerLookup(std::function<int(std::string_view)> lookup) { layerLookup_ = std::move(lookup); }
+    // One slice of the work: reading and parsing the file, or building up to `objectBudget`
+    // objects, or resolving the references. True once finished, well or not.
+    bool Step(int objectBudget);
+    // All of the remaining work; true when the scene was built.
+    bool Run();
 
-    // A scene file by path relative to the asset root ("scenes/Menu.json").
-    std::optional<BuiltScene> LoadScene(const std::string& relativePath, std::string& error);
-    // The same from text already in memory; `label` names it in messages.
-    std::optional<BuiltScene> LoadSceneText(const std::string& text, const std::string& label, std::string& error);
+    bool done() const { return phase_ == Phase::Done || phase_ == Phase::Failed; }
+    bool failed() const { return phase_ == Phase::Failed; }
+    const std::string& error() const { return error_; }
+    // Share of the work done so far, 0 to 1.
+    float progress() const;
+    // The built scene, after a successful load; the templates it brought in join the store.
+    LoadedScene Take();
 
-    // A template by path relative to the asset root, loaded once and kept (detached, never
-    // awake) for as long as the loader lives. Null with `error` set when it cannot be built.
-    GameObject* LoadTemplate(const std::string& relativePath, std::string& error);
+    // Builds `path` at once. On failure logs the one error line, puts it in *error and returns
+    // nothing.
+    static std::optional<LoadedScene> Load(TemplateStore& templates, const std::string& path,
+                                           std::string* error = nullptr);
 
 private:
-    class Build;
-    friend class Build;
-    std::optional<std::string> ReadAsset(const std::string& relativePath, std::string& error) const;
+    enum class Phase { Read, Build, Resolve, Done, Failed };
+    struct Work;
+    void Open();
 
-    std::string assetRoot_;
-    std::function<int(std::string_view)> layerLookup_;
-    std::unordered_map<std::string, std::unique_ptr<GameObject>> templates_;
-    std::unordered_set<std::string> templatesLoading_;
+    std::string path_;
+    std::string display_;
+    std::string sceneName_;
+    Phase phase_ = Phase::Read;
+    std::string error_;
+    std::size_t total_ = 0;
+    std::unique_ptr<Work> work_;
+    SceneSettings settings_;
 };
 
 } // namespace engine

@@ -1,105 +1,158 @@
 #include "platform/scene/SceneManager.h"
 
+#include <filesystem>
+
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 
 namespace engine {
-namespace {
-bool PlainSceneName(const std::string& name) {
-    return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
-           name.find("..") == std::string::npos;
-}
-} // namespace
 
-SceneManager::SceneManager(std::string assetRoot) : loader_(std::move(assetRoot)) {}
+SceneManager::SceneManager(World& world, std::string assetRoot)
+    : world_(world), root_(std::move(assetRoot)), templates_(root_) {}
 
-SceneManager* SceneManager::Current() {
+SceneManager::~SceneManager() = default;
+
+SceneManager* SceneManager::Get() {
     World* w = World::Current();
     return w ? w->GetModule<SceneManager>() : nullptr;
 }
 
-const std::string& SceneManager::activeSceneName() const {
+int SceneManager::AddScene(const std::string& name, std::string file) {
+    scenes_.push_back({name, file.empty() ? "scenes/" + name + ".json" : std::move(file)});
+    return sceneCount() - 1;
+}
+
+const std::string& SceneManager::SceneNameByBuildIndex(int buildIndex) const {
     static const std::string none;
-    World* w = World::Current();
-    return w ? w->activeSceneName() : none;
+    return buildIndex >= 0 && buildIndex < sceneCount() ? scenes_[static_cast<std::size_t>(buildIndex)].name : none;
 }
 
-std::optional<BuiltScene> SceneManager::Build(const std::string& name) {
-    if (!PlainSceneName(name)) {
-        Log::Error("Scene '" + name + "' is not a scene name");
-        return std::nullopt;
+int SceneManager::BuildIndexOf(std::string_view name) const {
+    for (std::size_t i = 0; i < scenes_.size(); ++i)
+        if (scenes_[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+const std::string& SceneManager::activeSceneName() const { return world_.activeSceneName(); }
+
+const SceneManager::Entry* SceneManager::FindEntry(std::string_view name) const {
+    const int i = BuildIndexOf(name);
+    return i < 0 ? nullptr : &scenes_[static_cast<std::size_t>(i)];
+}
+
+std::unique_ptr<SceneLoader> SceneManager::LoaderFor(const Entry& entry) {
+    return std::make_unique<SceneLoader>(templates_, (std::filesystem::path(root_) / entry.file).string(), entry.file,
+                                         entry.name);
+}
+
+std::string SceneManager::Refuse(const std::string& message) const {
+    Log::Error(message);
+    return message;
+}
+
+std::string SceneManager::UnknownIndex(int buildIndex) const {
+    return Refuse("Scene with build index " + std::to_string(buildIndex) + " not loaded: the scene list has " +
+                  std::to_string(sceneCount()) + " scenes");
+}
+
+LoadResult SceneManager::LoadScene(int buildIndex) {
+    const std::string& name = SceneNameByBuildIndex(buildIndex);
+    if (name.empty()) return {UnknownIndex(buildIndex)};
+    return LoadScene(std::string(name));
+}
+
+LoadResult SceneManager::LoadScene(const std::string& name) {
+    const Entry* entry = FindEntry(name);
+    if (!entry) return {Refuse("Scene \"" + name + "\" not loaded: it is not in the scene list")};
+    std::unique_ptr<SceneLoader> loader = LoaderFor(*entry);
+    if (!loader->Run()) return {Refuse("Scene \"" + name + "\" not loaded: " + loader->error())};
+    DropAsync(name);
+    // A second request in the same frame replaces the first before either wakes.
+    pending_ = loader->Take();
+    if (!world_.inFrame()) {
+        ActivatePending();
+    } else if (!activationQueued_) {
+        activationQueued_ = true;
+        world_.AtEndOfFrame([this] {
+            activationQueued_ = false;
+            ActivatePending();
+        });
     }
-    std::string error;
-    auto scene = loader_.LoadScene("scenes/" + name + ".json", error);
-    if (!scene) {
-        Log::Error("Scene '" + name + "' could not be loaded: " + error);
-        return std::nullopt;
-    }
-    scene->name = name;
-    return scene;
+    return {};
 }
 
-void SceneManager::Activate(World& world, BuiltScene scene) {
-    auto shared = std::make_shared<BuiltScene>(std::move(scene));
-    world.AtEndOfFrame([this, &world, shared] {
-        settings_ = shared->settings;
-        world.ReplaceScene(shared->name, std::move(shared->roots));
-        Log::Info("Scene '" + shared->name + "' loaded");
-    });
-}
-
-bool SceneManager::LoadScene(const std::string& name) {
-    World* w = World::Current();
-    if (!w) return false;
-    auto scene = Build(name);
-    if (!scene) return false;
-    Activate(*w, std::move(*scene));
-    return true;
-}
-
-bool SceneManager::LoadScene(int buildIndex) {
-    if (buildIndex < 0 || buildIndex >= sceneCount()) {
-        Log::Error("There is no scene with build index " + std::to_string(buildIndex));
-        return false;
-    }
-    return LoadScene(buildScenes_[static_cast<std::size_t>(buildIndex)]);
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
+    const std::string& name = SceneNameByBuildIndex(buildIndex);
+    if (!name.empty()) return LoadSceneAsync(std::string(name));
+    auto op = std::make_shared<AsyncOperation>();
+    op->error = UnknownIndex(buildIndex);
+    op->isDone = true;
+    return op;
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) {
     auto op = std::make_shared<AsyncOperation>();
-    pending_.push_back({name, op, 0, std::nullopt});
+    op->sceneName = name;
+    const Entry* entry = FindEntry(name);
+    if (!entry) {
+        op->error = Refuse("Scene \"" + name + "\" not loaded: it is not in the scene list");
+        op->isDone = true;
+        return op;
+    }
+    DropAsync(name);
+    async_ = AsyncLoad{op, LoaderFor(*entry), std::nullopt};
     return op;
 }
 
-void SceneManager::BeginFrame(World& world) {
-    // One step per frame, so that a loading screen sees the progress move.
-    for (auto it = pending_.begin(); it != pending_.end();) {
-        Pending& p = *it;
-        if (p.stage == 0) {
-            p.op->progress = 0.1f;
-            p.stage = 1;
-        } else if (p.stage == 1) {
-            p.built = Build(p.name);
-            if (!p.built) {
-                p.op->failed = true;
-                p.op->isDone = true;
-                it = pending_.erase(it);
-                continue;
-            }
-            p.op->progress = 0.9f;
-            p.stage = 2;
-        } else if (p.op->allowSceneActivation) {
-            auto op = p.op;
-            Activate(world, std::move(*p.built));
-            world.AtEndOfFrame([op] {
-                op->progress = 1.0f;
-                op->isDone = true;
-            });
-            it = pending_.erase(it);
-            continue;
+void SceneManager::DropAsync(const std::string& byScene) {
+    if (!async_) return;
+    AsyncOperation& op = *async_->op;
+    op.error = "Scene \"" + op.sceneName + "\" not loaded: scene \"" + byScene + "\" was asked for after it";
+    op.isDone = true;
+    Log::Warning(op.error);
+    async_.reset();
+}
+
+void SceneManager::FrameEnd(World&) {
+    if (!async_) return;
+    AsyncLoad& a = *async_;
+    if (!a.ready) {
+        a.loader->Step(objectsPerFrame);
+        if (a.loader->failed()) {
+            a.op->error = Refuse("Scene \"" + a.op->sceneName + "\" not loaded: " + a.loader->error());
+            a.op->isDone = true;
+            async_.reset();
+            return;
         }
-        ++it;
+        if (!a.loader->done()) {
+            a.op->progress = 0.9f * a.loader->progress();
+            return;
+        }
+        a.ready = a.loader->Take();
+        a.loader.reset();
+        a.op->progress = 0.9f;
     }
+    if (!a.op->allowSceneActivation) return;
+    std::shared_ptr<AsyncOperation> op = a.op;
+    pending_ = std::move(*a.ready);
+    async_.reset();
+    ActivatePending();
+    op->progress = 1.0f;
+    op->isDone = true;
+}
+
+void SceneManager::ActivatePending() {
+    // A scene that loads another while it wakes (a start scene moving straight on) gets its
+    // turn after the current replacement has finished.
+    if (activating_) return;
+    activating_ = true;
+    while (pending_) {
+        LoadedScene scene = std::move(*pending_);
+        pending_.reset();
+        settings_ = scene.settings;
+        world_.ReplaceScene(std::move(scene.name), std::move(scene.roots));
+    }
+    activating_ = false;
 }
 
 } // namespace engine

@@ -1,62 +1,93 @@
 #pragma once
-// Scenes by name: the list of scenes the game ships (by build index), loading now or in the
-// background behind an activation gate, and the settings of the active scene.
+// Scenes by name or build index: the scene list the app registers, loading now (at the end of
+// the current frame, or at once between frames) or over several frames behind a loading
+// screen, and the template store that outlives every scene. A world module: the app adds it
+// with World::AddModule, game code reaches it through SceneManager::Get().
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Module.h"
+#include "platform/core/Resources.h"
+#include "platform/scene/AsyncOperation.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/scene/TemplateStore.h"
 
 namespace engine {
 
 class World;
 
-// A scene loading over several frames. `progress` climbs to 0.9 while the scene is built and
-// waits there until `allowSceneActivation` is true; it is 1 and `isDone` once the scene is live.
-struct AsyncOperation {
-    float progress = 0.0f;
-    bool isDone = false;
-    bool allowSceneActivation = true;
-    bool failed = false;
+struct LoadResult {
+    std::string error; // empty when the load went through
+    explicit operator bool() const { return error.empty(); }
 };
 
-class SceneManager : public Module {
+class SceneManager final : public Module {
 public:
-    explicit SceneManager(std::string assetRoot);
+    // Scene files and templates live under `assetRoot`.
+    explicit SceneManager(World& world, std::string assetRoot = Resources::AssetRoot());
+    ~SceneManager() override;
 
-    static SceneManager* Current(); // of the current world
+    // The current world's scene manager, or null when it has none.
+    static SceneManager* Get();
 
-    SceneLoader& loader() { return loader_; }
-    void SetBuildScenes(std::vector<std::string> names) { buildScenes_ = std::move(names); }
-    int sceneCount() const { return static_cast<int>(buildScenes_.size()); }
-    const std::vector<std::string>& buildScenes() const { return buildScenes_; }
-
-    // Builds the scene now and swaps it in at the end of the frame (at once between frames).
-    // False, with one error line, when the scene cannot be built; the current scene stays.
-    bool LoadScene(const std::string& name);
-    bool LoadScene(int buildIndex);
-    std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
-
+    // Appends a scene to the list and returns its build index. `file` is relative to the asset
+    // root; by default "scenes/<name>.json".
+    int AddScene(const std::string& name, std::string file = {});
+    int sceneCount() const { return static_cast<int>(scenes_.size()); }
+    // The name at `buildIndex`, or "" outside the list.
+    const std::string& SceneNameByBuildIndex(int buildIndex) const;
+    int BuildIndexOf(std::string_view name) const; // -1 when not listed
     const std::string& activeSceneName() const;
-    const nlohmann::json& activeSceneSettings() const { return settings_; }
+    int activeSceneBuildIndex() const { return BuildIndexOf(activeSceneName()); }
 
-    void BeginFrame(World& world) override;
+    // Builds the whole scene now; it replaces the current one at the end of this frame (at
+    // once between frames). Any fault: one error line, returned too, and the current scene stays.
+    LoadResult LoadScene(const std::string& name);
+    LoadResult LoadScene(int buildIndex);
+    // Starts a load that reads the file in one frame and builds `objectsPerFrame` objects in
+    // each frame after, then waits for `allowSceneActivation`. Never null.
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
+
+    // The active scene's settings (engine modules read them when the scene is replaced).
+    const SceneSettings& settings() const { return settings_; }
+    TemplateStore& templates() { return templates_; }
+    const std::string& assetRoot() const { return root_; }
+
+    int objectsPerFrame = 200;
+
+    void FrameEnd(World& world) override;
 
 private:
-    struct Pending {
+    struct Entry {
         std::string name;
-        std::shared_ptr<AsyncOperation> op;
-        int stage = 0;
-        std::optional<BuiltScene> built;
+        std::string file;
     };
-    std::optional<BuiltScene> Build(const std::string& name);
-    void Activate(World& world, BuiltScene scene);
+    struct AsyncLoad {
+        std::shared_ptr<AsyncOperation> op;
+        std::unique_ptr<SceneLoader> loader;
+        std::optional<LoadedScene> ready;
+    };
 
-    SceneLoader loader_;
-    std::vector<std::string> buildScenes_;
-    std::vector<Pending> pending_;
-    nlohmann::json settings_ = nlohmann::json::object();
+    const Entry* FindEntry(std::string_view name) const;
+    std::unique_ptr<SceneLoader> LoaderFor(const Entry& entry);
+    std::string Refuse(const std::string& message) const;
+    std::string UnknownIndex(int buildIndex) const;
+    void DropAsync(const std::string& byScene);
+    void ActivatePending();
+
+    World& world_;
+    std::string root_;
+    TemplateStore templates_;
+    std::vector<Entry> scenes_;
+    SceneSettings settings_;
+    std::optional<LoadedScene> pending_;
+    bool activationQueued_ = false;
+    bool activating_ = false;
+    std::optional<AsyncLoad> async_;
 };
 
 } // namespace engine

@@ -1,221 +1,164 @@
-#include <gtest/gtest.h>
+#include "platform/scene/SceneLoader.h"
 
-#include <filesystem>
-#include <fstream>
+#include "platform/core/Resources.h"
+#include "platform/core/Layers.h"
+#include "platform/scene/SceneTestTypes.h"
 
-#include "platform/core/Log.h"
-#include "platform/core/Registry.h"
-#include "platform/core/World.h"
-#include "platform/scene/SceneManager.h"
-#include "support/RunProgram.h"
-
-using namespace engine;
-
+namespace scenetest {
 namespace {
 
-enum class Mode { Calm, Wild };
+class SceneLoaderTest : public SceneFixture {};
 
-struct Record {
-    using IsRecord = void;
-    std::string label;
-    int count = 0;
-};
+TEST_F(SceneLoaderTest, EveryFieldKindReadsFromTheFile) {
+    Write("texts/Names.txt", "Ann\nBo\n");
+    Write("templates/marker.json", R"({"template": true, "root": {"name": "Marker"}})");
+    const std::string previousRoot = Resources::AssetRoot();
+    Resources::SetAssetRoot(folder_.path());
+    LoadedScene scene = Load(R"({
+      "scene": "Fields",
+      "objects": [
+        {"name": "Holder", "components": [{"type": "Test.Sample", "fields": {
+            "count": 7, "speed": 2.5, "flag": true, "label": "hello", "mood": "Sleepy",
+            "colour": "#ff800080", "offset": [1, 2, 3], "numbers": [4, 5, 6],
+            "target": "Track/Route/Node 2",
+            "part": "Track/Route",
+            "nodes": ["Track/Route/Node 1", "Track/Route/Node 2", null],
+            "wheel": {"radius": 0.45, "hub": "./Hub"},
+            "prefab": {"template": "marker.json"},
+            "names": "Names"}}],
+         "children": [{"name": "Hub"}]},
+        {"name": "Track", "children": [
+            {"name": "Route", "components": [{"type": "Part", "fields": {"id": 3}}],
+             "children": [{"name": "Node 1"}, {"name": "Node 2"}]}]}
+      ]})");
+    Resources::SetAssetRoot(previousRoot);
+    ASSERT_EQ(scene.roots.size(), 2u);
+    EXPECT_EQ(scene.name, "Fields");
+    const GameObject& holder = *scene.roots[0];
+    const Sample* s = holder.GetComponent<Sample>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->count, 7);
+    EXPECT_FLOAT_EQ(s->speed, 2.5f);
+    EXPECT_TRUE(s->flag);
+    EXPECT_EQ(s->label, "hello");
+    EXPECT_EQ(s->mood, Mood::Sleepy);
+    EXPECT_NEAR(s->colour.y, 128.0f / 255.0f, 1e-6);
+    EXPECT_NEAR(s->colour.w, 128.0f / 255.0f, 1e-6);
+    EXPECT_EQ(s->offset, Vector3(1, 2, 3));
+    EXPECT_EQ(s->numbers, (std::vector<int>{4, 5, 6}));
 
-struct Widget : Component {
-    int count = 0;
-    float speed = 0;
-    bool on = false;
-    std::string text;
-    Mode mode = Mode::Calm;
-    Vector3 offset{0, 0, 0};
-    Color colour{1, 1, 1, 1};
-    std::vector<int> numbers;
-    Ref<GameObject> target;
-    Ref<Widget> peer;
-    std::vector<Ref<GameObject>> nodes;
-    Record record;
-    Ref<GameObject> prefab;
-    std::vector<std::string> events;
-    void Awake() override { events.push_back("Awake:" + std::to_string(peer ? 1 : 0)); }
-};
+    const GameObject* route = Child(*scene.roots[1], "Route");
+    ASSERT_NE(route, nullptr);
+    // Forward references: these objects come after the holder in the file.
+    EXPECT_EQ(s->target.get(), Child(*route, "Node 2"));
+    EXPECT_EQ(s->part.get(), route->GetComponent<Part>());
+    ASSERT_EQ(s->nodes.size(), 3u);
+    EXPECT_EQ(s->nodes[0].get(), Child(*route, "Node 1"));
+    EXPECT_EQ(s->nodes[1].get(), Child(*route, "Node 2"));
+    EXPECT_EQ(s->nodes[2].get(), nullptr);
+    EXPECT_FLOAT_EQ(s->wheel.radius, 0.45f);
+    EXPECT_EQ(s->wheel.hub.get(), Child(holder, "Hub"));
+    EXPECT_EQ(s->prefab.get(), store_.Get("marker.json"));
+    EXPECT_EQ(s->prefab->name, "Marker");
+    EXPECT_EQ(s->names.name, "Names");
+    EXPECT_EQ(s->names.text, "Ann\nBo\n");
+}
 
-struct Order : Component {
-    static std::vector<std::string>& log() {
-        static std::vector<std::string> l;
-        return l;
-    }
-    void Awake() override { log().push_back("Awake " + name()); }
-    void OnEnable() override { log().push_back("OnEnable " + name()); }
-};
+TEST_F(SceneLoaderTest, ObjectValuesAndSettingsComeFromTheFile) {
+    LoadedScene scene = Load(R"({
+      "settings": {"queriesHitTriggers": false},
+      "objects": [
+        {"name": "Car", "tag": "Player", "layer": "IgnoreCollision", "position": [1, 2, 3],
+         "rotation": [0, 90, 0], "scale": [2, 2, 2],
+         "components": [{"type": "Test.Recorder", "enabled": false, "fields": {"label": "car"}}],
+         "children": [{"name": "B"}, {"name": "A", "active": false, "layer": 5}, {"name": "C"}]}
+      ]})");
+    EXPECT_EQ(scene.name, "test"); // no "scene" key: the file's name
+    EXPECT_FALSE(scene.settings.queriesHitTriggers);
+    ASSERT_EQ(scene.roots.size(), 1u);
+    const GameObject& car = *scene.roots[0];
+    EXPECT_EQ(car.tag, "Player");
+    EXPECT_EQ(car.layer, Layers::IgnoreCollision);
+    EXPECT_EQ(car.transform().localPosition(), Vector3(1, 2, 3));
+    EXPECT_NEAR(car.transform().localEulerAngles().y, 90.0f, 1e-3);
+    EXPECT_EQ(car.transform().localScale(), Vector3(2, 2, 2));
+    ASSERT_NE(car.GetComponent<Recorder>(), nullptr);
+    EXPECT_FALSE(car.GetComponent<Recorder>()->enabled());
+    std::vector<std::string> order;
+    for (auto& c : car.children()) order.push_back(c->name);
+    EXPECT_EQ(order, (std::vector<std::string>{"B", "A", "C"}));
+    EXPECT_FALSE(car.children()[1]->activeSelf());
+    EXPECT_EQ(car.children()[1]->layer, 5);
+    EXPECT_TRUE(Recorder::events.empty()); // built, not awake
+}
 
-class SceneFiles : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Registry::Get().Record<Record>("Test.Record").Field("label", &Record::label).Field("count", &Record::count);
-        EnumNames::Declare(typeid(Mode), {"Calm", "Wild"});
-        Registry::Get()
-            .Component<Widget>("Test.Widget")
-            .Field("count", &Widget::count)
-            .Field("speed", &Widget::speed)
-            .Field("on", &Widget::on)
-            .Field("text", &Widget::text)
-            .Field("mode", &Widget::mode)
-            .Field("offset", &Widget::offset)
-            .Field("colour", &Widget::colour)
-            .Field("numbers", &Widget::numbers)
-            .Field("target", &Widget::target)
-            .Field("peer", &Widget::peer)
-            .Field("nodes", &Widget::nodes)
-            .Field("record", &Widget::record)
-            .Field("prefab", &Widget::prefab);
-        Registry::Get().Component<Order>("Test.Order");
-        std::filesystem::create_directories(dir.path() / "scenes");
-        std::filesystem::create_directories(dir.path() / "cars");
-        Write("cars/car.json", R"({"root": {"name": "Car", "tag": "Player", "components": [{"type": "Widget",
-            "fields": {"target": "Car/Wheel"}}], "children": [{"name": "Wheel"}]}})");
-        Write("cars/loop.json", R"({"root": {"name": "Loop", "children": [{"template": "cars/loop.json"}]}})");
-        scenes = &world.AddModule(std::make_unique<SceneManager>(dir.path().string()));
-    }
-    void Write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
-    bool Load(const std::string& name, const std::string& text) {
-        Write("scenes/" + name + ".json", text);
-        return scenes->LoadScene(name);
-    }
+// A car template whose root points at its own body, both by path and by relative path.
+constexpr const char* kCarTemplate = R"({"template": true, "root": {
+    "name": "Car", "components": [
+      {"type": "Test.Sample", "fields": {"count": 1, "target": "Car/Body", "part": "./Body",
+                                         "prefab": {"template": "car.json"}}},
+      {"type": "Test.Recorder", "fields": {"label": "template"}}],
+    "children": [{"name": "Body", "components": [{"type": "Test.Part"},
+                                                 {"type": "Test.Sample", "fields": {"target": ".."}}]}]}})";
 
-    testsupport::TempDir dir;
+TEST_F(SceneLoaderTest, PlacedTemplatesAreCopiesWithTheirOwnReferences) {
+    Write("templates/car.json", kCarTemplate);
+    LoadedScene scene = Load(R"({"objects": [
+        {"name": "Grid", "children": [
+          {"template": "car.json"},
+          {"template": "car.json", "name": "Rival", "position": [5, 0, 0],
+           "fields": {"Test.Sample": {"count": 9, "target": "Grid/Rival"}},
+           "children": [{"name": "Extra"}]}]}]})");
+    ASSERT_EQ(scene.roots.size(), 1u);
+    const GameObject& grid = *scene.roots[0];
+    ASSERT_EQ(grid.children().size(), 2u);
+    const GameObject& first = *grid.children()[0];
+    const GameObject& rival = *grid.children()[1];
+    EXPECT_EQ(first.name, "Car");
+    EXPECT_EQ(rival.name, "Rival");
+    EXPECT_EQ(rival.transform().localPosition(), Vector3(5, 0, 0));
+    ASSERT_EQ(rival.children().size(), 2u);
+    EXPECT_EQ(rival.children()[1]->name, "Extra");
+
+    const Sample* a = first.GetComponent<Sample>();
+    const Sample* b = rival.GetComponent<Sample>();
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->count, 1);
+    EXPECT_EQ(a->target.get(), Child(first, "Body"));
+    EXPECT_EQ(a->part.get(), Child(first, "Body")->GetComponent<Part>());
+    // The override is read in the scene's own terms.
+    EXPECT_EQ(b->count, 9);
+    EXPECT_EQ(b->target.get(), &rival);
+    EXPECT_EQ(b->part.get(), Child(rival, "Body")->GetComponent<Part>());
+    EXPECT_EQ(Child(rival, "Body")->GetComponent<Sample>()->target.get(), &rival);
+
+    // One load of the file; the template's self-reference stays on the template.
+    EXPECT_EQ(store_.size(), 1u);
+    GameObject* original = store_.Get("car.json");
+    EXPECT_EQ(original->GetComponent<Sample>()->prefab.get(), original);
+    EXPECT_TRUE(Recorder::events.empty());
+}
+
+TEST_F(SceneLoaderTest, InstantiatingATemplateGivesACloneWithRemappedReferences) {
+    Write("templates/car.json", kCarTemplate);
+    LoadedScene scene = Load(R"({"objects": [
+        {"name": "Spawner", "components": [{"type": "Test.Sample", "fields": {"prefab": {"template": "car.json"}}}]}]})");
     World world;
-    SceneManager* scenes = nullptr;
-};
+    world.ReplaceScene(scene.name, std::move(scene.roots));
+    EXPECT_TRUE(Recorder::events.empty()); // the template itself never awakes
 
-TEST_F(SceneFiles, EveryFieldKindAndForwardReferences) {
-    ASSERT_TRUE(Load("Good", R"({"scene": "Good", "objects": [
-      {"name": "A", "tag": "Finish", "position": [1, 2, 3], "rotation": [0, 90, 0],
-       "components": [{"type": "Test.Widget", "fields": {
-         "count": 7, "speed": 2.5, "on": true, "text": "hi", "mode": "Wild", "offset": [0, 1, 0],
-         "colour": "#ff000080", "numbers": [1, 2, 3], "target": "B/C", "peer": "B",
-         "nodes": ["B", "B/C"], "record": {"label": "x", "count": 2}, "prefab": {"template": "cars/car.json"}}}]},
-      {"name": "B", "components": [{"type": "Widget", "enabled": false}], "children": [{"name": "C", "active": false}]},
-      {"template": "cars/car.json", "position": [5, 0, 0]}
-    ]})"));
-    EXPECT_EQ(world.activeSceneName(), "Good");
-    GameObject* a = world.Find("A");
-    ASSERT_NE(a, nullptr);
-    auto* w = a->GetComponent<Widget>();
-    EXPECT_EQ(w->count, 7);
-    EXPECT_EQ(w->mode, Mode::Wild);
-    EXPECT_NEAR(w->colour.w, 128.0f / 255.0f, 1e-6);
-    EXPECT_EQ(w->target->name, "C"); // an inactive object is still a valid reference
-    EXPECT_EQ(w->peer.get(), world.Find("B")->GetComponent<Widget>());
-    EXPECT_EQ(w->nodes.size(), 2u);
-    EXPECT_EQ(w->record.label, "x");
-    EXPECT_EQ(w->events, (std::vector<std::string>{"Awake:1"})); // references are set before Awake
-    EXPECT_FALSE(world.Find("B")->GetComponent<Widget>()->enabled());
-    EXPECT_NEAR(a->transform().forward().x, 1.0f, 1e-5);
-    ASSERT_TRUE(w->prefab);
-    EXPECT_EQ(w->prefab->world(), nullptr); // templates stay detached
-
-    GameObject* placed = world.FindWithTag("Player");
-    ASSERT_NE(placed, nullptr);
-    EXPECT_EQ(placed->name, "Car");
-    EXPECT_EQ(placed->transform().position().x, 5.0f);
-    EXPECT_EQ(placed->GetComponent<Widget>()->target->transform().parent(), &placed->transform());
-
-    GameObject& copy = world.Instantiate(*w->prefab);
+    GameObject* spawner = world.Find("Spawner");
+    ASSERT_NE(spawner, nullptr);
+    const GameObject* original = spawner->GetComponent<Sample>()->prefab.get();
+    ASSERT_NE(original, nullptr);
+    GameObject& copy = world.Instantiate(*original);
     EXPECT_EQ(copy.name, "Car(Clone)");
-    EXPECT_EQ(copy.GetComponent<Widget>()->target->transform().parent(), &copy.transform());
-}
-
-TEST_F(SceneFiles, AwakeRunsForTheWholeSceneBeforeAnyOnEnable) {
-    Order::log().clear();
-    ASSERT_TRUE(Load("Order", R"({"objects": [{"name": "X", "components": [{"type": "Test.Order"}]},
-                                             {"name": "Y", "components": [{"type": "Test.Order"}]}]})"));
-    EXPECT_EQ(Order::log(), (std::vector<std::string>{"Awake X", "Awake Y", "OnEnable X", "OnEnable Y"}));
-}
-
-TEST_F(SceneFiles, BrokenFilesFailWithOneMessageAndKeepTheRunningScene) {
-    ASSERT_TRUE(Load("Keep", R"({"objects": [{"name": "Kept"}]})"));
-    struct Case {
-        const char* what;
-        const char* text; // null: no file at all
-        std::vector<std::string> mentions;
-    };
-    const Case cases[] = {
-        {"missing file", nullptr, {"scenes/Bad.json", "file not found"}},
-        {"syntax", "{\"objects\": [\n  {\"name\": \"A\",,}\n]}", {"scenes/Bad.json", "line 2"}},
-        {"unknown component", R"({"objects": [{"name": "A", "children": [{"name": "B",
-            "components": [{"type": "Nope"}]}]}]})", {"A/B", "unknown component type \"Nope\""}},
-        {"unknown field", R"({"objects": [{"name": "A", "components": [{"type": "Widget",
-            "fields": {"cuont": 1}}]}]})", {"A", "Test.Widget.cuont", "unknown field"}},
-        {"wrong type", R"({"objects": [{"name": "A", "components": [{"type": "Widget",
-            "fields": {"count": "seven"}}]}]})", {"A", "Test.Widget.count", "expected an integer"}},
-        {"wrong type in a list", R"({"objects": [{"name": "A", "components": [{"type": "Widget",
-            "fields": {"numbers": [1, 2.5]}}]}]})", {"Test.Widget.numbers", "[1]"}},
-        {"bad enum name", R"({"objects": [{"name": "A", "components": [{"type": "Widget",
-            "fields": {"mode": "Sleepy"}}]}]})", {"Test.Widget.mode", "Sleepy"}},
-        {"dangling reference", R"({"objects": [{"name": "A", "components": [{"type": "Widget",
-            "fields": {"target": "Nowhere/X"}}]}]})", {"A", "Test.Widget.target", "Nowhere/X"}},
-        {"reference without the component", R"({"objects": [{"name": "A", "components": [{"type": "Widget",
-            "fields": {"peer": "A/B"}}], "children": [{"name": "B"}]}]})", {"Test.Widget.peer", "A/B"}},
-        {"missing template", R"({"objects": [{"template": "cars/none.json"}]})", {"cars/none.json"}},
-        {"template inside itself", R"({"objects": [{"template": "cars/loop.json"}]})", {"contains itself"}},
-        {"path out of the assets", R"({"objects": [{"template": "../../etc/passwd"}]})", {"inside the assets"}},
-        {"unknown object key", R"({"objects": [{"name": "A", "positon": [0, 0, 0]}]})", {"A", "positon"}},
-        {"unknown layer", R"({"objects": [{"name": "A", "layer": "Nope"}]})", {"A", "layer"}},
-    };
-    for (const Case& c : cases) {
-        std::filesystem::remove(dir / "scenes/Bad.json");
-        if (c.text) Write("scenes/Bad.json", c.text);
-        LogCapture log;
-        EXPECT_FALSE(scenes->LoadScene("Bad")) << c.what;
-        world.Frame(0.02);
-        ASSERT_EQ(log.Count(LogLevel::Error), 1) << c.what;
-        const std::string& message = log.lines().front().text;
-        for (auto& m : c.mentions) EXPECT_NE(message.find(m), std::string::npos) << c.what << ": " << message;
-        EXPECT_EQ(world.activeSceneName(), "Keep") << c.what;
-        EXPECT_NE(world.Find("Kept"), nullptr) << c.what;
-    }
-    LogCapture log;
-    EXPECT_FALSE(scenes->LoadScene("../secrets"));
-    EXPECT_FALSE(scenes->LoadScene(99));
-    EXPECT_EQ(log.Count(LogLevel::Error), 2);
-}
-
-TEST_F(SceneFiles, AsyncLoadWaitsForItsActivationGate) {
-    ASSERT_TRUE(Load("Old", R"({"objects": [{"name": "Old"}]})"));
-    Write("scenes/New.json", R"({"objects": [{"name": "New"}]})");
-    auto op = scenes->LoadSceneAsync("New");
-    op->allowSceneActivation = false;
-    float last = -1;
-    for (int i = 0; i < 5; ++i) {
-        world.Frame(0.02);
-        EXPECT_GE(op->progress, last);
-        last = op->progress;
-    }
-    EXPECT_FLOAT_EQ(op->progress, 0.9f);
-    EXPECT_FALSE(op->isDone);
-    EXPECT_NE(world.Find("Old"), nullptr);
-    op->allowSceneActivation = true;
-    world.Frame(0.02);
-    EXPECT_TRUE(op->isDone);
-    EXPECT_FLOAT_EQ(op->progress, 1.0f);
-    EXPECT_EQ(world.activeSceneName(), "New");
-    EXPECT_EQ(world.Find("Old"), nullptr);
-}
-
-TEST(SceneCommand, ABrokenFirstSceneStopsCleanlyWithOneMessage) {
-    testsupport::TempDir home;
-    std::filesystem::create_directories(home.path() / "assets/scenes");
-    std::ofstream(home / "assets/scenes/Start.json") << "{\"objects\": [";
-    const std::string profile = " --profile '" + (home / "p.db") + "'";
-    const std::string assets = "TOLVEX_ASSETS='" + (home / "assets") + "'";
-    auto broken = testsupport::RunTolvex("--headless --max-seconds 1" + profile, home, assets);
-    EXPECT_EQ(broken.status, 1);
-    EXPECT_NE(broken.err.find("scenes/Start.json: not valid JSON at line 1"), std::string::npos) << broken.err;
-    auto unknown = testsupport::RunTolvex("--headless --max-seconds 1 --scene NoSuchScene" + profile, home);
-    EXPECT_EQ(unknown.status, 1);
-    EXPECT_NE(unknown.err.find("NoSuchScene"), std::string::npos) << unknown.err;
-    auto fine = testsupport::RunTolvex("--headless --max-seconds 1" + profile, home);
-    EXPECT_EQ(fine.status, 0) << fine.err;
+    const Sample* s = copy.GetComponent<Sample>();
+    EXPECT_EQ(s->target.get(), Child(copy, "Body"));
+    EXPECT_EQ(s->prefab.get(), &copy);
+    EXPECT_EQ(Recorder::events, (std::vector<std::string>{"template.Awake", "template.OnEnable"}));
+    EXPECT_EQ(original->world(), nullptr);
 }
 
 } // namespace
+} // namespace scenetest

@@ -1,0 +1,28 @@
+#include "app/HeadlessRace.h"
+
+#include "platform/core/Time.h"
+#include "platform/core/World.h"
+#include "race/RaceManager.h"
+#include "race/Statistics.h"
+
+namespace tolvex::app {
+
+void HeadlessRace::AfterFrame() {
+    const Tolvex::RaceManager* race = Tolvex::RaceManager::instance.get();
+    if (!race) return;
+    if (aiDrivesPlayer_ && !handedOver_) {
+        // The player's racer exists once the race has spawned its grid.
+        if (engine::GameObject* player = engine::FindWithTag("Player"))
+            if (auto* stats = player->GetComponent<Tolvex::Statistics>()) {
+                stats->AiMode();
+                handedOver_ = true;
+            }
+    }
+    if (race->raceCompleted) {
+        if (sinceEnd_ < 0) sinceEnd_ = 0;
+        sinceEnd_ += engine::Time::unscaledDeltaTime();
+        over_ = sinceEnd_ >= kAfterRaceSeconds;
+    }
+}
+
+} // namespace tolvex::app

@@ -1,0 +1,54 @@
+#include "app/WindowedRun.h"
+
+#include <chrono>
+#include <iostream>
+
+#include "app/GameScenes.h"
+#include "app/HeadlessRun.h"
+#include "platform/audio/AudioModule.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputModule.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Window.h"
+
+namespace tolvex::app {
+
+std::optional<int> RunWindowed(const Options& options, std::uint64_t) {
+    std::string error;
+    std::unique_ptr<engine::Window> window = engine::Window::Open(engine::WindowSettings{}, error);
+    if (!window) {
+        std::cout << "No game window (" << error << "): running the headless demo instead." << std::endl;
+        return std::nullopt;
+    }
+    UseGameAssets();
+    engine::World world;
+    engine::InputModule::Options inputOptions;
+    inputOptions.pollDevices = true;
+    auto& input = world.AddModule(std::make_unique<engine::InputModule>(inputOptions));
+    input.SetEventListener([&window](const SDL_Event& e) { window->HandleEvent(e); });
+    InstallEngineModules(world);
+    world.AddModule(std::make_unique<engine::AudioModule>());
+    auto& renderer = world.AddModule(std::make_unique<engine::Renderer>(window.get()));
+
+    const std::string first = options.scene.value_or(kStartScene);
+    if (!LoadFirstScene(world, first)) return 1;
+
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    const double stopAt = options.maxSeconds.value_or(0.0);
+    while (!world.quitRequested() && !window->closeRequested()) {
+        const auto now = Clock::now();
+        const double dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        world.Frame(dt);
+        if (engine::Input::GetKeyDown(engine::KeyCode::F11)) window->ToggleFullScreen();
+        if (engine::Input::GetKeyDown(engine::KeyCode::F12) || engine::Input::GetKeyDown(engine::KeyCode::Print))
+            renderer.RequestScreenshot();
+        if (stopAt > 0 && world.time().unscaledTime >= stopAt) break;
+    }
+    return 0;
+}
+
+} // namespace tolvex::app

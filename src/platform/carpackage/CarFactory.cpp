@@ -1,0 +1,205 @@
+#include "platform/carpackage/CarFactory.h"
+
+#include "platform/carpackage/CarLight.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/WheelCollider.h"
+
+namespace engine {
+
+namespace {
+
+CarSpec Light() {
+    CarSpec s;
+    s.name = "Light";
+    s.mass = 950;
+    s.bodySize = {1.7f, 1.0f, 3.8f};
+    s.bodyBottom = 0.22f;
+    s.comHeight = 0.42f;
+    s.comForward = 0.25f;
+    s.wheelbase = 2.4f;
+    s.track = 1.45f;
+    s.wheelRadius = 0.30f;
+    s.wheelMass = 15;
+    s.suspensionDistance = 0.18f;
+    s.spring = 24000;
+    s.damper = 2600;
+    s.frontGrip = 1.05f;
+    s.rearGrip = 1.1f;
+    s.maxspeed = 180;
+    s.maxEngineTorque = 175;
+    s.maxEngineRPM = 7200;
+    s.driveType = CarDriveType::FWD;
+    s.steerAngle = 40;
+    s.highspeedsteerAngle = 10;
+    s.brakeTorque = 1400;
+    s.dragCoefficient = 0.36f;
+    s.downforce = 0.15f;
+    s.antiRollFront = 6000;
+    s.antiRollRear = 4500;
+    return s;
+}
+
+CarSpec Balanced() {
+    CarSpec s;
+    s.name = "Balanced";
+    return s;
+}
+
+CarSpec Heavy() {
+    CarSpec s;
+    s.name = "Heavy";
+    s.mass = 1900;
+    s.bodySize = {1.95f, 1.45f, 4.8f};
+    s.bodyBottom = 0.3f;
+    s.comHeight = 0.62f;
+    s.comForward = 0.1f;
+    s.wheelbase = 2.9f;
+    s.track = 1.65f;
+    s.wheelRadius = 0.37f;
+    s.wheelMass = 28;
+    s.suspensionDistance = 0.25f;
+    s.spring = 45000;
+    s.damper = 5200;
+    s.frontGrip = 0.92f;
+    s.rearGrip = 0.97f;
+    s.maxspeed = 185;
+    s.maxEngineTorque = 520;
+    s.maxEngineRPM = 6000;
+    s.gearRatios = {3.6f, 2.2f, 1.5f, 1.15f, 0.92f, 0.76f};
+    s.driveType = CarDriveType::AWD;
+    s.steerAngle = 34;
+    s.highspeedsteerAngle = 8;
+    s.brakeTorque = 2600;
+    s.dragCoefficient = 0.55f;
+    s.downforce = 0.2f;
+    s.antiRollFront = 14000;
+    s.antiRollRear = 9000;
+    return s;
+}
+
+CarSpec Fast() {
+    CarSpec s;
+    s.name = "Fast";
+    s.mass = 1350;
+    s.bodySize = {1.9f, 0.95f, 4.4f};
+    s.bodyBottom = 0.18f;
+    s.comHeight = 0.40f;
+    s.comForward = -0.1f;
+    s.wheelbase = 2.65f;
+    s.track = 1.62f;
+    s.wheelRadius = 0.34f;
+    s.suspensionDistance = 0.14f;
+    s.spring = 45000;
+    s.damper = 4200;
+    s.frontGrip = 1.1f;
+    s.rearGrip = 1.15f;
+    s.forwardGrip = 1.05f;
+    s.maxspeed = 255;
+    s.maxEngineTorque = 560;
+    s.maxEngineRPM = 7800;
+    s.gearRatios = {3.1f, 2.15f, 1.63f, 1.3f, 1.07f, 0.9f};
+    s.steerAngle = 34;
+    s.highspeedsteerAngle = 7;
+    s.brakeTorque = 2300;
+    s.dragCoefficient = 0.38f;
+    s.downforce = 0.8f;
+    s.antiRollFront = 12000;
+    s.antiRollRear = 8000;
+    return s;
+}
+
+GameObject& Child(GameObject& parent, const std::string& name, Vector3 localPosition) {
+    GameObject& child = parent.AddChild(std::make_unique<GameObject>(name));
+    child.transform().SetLocalPosition(localPosition);
+    return child;
+}
+
+} // namespace
+
+const CarSpec& StockCar(CarKind kind) {
+    static const CarSpec specs[] = {Light(), Balanced(), Heavy(), Fast()};
+    return specs[static_cast<int>(kind)];
+}
+
+const std::vector<CarKind>& StockCarKinds() {
+    static const std::vector<CarKind> kinds{CarKind::Light, CarKind::Balanced, CarKind::Heavy, CarKind::Fast};
+    return kinds;
+}
+
+std::unique_ptr<GameObject> BuildCar(const CarSpec& s) {
+    auto root = std::make_unique<GameObject>(s.name);
+    Rigidbody& rb = root->AddComponent<Rigidbody>();
+    rb.mass = s.mass;
+    rb.angularDrag = 0.05f;
+    rb.collisionDetectionMode = CollisionDetectionMode::Continuous;
+    rb.SetCenterOfMass(Vector3(0, s.comHeight, s.comForward));
+
+    GameObject& body = Child(*root, "Body", Vector3(0, s.bodyBottom + 0.5f * s.bodySize.y, 0));
+    body.AddComponent<BoxCollider>().size = s.bodySize;
+
+    // The wheels rest at their target, halfway down their travel, touching the ground.
+    const float rest = 0.5f;
+    const float mountHeight = s.wheelRadius + rest * s.suspensionDistance;
+    struct Corner {
+        const char* name;
+        float x, z;
+        bool front;
+    };
+    const Corner corners[] = {{"FrontLeft", -0.5f, 0.5f, true},
+                              {"FrontRight", 0.5f, 0.5f, true},
+                              {"RearLeft", -0.5f, -0.5f, false},
+                              {"RearRight", 0.5f, -0.5f, false}};
+    CarController& car = root->AddComponent<CarController>();
+    Ref<WheelCollider>* colliders[] = {&car.frontLeftWheelCollider, &car.frontRightWheelCollider,
+                                       &car.rearLeftWheelCollider, &car.rearRightWheelCollider};
+    Ref<Transform>* models[] = {&car.frontLeftWheelTransform, &car.frontRightWheelTransform,
+                                &car.rearLeftWheelTransform, &car.rearRightWheelTransform};
+    for (int i = 0; i < 4; ++i) {
+        const Corner& c = corners[i];
+        const Vector3 at(c.x * s.track, mountHeight, c.z * s.wheelbase);
+        GameObject& wheel = Child(*root, std::string(c.name) + "Wheel", at);
+        WheelCollider& w = wheel.AddComponent<WheelCollider>();
+        w.radius = s.wheelRadius;
+        w.mass = s.wheelMass;
+        w.wheelDampingRate = 0.1f;
+        w.suspensionDistance = s.suspensionDistance;
+        w.suspensionSpring = JointSpring{s.spring, s.damper, rest};
+        w.forwardFriction = WheelFrictionCurve{0.2f, 1.05f, 0.6f, 0.75f, s.forwardGrip};
+        w.sidewaysFriction = WheelFrictionCurve{0.15f, 1.0f, 0.45f, 0.7f, c.front ? s.frontGrip : s.rearGrip};
+        *colliders[i] = &w;
+        GameObject& model = Child(*root, std::string(c.name) + "WheelModel", at - Vector3(0, rest * s.suspensionDistance, 0));
+        *models[i] = &model.transform();
+    }
+
+    const float front = 0.5f * s.bodySize.z, height = s.bodyBottom + 0.45f * s.bodySize.y;
+    Child(*root, "HeadLights", Vector3(0, height, front)).AddComponent<CarLight>().lightType = CarLightType::HeadLight;
+    Child(*root, "BrakeLights", Vector3(0, height, -front)).AddComponent<CarLight>().lightType = CarLightType::BrakeLight;
+    Child(*root, "ReverseLights", Vector3(0, height, -front)).AddComponent<CarLight>().lightType = CarLightType::ReverseLight;
+
+    car.maxspeed = s.maxspeed;
+    car.maxEngineTorque = s.maxEngineTorque;
+    car.maxEngineRPM = s.maxEngineRPM;
+    car.gearShiftUpRPM = 0.9f * s.maxEngineRPM;
+    car.gearShiftDownRPM = 0.42f * s.maxEngineRPM;
+    car.gearRatios = s.gearRatios;
+    car.driveType = s.driveType;
+    car.steerAngle = s.steerAngle;
+    car.highspeedsteerAngle = s.highspeedsteerAngle;
+    car.brakeTorque = s.brakeTorque;
+    car.dragCoefficient = s.dragCoefficient;
+    car.downforce = s.downforce;
+    car.antiRollFront = s.antiRollFront;
+    car.antiRollRear = s.antiRollRear;
+    return root;
+}
+
+GameObject& SpawnCar(World& world, const CarSpec& spec, Vector3 position, Quaternion rotation) {
+    std::unique_ptr<GameObject> car = BuildCar(spec);
+    car->transform().SetPositionAndRotation(position, rotation);
+    return world.Adopt(std::move(car));
+}
+
+} // namespace engine

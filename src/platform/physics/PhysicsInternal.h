@@ -1,0 +1,197 @@
+#pragma once
+// Inside the physics module: the Bullet side of bodies and colliders. Only physics sources
+// include this header; game code sees the components and PhysicsWorld alone.
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/core/Mathf.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsTypes.h"
+#include "platform/physics/WheelTypes.h"
+
+namespace engine {
+
+class CollisionMesh;
+class TerrainData;
+class WheelCollider;
+class Rigidbody;
+struct BodyEntry;
+struct ColliderEntry;
+
+inline btVector3 ToBt(Vector3 v) { return btVector3(v.x, v.y, v.z); }
+inline Vector3 FromBt(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBt(Quaternion q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform ToBt(Vector3 p, Quaternion q) { return btTransform(ToBt(q), ToBt(p)); }
+
+// What a Bullet collision object stands for (its user pointer).
+struct ObjectTag {
+    BodyEntry* body = nullptr;         // the body it is, or moves with
+    ColliderEntry* collider = nullptr; // the collider it is; null for a body's compound
+    bool trigger = false;
+    bool dynamic = false; // a dynamic body's compound
+    bool moving = false;  // moves by itself: bodies and the triggers they carry
+    bool solid = true;    // false for a body without colliders (it touches nothing)
+    std::uint32_t layers = 0;   // layers of its colliders, one bit each
+    std::uint32_t collides = 0; // layers those collide with
+};
+
+inline const ObjectTag& TagOf(const btCollisionObject* o) { return *static_cast<const ObjectTag*>(o->getUserPointer()); }
+
+// Per-wheel state the physics keeps between steps.
+struct WheelState {
+    BodyEntry* body = nullptr;
+    btTransform mount = btTransform::getIdentity(); // wheel top point and axes, in the body object's frame
+    std::uint32_t mountVersion = ~0u;
+    float omega = 0;
+    float spinAngle = 0; // degrees
+    float extension = 0; // wheel centre below the mount point, metres
+    float sprungMass = 0;
+    bool grounded = false;
+    WheelHit hit;
+};
+
+struct ColliderEntry {
+    Collider* collider = nullptr;
+    WheelCollider* wheel = nullptr; // wheels have no shape
+    BodyEntry* body = nullptr;      // the body it moves with, or null when static
+    int childIndex = -1;            // index in the body's compound
+    int layer = 0;
+    bool trigger = false;
+    Collider::ShapeKey key{};
+    Vector3 builtScale{1, 1, 1};
+    std::uint32_t chainVersion = ~0u;
+    bool needsBuild = true;
+
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionShape> innerShape; // a mesh under a scaling wrapper
+    std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
+    std::shared_ptr<const CollisionMesh> mesh;    // keeps the triangles the shape reads
+    std::shared_ptr<TerrainData> terrain;
+    std::vector<float> heights;                    // the height field the shape reads
+    btTransform shapeOffset = btTransform::getIdentity(); // shape frame in the collider object's frame
+    float volume = 0;
+
+    btTransform localPose = btTransform::getIdentity(); // in its body's centre-of-mass frame
+    std::unique_ptr<btCollisionObject> object;           // static colliders and triggers
+    bool inWorld = false;
+    ObjectTag tag;
+};
+
+struct BodyEntry {
+    Rigidbody* rb = nullptr;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btSphereShape> placeholder;
+    std::vector<ColliderEntry*> children;
+    std::vector<ColliderEntry*> triggers;
+    std::vector<ColliderEntry*> wheels;
+    Vector3 comLocal{0, 0, 0}; // centre of mass in the object's frame
+    Vector3 inertia{1, 1, 1};
+    std::uint32_t chainVersion = ~0u;
+    bool inWorld = false;
+    bool dirty = true;
+    bool layersDirty = true;
+
+    // Forces from game code, gathered until the next step (world axes, newtons).
+    Vector3 force{0, 0, 0};
+    Vector3 torque{0, 0, 0};
+    // Impulses and velocity changes, applied at the start of the next step.
+    Vector3 impulse{0, 0, 0};
+    Vector3 angularImpulse{0, 0, 0};
+    Vector3 velocityChange{0, 0, 0};
+    Vector3 angularVelocityChange{0, 0, 0};
+    bool hasMovePosition = false;
+    bool hasMoveRotation = false;
+    Vector3 movePosition{0, 0, 0};
+    Quaternion moveRotation{1, 0, 0, 0};
+
+    // Properties as last handed to Bullet.
+    float mass = -1;
+    bool kinematic = false;
+    bool gravity = true;
+    int constraints = -1;
+    CollisionDetectionMode detection = CollisionDetectionMode::Discrete;
+    bool automaticCom = true;
+    Vector3 com{0, 0, 0};
+
+    // Velocities at the start of the step, for contact reports.
+    btVector3 stepVelocity{0, 0, 0};
+    btVector3 stepAngularVelocity{0, 0, 0};
+    ObjectTag tag;
+
+    btTransform ObjectPose() const; // the object's frame from the body's centre of mass
+};
+
+// The sum of the versions of a transform and all its parents: it changes whenever the world
+// pose may have.
+std::uint32_t ChainVersion(const Transform& t);
+// The same from `t` up to, but not including, `stop`.
+std::uint32_t ChainVersion(const Transform& t, const Transform* stop);
+
+// Builds the entry's shape for the object's current scale. False, with a log line, when the
+// collider cannot have one (no mesh, a broken mesh, no terrain data).
+bool BuildShape(ColliderEntry& e, bool onBody);
+
+// Contacts gathered during the steps, handed out afterwards.
+class ContactTracker {
+public:
+    void BeginStep();
+    void Gather(btDispatcher& dispatcher);
+    void Deliver();
+    // A collider that left the simulation takes its pairs along, silently.
+    void Forget(const Collider& c);
+    void Clear();
+
+private:
+    struct Pair {
+        Ref<Collider> a, b; // a has the lower instance id
+        bool trigger = false;
+        int round = 0;                     // part of the step that first saw the pair
+        Vector3 relativeVelocity{0, 0, 0}; // of b relative to a
+        float impulse = 0;
+        std::vector<ContactPoint> contacts; // as seen from a
+    };
+    using Key = std::pair<int, int>;
+    bool Forgotten(const Collider& c) const;
+    std::map<Key, Pair> previous_;
+    std::map<Key, Pair> current_;
+    std::set<int> forgotten_; // instance ids of colliders that left since the last hand-out
+    int round_ = 0;
+};
+
+// Ray cast with the rules of the game's queries or of a wheel's ground probe.
+struct RayFilter {
+    std::uint32_t layerMask = ~0u;
+    bool hitTriggers = true;
+    const BodyEntry* ignoreBody = nullptr;
+    // Wheel probes: hit only what the wheel's layer collides with; a wheel on IgnoreCollision
+    // still stands on everything except other IgnoreCollision colliders.
+    bool wheelProbe = false;
+    int wheelLayer = 0;
+    // Only colliders that never move (the sweeps of fast bodies).
+    bool staticOnly = false;
+};
+
+struct RayResult {
+    btVector3 point;
+    btVector3 normal;
+    float fraction = 1;
+    int triangleIndex = -1;
+    ColliderEntry* collider = nullptr;
+};
+
+// Keeps a fast body from stepping through a static collider (continuous detection).
+// `up` is against gravity: surfaces facing it are ground, left to the wheels and contacts.
+void SweepFastBody(BodyEntry& b, btCollisionWorld& world, float h, const btVector3& up);
+
+// Nearest hit, or all hits (unordered) when `all` is given.
+bool CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter,
+             RayResult& nearest, std::vector<RayResult>* all = nullptr);
+
+} // namespace engine

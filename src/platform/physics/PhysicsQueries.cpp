@@ -1,0 +1,270 @@
+// Ray casts: the game's queries and the wheels' ground probes share one filter.
+#include <algorithm>
+#include <cmath>
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/PhysicsWorldImpl.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace engine {
+
+namespace {
+
+// Rays stop this far away when cast "to infinity".
+constexpr float kLongestRay = 100000.0f;
+
+ColliderEntry* ColliderOfHit(const ObjectTag& tag, int shapeIndex) {
+    if (tag.collider) return tag.collider;
+    // For a compound, Bullet reports the child it hit in place of a triangle index.
+    if (!tag.body || shapeIndex < 0 || shapeIndex >= static_cast<int>(tag.body->children.size())) return nullptr;
+    return tag.body->children[shapeIndex];
+}
+
+struct GameRay final : btCollisionWorld::RayResultCallback {
+    GameRay(const RayFilter& f, const btVector3& from, const btVector3& to, RayResult& nearest,
+            std::vector<RayResult>* all)
+        : filter(f), from(from), to(to), nearest(nearest), all(all) {
+        m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const ObjectTag& t = TagOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (!t.solid || (t.trigger && !filter.hitTriggers)) return false;
+        if (filter.ignoreBody && t.body == filter.ignoreBody) return false;
+        if (filter.staticOnly && t.moving) return false;
+        return (t.layers & filter.layerMask) != 0;
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        const ObjectTag& t = TagOf(r.m_collisionObject);
+        const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderEntry* c = ColliderOfHit(t, index);
+        if (!c || !((filter.layerMask >> (c->layer & 31)) & 1u) || (c->trigger && !filter.hitTriggers))
+            return m_closestHitFraction;
+        RayResult hit;
+        hit.fraction = r.m_hitFraction;
+        hit.point = from.lerp(to, r.m_hitFraction);
+        const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                               : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        hit.normal = n.fuzzyZero() ? btVector3(0, 1, 0) : n.normalized();
+        hit.triangleIndex = t.collider ? index : -1;
+        hit.collider = c;
+        m_collisionObject = r.m_collisionObject;
+        if (all) {
+            all->push_back(hit);
+            return m_closestHitFraction;
+        }
+        nearest = hit;
+        m_closestHitFraction = r.m_hitFraction;
+        return r.m_hitFraction;
+    }
+
+    const RayFilter& filter;
+    btVector3 from, to;
+    RayResult& nearest;
+    std::vector<RayResult>* all;
+};
+
+// Hands a hit on one child of a compound to the game ray as a hit on the compound, with the
+// child's index in place of a triangle.
+struct ChildRay final : btCollisionWorld::RayResultCallback {
+    ChildRay(GameRay& ray, const btCollisionObject* owner, int child) : ray(ray), owner(owner), child(child) {
+        m_flags = ray.m_flags;
+        m_closestHitFraction = ray.m_closestHitFraction;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        btCollisionWorld::LocalShapeInfo info{-1, child};
+        btCollisionWorld::LocalRayResult forwarded(owner, &info, r.m_hitNormalLocal, r.m_hitFraction);
+        if (!normalInWorldSpace) forwarded.m_hitNormalLocal = childWorld.getBasis() * r.m_hitNormalLocal;
+        const btScalar f = ray.addSingleResult(forwarded, true);
+        m_closestHitFraction = ray.m_closestHitFraction;
+        m_collisionObject = ray.m_collisionObject;
+        return f;
+    }
+    GameRay& ray;
+    const btCollisionObject* owner;
+    int child;
+    btTransform childWorld = btTransform::getIdentity();
+};
+
+// Walks the broadphase along the segment and tests each candidate exactly. Boxes and spheres
+// are solved in closed form: the general convex ray test of Bullet misses short rays on very
+// large boxes (a ground kilometres wide), which would drop a car through its track.
+struct SegmentWalk final : btBroadphaseRayCallback {
+    SegmentWalk(GameRay& ray, const btVector3& from, const btVector3& to) : ray(ray), from(from), to(to) {
+        const btVector3 dir = (to - from).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(to - from);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (ray.m_closestHitFraction == 0) return false;
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!ray.needsCollision(object->getBroadphaseHandle())) return true;
+        Test(object, object->getCollisionShape(), object->getWorldTransform(), -1);
+        return true;
+    }
+
+    void Report(const btCollisionObject* object, btScalar t, const btVector3& normal, int child) {
+        if (!ray.all && t >= ray.m_closestHitFraction) return;
+        btCollisionWorld::LocalShapeInfo info{-1, child};
+        btCollisionWorld::LocalRayResult r(object, child >= 0 ? &info : nullptr, normal, t);
+        ray.addSingleResult(r, true);
+    }
+
+    void Test(btCollisionObject* object, const btCollisionShape* shape, const btTransform& world, int child) {
+        switch (shape->getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE: {
+            const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+            const btTransform inverse = world.inverse();
+            const btVector3 o = inverse * from, d = inverse * to - o;
+            btScalar enter = 0, leave = 1;
+            int axis = -1;
+            for (int i = 0; i < 3; ++i) {
+                if (std::fabs(d[i]) < SIMD_EPSILON) {
+                    if (std::fabs(o[i]) > half[i]) return;
+                    continue;
+                }
+                btScalar t1 = (-half[i] - o[i]) / d[i], t2 = (half[i] - o[i]) / d[i];
+                if (t1 > t2) std::swap(t1, t2);
+                if (t1 > enter) enter = t1, axis = i;
+                leave = std::min(leave, t2);
+                if (enter > leave) return;
+            }
+            if (axis < 0) return; // starts inside: nothing to report
+            btVector3 n(0, 0, 0);
+            n[axis] = d[axis] > 0 ? -1 : 1;
+            Report(object, enter, world.getBasis() * n, child);
+            return;
+        }
+        case SPHERE_SHAPE_PROXYTYPE: {
+            const btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();
+            const btVector3 o = from - world.getOrigin(), d = to - from;
+            const btScalar a = d.length2(), b = o.dot(d), c = o.length2() - r * r;
+            const btScalar disc = b * b - a * c;
+            if (a <= 0 || c <= 0 || disc < 0) return;
+            const btScalar t = (-b - std::sqrt(disc)) / a;
+            if (t < 0 || t > 1) return;
+            Report(object, t, (o + d * t) / r, child);
+            return;
+        }
+        case COMPOUND_SHAPE_PROXYTYPE: {
+            const auto* compound = static_cast<const btCompoundShape*>(shape);
+            for (int i = 0; i < compound->getNumChildShapes(); ++i)
+                Test(object, compound->getChildShape(i), world * compound->getChildTransform(i), i);
+            return;
+        }
+        default: {
+            const btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
+            if (child < 0) {
+                btCollisionWorld::rayTestSingle(a, b, object, shape, world, ray);
+                return;
+            }
+            ChildRay forward(ray, object, child);
+            forward.childWorld = world;
+            btCollisionWorld::rayTestSingle(a, b, object, shape, world, forward);
+        }
+        }
+    }
+
+    GameRay& ray;
+    btVector3 from, to;
+};
+
+RaycastHit ToHit(const RayResult& r, float length) {
+    RaycastHit h;
+    h.point = FromBt(r.point);
+    h.normal = FromBt(r.normal);
+    h.distance = r.fraction * length;
+    h.triangleIndex = r.triangleIndex;
+    h.collider = r.collider->collider;
+    return h;
+}
+
+bool PrepareRay(Vector3 direction, float& maxDistance, Vector3& unit) {
+    unit = Vec::Normalized(direction);
+    if (unit == Vec::zero || !(maxDistance > 0)) return false;
+    maxDistance = std::min(maxDistance, kLongestRay);
+    return true;
+}
+
+RayFilter QueryFilter(bool sceneHitsTriggers, std::uint32_t layerMask, QueryTriggerInteraction triggers) {
+    RayFilter f;
+    f.layerMask = layerMask;
+    f.hitTriggers = triggers == QueryTriggerInteraction::Collide ||
+                    (triggers == QueryTriggerInteraction::UseGlobal && sceneHitsTriggers);
+    return f;
+}
+
+PhysicsWorld& Current() { return PhysicsWorld::Of(World::Require()); }
+
+} // namespace
+
+bool CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter,
+             RayResult& nearest, std::vector<RayResult>* all) {
+    GameRay ray(filter, from, to, nearest, all);
+    SegmentWalk walk(ray, from, to);
+    world.getBroadphase()->rayTest(from, to, walk);
+    return all ? !all->empty() : ray.hasHit();
+}
+
+bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
+                           std::uint32_t layerMask, QueryTriggerInteraction triggers) {
+    Vector3 unit;
+    if (!PrepareRay(direction, maxDistance, unit)) return false;
+    impl_->SyncForQuery();
+    RayResult r;
+    const btVector3 from = ToBt(origin), to = ToBt(origin + unit * maxDistance);
+    if (!CastRay(impl_->dynamics, from, to, QueryFilter(queriesHitTriggers, layerMask, triggers), r)) return false;
+    hit = ToHit(r, maxDistance);
+    return true;
+}
+
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
+                                                 std::uint32_t layerMask, QueryTriggerInteraction triggers) {
+    std::vector<RaycastHit> hits;
+    Vector3 unit;
+    if (!PrepareRay(direction, maxDistance, unit)) return hits;
+    impl_->SyncForQuery();
+    RayResult unused;
+    std::vector<RayResult> all;
+    const btVector3 from = ToBt(origin), to = ToBt(origin + unit * maxDistance);
+    CastRay(impl_->dynamics, from, to, QueryFilter(queriesHitTriggers, layerMask, triggers), unused, &all);
+    for (const RayResult& r : all) hits.push_back(ToHit(r, maxDistance));
+    std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    return hits;
+}
+
+bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, std::uint32_t layerMask,
+                      QueryTriggerInteraction triggers) {
+    RaycastHit unused;
+    return Current().Raycast(origin, direction, unused, maxDistance, layerMask, triggers);
+}
+
+bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, std::uint32_t layerMask,
+                      QueryTriggerInteraction triggers) {
+    return Current().Raycast(origin, direction, hit, maxDistance, layerMask, triggers);
+}
+
+std::vector<RaycastHit> Physics::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
+                                            std::uint32_t layerMask, QueryTriggerInteraction triggers) {
+    return Current().RaycastAll(origin, direction, maxDistance, layerMask, triggers);
+}
+
+bool Physics::queriesHitTriggers() { return Current().queriesHitTriggers; }
+void Physics::SetQueriesHitTriggers(bool hit) { Current().queriesHitTriggers = hit; }
+Vector3 Physics::gravity() { return Current().gravity(); }
+void Physics::SetGravity(Vector3 g) { Current().SetGravity(g); }
+
+Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
+Transform* RaycastHit::transform() const { return collider ? &collider->transform() : nullptr; }
+Transform* Collision::transform() const { return gameObject ? &gameObject->transform() : nullptr; }
+
+} // namespace engine

@@ -1,0 +1,81 @@
+#pragma once
+// The records that ray casts and contact callbacks hand to game code.
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Mathf.h"
+#include "platform/core/Object.h"
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+class Transform;
+
+enum class ForceMode {
+    Force,          // newtons, spread over the step
+    Acceleration,   // metres per second squared, whatever the mass
+    Impulse,        // newton seconds, at once
+    VelocityChange, // metres per second, at once, whatever the mass
+};
+
+// Bits of Rigidbody::constraints. Axes are world axes.
+namespace RigidbodyConstraints {
+inline constexpr int None = 0;
+inline constexpr int FreezePositionX = 1 << 1;
+inline constexpr int FreezePositionY = 1 << 2;
+inline constexpr int FreezePositionZ = 1 << 3;
+inline constexpr int FreezeRotationX = 1 << 4;
+inline constexpr int FreezeRotationY = 1 << 5;
+inline constexpr int FreezeRotationZ = 1 << 6;
+inline constexpr int FreezePosition = FreezePositionX | FreezePositionY | FreezePositionZ;
+inline constexpr int FreezeRotation = FreezeRotationX | FreezeRotationY | FreezeRotationZ;
+inline constexpr int FreezeAll = FreezePosition | FreezeRotation;
+} // namespace RigidbodyConstraints
+
+// Continuous detection sweeps fast bodies against the static world so that a car at top
+// speed cannot step through a wall between two physics steps.
+enum class CollisionDetectionMode { Discrete, Continuous };
+
+// Whether one ray cast sees trigger volumes: the scene's setting, or always, or never.
+enum class QueryTriggerInteraction { UseGlobal, Ignore, Collide };
+
+struct RaycastHit {
+    Vector3 point{0, 0, 0};
+    Vector3 normal{0, 0, 0};
+    float distance = 0;
+    // Triangle of a mesh or height-field collider; -1 for other shapes.
+    int triangleIndex = -1;
+    Ref<Collider> collider;
+
+    Rigidbody* rigidbody() const;
+    Transform* transform() const;
+};
+
+struct ContactPoint {
+    Vector3 point{0, 0, 0};
+    // Points away from the other collider, toward the one receiving the callback.
+    Vector3 normal{0, 0, 0};
+    // Negative while the two overlap.
+    float separation = 0;
+    Ref<Collider> thisCollider;
+    Ref<Collider> otherCollider;
+};
+
+// What a collision callback receives; everything describes the other party.
+struct Collision {
+    Ref<Collider> collider;
+    Ref<Rigidbody> rigidbody; // null for a static collider
+    // The other body's object, or the other collider's when it has no body.
+    Ref<GameObject> gameObject;
+    // Velocity of the other party relative to the receiver at the first contact point,
+    // taken before the step resolved the contact.
+    Vector3 relativeVelocity{0, 0, 0};
+    // Sum of the contact impulses of the step (newton seconds).
+    float impulse = 0;
+    std::vector<ContactPoint> contacts;
+
+    Transform* transform() const;
+};
+
+} // namespace engine

@@ -1,0 +1,92 @@
+#pragma once
+// The physics of one world, as an engine module: it owns the Bullet simulation, keeps it in
+// step with the scene's bodies and colliders, advances it once per fixed step of the main loop
+// (after every FixedUpdate), writes the new poses back to the transforms, and then hands out
+// the trigger and collision callbacks gathered during the step.
+//
+// Same scene, same inputs, same step: same trajectories, bit for bit. Bodies and colliders
+// enter the simulation in the order they were enabled and callbacks go out in a fixed order.
+#include <memory>
+#include <vector>
+
+#include "platform/core/Layers.h"
+#include "platform/core/Module.h"
+#include "platform/physics/PhysicsTypes.h"
+
+namespace engine {
+
+class World;
+class Collider;
+class Rigidbody;
+struct PhysicsWorldImpl;
+
+class PhysicsWorld final : public Module {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+
+    // The world's physics, created on first use.
+    static PhysicsWorld& Of(World& world);
+
+    Vector3 gravity() const;
+    void SetGravity(Vector3 g);
+    // Whether ray casts see triggers unless a cast says otherwise; a scene setting, back to
+    // true when a new scene replaces the old.
+    bool queriesHitTriggers = true;
+    // Simulation steps per fixed step. The car tyres are built for the game's 0.02 s step;
+    // raise this only for a much longer fixed step.
+    int substeps = 1;
+
+    void FixedStep(World& world, float dt) override;
+    void SceneReplaced(World& world) override;
+
+    bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, std::uint32_t layerMask,
+                 QueryTriggerInteraction triggers);
+    // Every hit along the ray, nearest first.
+    std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, std::uint32_t layerMask,
+                                       QueryTriggerInteraction triggers);
+
+    long long stepCount() const;
+    int bodyCount() const;
+    int colliderCount() const;
+
+    // Used by the components.
+    void Add(Rigidbody& body);
+    void Remove(Rigidbody& body);
+    void Add(Collider& collider);
+    void Remove(Collider& collider);
+    // Into the physics of the object's world when enabled; out when disabled or destroyed.
+    static void Join(Rigidbody& body);
+    static void Join(Collider& collider);
+    static void Leave(Rigidbody& body);
+    static void Leave(Collider& collider);
+
+    PhysicsWorldImpl& impl() { return *impl_; }
+
+private:
+    std::unique_ptr<PhysicsWorldImpl> impl_;
+};
+
+// The current world's physics, as game code calls it. Ray casts see every layer by default
+// and stop at maxDistance (Infinity means as far as the simulation reaches).
+class Physics {
+public:
+    static bool Raycast(Vector3 origin, Vector3 direction, float maxDistance = Mathf::Infinity,
+                        std::uint32_t layerMask = Layers::AllLayers,
+                        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance = Mathf::Infinity,
+                        std::uint32_t layerMask = Layers::AllLayers,
+                        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance = Mathf::Infinity,
+                                              std::uint32_t layerMask = Layers::AllLayers,
+                                              QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+
+    static bool queriesHitTriggers();
+    static void SetQueriesHitTriggers(bool hit);
+    static Vector3 gravity();
+    static void SetGravity(Vector3 g);
+    static void IgnoreLayerCollision(int a, int b, bool ignore = true) { Layers::SetCollision(a, b, !ignore); }
+    static bool GetIgnoreLayerCollision(int a, int b) { return !Layers::Collides(a, b); }
+};
+
+} // namespace engine

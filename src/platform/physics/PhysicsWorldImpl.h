@@ -1,0 +1,71 @@
+#pragma once
+// The simulation behind PhysicsWorld (physics sources only).
+#include <memory>
+#include <vector>
+
+#include "platform/physics/PhysicsInternal.h"
+
+namespace engine {
+
+class World;
+
+// Decides which pairs of collision objects Bullet examines at all: layers, triggers, and
+// whether anything of the pair moves.
+struct PairFilter final : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+    static bool Allowed(const ObjectTag& a, const ObjectTag& b);
+};
+
+struct PhysicsWorldImpl {
+    PhysicsWorldImpl();
+    ~PhysicsWorldImpl();
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    PairFilter filter;
+
+    std::vector<std::unique_ptr<BodyEntry>> bodies;       // in the order they were enabled
+    std::vector<std::unique_ptr<ColliderEntry>> colliders; // likewise
+    ContactTracker contacts;
+    bool reattach = false;
+    bool structureChanged = false; // a collider or body left since the last sync
+    long long steps = 0;
+
+    // Brings Bullet in line with the scene: new and removed colliders, changed layers and
+    // shapes, moved static colliders, changed body settings and teleported bodies.
+    void Sync();
+    // Before a query between steps: only what was added or removed since the last step (the
+    // poses are those of the last step).
+    void SyncForQuery() {
+        if (reattach || structureChanged) Sync();
+    }
+    void Step(float dt, int substeps);
+    void WriteBack();
+
+    BodyEntry* FindEntry(const Rigidbody& rb) const;
+    ColliderEntry* FindEntry(const Collider& c) const;
+    void RemoveBody(Rigidbody& rb);
+    void RemoveCollider(Collider& c);
+
+private:
+    void Reattach();
+    void CheckCollider(ColliderEntry& e);
+    void BuildStatic(ColliderEntry& e);
+    void Rebuild(BodyEntry& b);
+    void RefreshLayers(BodyEntry& b);
+    void SyncBody(BodyEntry& b);
+    void AddToWorld(BodyEntry& b);
+    void RemoveFromWorld(BodyEntry& b);
+    void RemoveObject(ColliderEntry& e);
+    void PrepareSubstep(BodyEntry& b, float h);
+};
+
+// Steps the wheels of one body: ground probes, suspension and tyre forces (wheels.cpp).
+void StepWheels(BodyEntry& b, btCollisionWorld& world, float h, const btVector3& gravity);
+// Spreads the body's mass over its wheels and places their mounts.
+void PrepareWheels(BodyEntry& b);
+
+} // namespace engine

@@ -1,0 +1,59 @@
+#pragma once
+// A wheel of a body: a ray-cast suspension and a tyre. The wheel hangs from its object's
+// position (plus center) along the object's down axis; at full extension its centre is
+// suspensionDistance below that point. Each physics step it finds the ground, pushes the body
+// up with its spring and damper, and turns wheel spin and sliding into tyre forces through its
+// forward and sideways friction curves. It needs a Rigidbody on its object or above it.
+#include <memory>
+
+#include "platform/physics/Collider.h"
+#include "platform/physics/WheelTypes.h"
+
+namespace engine {
+
+struct WheelState;
+
+class WheelCollider final : public Collider {
+public:
+    Vector3 center{0, 0, 0};
+    float radius = 0.5f;
+    float mass = 20;               // of the wheel; with the radius it gives the spin inertia
+    float wheelDampingRate = 0.25f; // newton metres per radian per second of spin
+    float suspensionDistance = 0.3f;
+    // Tyre forces act this far above the contact point along the suspension (higher points
+    // make the body roll less).
+    float forceAppPointDistance = 0;
+    JointSpring suspensionSpring;
+    WheelFrictionCurve forwardFriction{0.4f, 1.0f, 0.8f, 0.5f, 1.0f};
+    WheelFrictionCurve sidewaysFriction{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};
+
+    float motorTorque = 0; // newton metres, positive drives forward
+    float brakeTorque = 0; // newton metres, >= 0
+    float steerAngle = 0;  // degrees about the suspension axis, positive to the right
+
+    bool isGrounded() const;
+    float rpm() const;
+    // Spin in radians per second, positive rolling forward.
+    float angularVelocity() const;
+    // Mass of the body this wheel carries.
+    float sprungMass() const;
+    // 0 at full compression, 1 at full extension (1 in the air).
+    float suspensionTravel() const;
+    // False in the air; `hit` is then left as it was.
+    bool GetGroundHit(WheelHit& hit) const;
+    // Pose of the visual wheel: centre at its current travel, turned by steer and spin.
+    void GetWorldPose(Vector3& position, Quaternion& rotation) const;
+
+    ShapeKey Key() const override { return {center.x, center.y, center.z, radius, suspensionDistance, 0, 0, 0}; }
+
+    WheelCollider();
+    ~WheelCollider() override;
+
+    // The physics' own record of this wheel (spin, travel, contact).
+    WheelState& state() const { return *state_; }
+
+private:
+    std::unique_ptr<WheelState> state_;
+};
+
+} // namespace engine

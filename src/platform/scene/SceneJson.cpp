@@ -1,0 +1,53 @@
+#include "platform/scene/SceneJson.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+
+std::string FaultText(std::string_view file, std::string_view objectPath, std::string_view field,
+                      std::string_view problem) {
+    std::string out(file);
+    if (!objectPath.empty()) out.append(": object \"").append(objectPath).append("\"");
+    if (!field.empty()) out.append(": field \"").append(field).append("\"");
+    out.append(": ").append(problem);
+    return out;
+}
+
+Json ReadJsonFile(const std::string& path, const std::string& display) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) throw LoadFault(display + ": file not found");
+    std::ifstream file;
+    if (std::filesystem::is_regular_file(path, error)) file.open(path, std::ios::binary);
+    std::ostringstream contents;
+    if (file) contents << file.rdbuf();
+    if (!file.is_open() || file.bad()) throw LoadFault(display + ": file cannot be read");
+    return ParseJsonText(std::move(contents).str(), display);
+}
+
+Json ParseJsonText(const std::string& text, const std::string& display) {
+    try {
+        return Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        // The library counts bytes; people count lines and columns.
+        const std::size_t at = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
+        const std::size_t line = 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+        const std::size_t lineStart = text.rfind('\n', at == 0 ? 0 : at - 1);
+        const std::size_t column = lineStart == std::string::npos || at == 0 ? at + 1 : at - lineStart;
+        // Keep the library's description, without its own prefix and position.
+        std::string what = e.what();
+        const std::size_t colon = what.find(": ", what.find("parse error"));
+        if (colon != std::string::npos) what = what.substr(colon + 2);
+        throw LoadFault(display + ": line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what);
+    }
+}
+
+std::string UnknownKey(const Json& object, std::initializer_list<std::string_view> allowed) {
+    for (auto it = object.begin(); it != object.end(); ++it)
+        if (std::find(allowed.begin(), allowed.end(), it.key()) == allowed.end()) return it.key();
+    return {};
+}
+
+} // namespace engine

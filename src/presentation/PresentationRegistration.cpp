@@ -1,0 +1,85 @@
+#include "presentation/PresentationRegistration.h"
+
+#include "platform/core/Registry.h"
+#include "platform/ui/UiRegistration.h"
+#include "presentation/RaceUI.h"
+
+void RegisterPresentationTypes() {
+    using engine::Registry;
+    using namespace Tolvex;
+
+    engine::ui::RegisterUiTypes();
+    Registry::Get()
+        .Record<RacerInfoUI>("Tolvex.RacerInfoUI")
+        .Field("position", &RacerInfoUI::position)
+        .Field("name", &RacerInfoUI::name)
+        .Field("vehicleName", &RacerInfoUI::vehicleName)
+        .Field("bestLapTime", &RacerInfoUI::bestLapTime)
+        .Field("totalTime", &RacerInfoUI::totalTime);
+    Registry::Get()
+        .Record<RacingUI>("Tolvex.RacingUI")
+        .Field("rank", &RacingUI::rank)
+        .Field("lap", &RacingUI::lap)
+        .Field("currentLapTime", &RacingUI::currentLapTime)
+        .Field("previousLapTime", &RacingUI::previousLapTime)
+        .Field("bestLapTime", &RacingUI::bestLapTime)
+        .Field("totalTime", &RacingUI::totalTime)
+        .Field("countdown", &RacingUI::countdown)
+        .Field("raceInfo", &RacingUI::raceInfo)
+        .Field("finishedText", &RacingUI::finishedText)
+        .Field("inRaceStandings", &RacingUI::inRaceStandings)
+        .Field("playerColor", &RacingUI::playerColor)
+        .Field("normalColor", &RacingUI::normalColor)
+        .Field("wrongwayText", &RacingUI::wrongwayText)
+        .Field("wrongwayImage", &RacingUI::wrongwayImage);
+    Registry::Get()
+        .Record<VehicleUI>("Tolvex.VehicleUI")
+        .Field("currentSpeed", &VehicleUI::currentSpeed)
+        .Field("currentGear", &VehicleUI::currentGear)
+        .Field("nitroBar", &VehicleUI::nitroBar)
+        .Field("speedText3D", &VehicleUI::speedText3D)
+        .Field("gearText3D", &VehicleUI::gearText3D)
+        .Field("speedUnit", &VehicleUI::speedUnit)
+        .Field("needle", &VehicleUI::needle)
+        .Field("minNeedleAngle", &VehicleUI::minNeedleAngle)
+        .Field("maxNeedleAngle", &VehicleUI::maxNeedleAngle)
+        .Field("rotationMultiplier", &VehicleUI::rotationMultiplier);
+    Registry::Get()
+        .Record<DriftResults>("Tolvex.DriftResults")
+        .Field("totalPoints", &DriftResults::totalPoints)
+        .Field("driftRaceTime", &DriftResults::driftRaceTime)
+        .Field("bestDrift", &DriftResults::bestDrift)
+        .Field("longestDrift", &DriftResults::longestDrift)
+        .Field("gold", &DriftResults::gold)
+        .Field("silver", &DriftResults::silver)
+        .Field("bronze", &DriftResults::bronze);
+    Registry::Get()
+        .Record<HudRewards>("Tolvex.RaceUI.Rewards")
+        .Field("rewardCurrency", &HudRewards::rewardCurrency)
+        .Field("rewardVehicle", &HudRewards::rewardVehicle)
+        .Field("rewardTrack", &HudRewards::rewardTrack);
+    Registry::Get()
+        .Component<RaceUI>("Tolvex.RaceUI")
+        .Field("startingGridPanel", &RaceUI::startingGridPanel)
+        .Field("startingGrid", &RaceUI::startingGrid)
+        .Field("racePanel", &RaceUI::racePanel)
+        .Field("pausePanel", &RaceUI::pausePanel)
+        .Field("racingUI", &RaceUI::racingUI)
+        .Field("vehicleUI", &RaceUI::vehicleUI)
+        .Field("failRacePanel", &RaceUI::failRacePanel)
+        .Field("failTitle", &RaceUI::failTitle)
+        .Field("failReason", &RaceUI::failReason)
+        .Field("raceCompletePanel", &RaceUI::raceCompletePanel)
+        .Field("raceResultsPanel", &RaceUI::raceResultsPanel)
+        .Field("driftResultsPanel", &RaceUI::driftResultsPanel)
+        .Field("raceResults", &RaceUI::raceResults)
+        .Field("driftResults", &RaceUI::driftResults)
+        .Field("rewardTexts", &RaceUI::rewardTexts)
+        .Field("replayPanel", &RaceUI::replayPanel)
+        .Field("progressBar", &RaceUI::progressBar)
+        .Field("screenFade", &RaceUI::screenFade)
+        .Field("fadeSpeed", &RaceUI::fadeSpeed)
+        .Field("fadeOnStart", &RaceUI::fadeOnStart)
+        .Field("fadeOnExit", &RaceUI::fadeOnExit)
+        .Field("menuScene", &RaceUI::menuScene);
+}

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the race HUD and its widget groups (and the engine's UI widgets they point at).
+void RegisterPresentationTypes();

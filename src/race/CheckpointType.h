@@ -1,0 +1,4 @@
+#pragma once
+namespace Tolvex {
+enum class CheckpointType { Speedtrap = 0, TimeCheckpoint = 1 };
+}

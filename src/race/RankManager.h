@@ -1,0 +1,40 @@
+#pragma once
+// Orders the racers into race positions: each frame by race completion (summed trap speeds in
+// a speed-trap race), and twice a second writes the positions into the racers' statistics
+// (medal thresholds on drift points in a drift race).
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "race/Ranker.h"
+
+namespace Tolvex {
+
+class ProgressTracker;
+
+class RankManager : public engine::Component {
+public:
+    // The ranking list holds this many places: the most racers a scene supports.
+    static constexpr int kMaxRacers = 100;
+
+    static inline engine::Ref<RankManager> instance;
+
+    std::vector<Ranker> racerRanks = std::vector<Ranker>(kMaxRacers);
+    std::vector<engine::Ref<ProgressTracker>> racerStats;
+    int totalRacers = 0;
+    int currentRacers = 0;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+    void RefreshRacerCount();
+    void RefreshRanks();
+    void SetCarRank();
+
+private:
+    engine::Routine RankTicks();
+
+    std::vector<engine::Ref<ProgressTracker>> knockedOut_;
+};
+
+} // namespace Tolvex

@@ -1,0 +1,5 @@
+#pragma once
+namespace Tolvex {
+// Name of the speed unit the car package is set to: "KMH" or "MPH".
+const char* PackageSpeedUnitName();
+} // namespace Tolvex

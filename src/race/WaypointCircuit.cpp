@@ -1,0 +1,89 @@
+#include "race/WaypointCircuit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Transform.h"
+
+namespace Tolvex {
+
+using engine::Vector3;
+
+void WaypointCircuit::Awake() {
+    if (waypointList.items.size() >= 2) CachePositionsAndDistances();
+    numPoints = static_cast<int>(waypointList.items.size());
+}
+
+float WaypointCircuit::Length() {
+    if (length_ == 0 && !distances.empty()) length_ = distances.back();
+    return length_;
+}
+
+void WaypointCircuit::CachePositionsAndDistances() {
+    const auto& nodes = waypointList.items;
+    const std::size_t n = nodes.size();
+    points.assign(n + 1, Vector3(0, 0, 0));
+    distances.assign(n + 1, 0.0f);
+    cached_ = n >= 2;
+    monotonic_ = true;
+    float sum = 0;
+    for (std::size_t k = 0; k <= n && n > 0; ++k) {
+        engine::GameObject* a = nodes[k % n].get();
+        engine::GameObject* b = nodes[(k + 1) % n].get();
+        if (!a || !b) {
+            // A missing node leaves its entries unset; the table is then no longer sorted.
+            monotonic_ = false;
+            continue;
+        }
+        points[k] = a->transform().position();
+        distances[k] = sum;
+        sum += engine::Vec::Distance(a->transform().position(), b->transform().position());
+    }
+}
+
+Vector3 WaypointCircuit::GetRoutePosition(float dist) {
+    const int n = static_cast<int>(waypointList.items.size());
+    if (!cached_ || n < 2 || static_cast<int>(distances.size()) != n + 1) {
+        return points.empty() ? Vector3(0, 0, 0) : points.front();
+    }
+    const float length = Length();
+    if (!(length > 0) || !std::isfinite(dist)) return points[0];
+    dist = dist - std::floor(dist / length) * length;
+
+    int point = 0;
+    if (monotonic_) {
+        point = static_cast<int>(std::lower_bound(distances.begin(), distances.end(), dist) - distances.begin());
+    } else {
+        while (point < n && distances[point] < dist) ++point;
+    }
+    point = std::min(point, n);
+
+    p1n = (point - 1 + n) % n;
+    p2n = point;
+    i = engine::Mathf::InverseLerp(distances[p1n], distances[p2n], dist);
+    p0n = (point - 2 + n) % n;
+    p3n = (point + 1) % n;
+    p2n = p2n % n;
+
+    P0 = points[p0n];
+    P1 = points[p1n];
+    P2 = points[p2n];
+    P3 = points[p3n];
+    return CatmullRom(P0, P1, P2, P3, i);
+}
+
+RoutePoint WaypointCircuit::GetRoutePoint(float dist) {
+    RoutePoint rp;
+    rp.position = GetRoutePosition(dist);
+    rp.direction = engine::Vec::Normalized(GetRoutePosition(dist + 0.1f) - rp.position);
+    return rp;
+}
+
+Vector3 WaypointCircuit::CatmullRom(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float i) {
+    const float i2 = i * i;
+    const float i3 = i2 * i;
+    return 0.5f * (2.0f * p1 + (p2 - p0) * i + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * i2 +
+                   (3.0f * p1 - p0 - 3.0f * p2 + p3) * i3);
+}
+
+} // namespace Tolvex

@@ -1,0 +1,50 @@
+#pragma once
+// The closed route of a track: a loop of nodes turned into a smooth path (uniform Catmull-Rom
+// through the nodes) that answers "where is the road, and which way does it run, this far
+// along the lap". Positions and lap distances are cached once at creation; nodes must not move
+// afterwards (the race manager only turns them).
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Mathf.h"
+#include "race/RoutePoint.h"
+#include "race/WaypointList.h"
+
+namespace Tolvex {
+
+class WaypointCircuit : public engine::Component {
+public:
+    WaypointList waypointList;
+    std::vector<float> distances;
+    int numPoints = 0;
+    std::vector<engine::Vector3> points;
+    int p0n = 0, p1n = 0, p2n = 0, p3n = 0;
+    float i = 0;
+    engine::Vector3 P0{0, 0, 0}, P1{0, 0, 0}, P2{0, 0, 0}, P3{0, 0, 0};
+    bool showPath = true;
+    float pathSmoothness = 500;
+    engine::Color pathColor{1, 0.92f, 0.016f, 1};
+
+    void Awake() override;
+
+    // One lap; read from the distance table on first use while it is 0.
+    float Length();
+    void Length(float value) { length_ = value; }
+
+    const std::vector<engine::Ref<engine::GameObject>>& Waypoints() const { return waypointList.items; }
+    // A route of fewer than 2 nodes has no path: queries then answer with the one node there
+    // is (or the origin), so a broken track cannot crash a race.
+    bool HasPath() const { return cached_; }
+
+    RoutePoint GetRoutePoint(float dist);
+    engine::Vector3 GetRoutePosition(float dist);
+    static engine::Vector3 CatmullRom(engine::Vector3 p0, engine::Vector3 p1, engine::Vector3 p2, engine::Vector3 p3, float i);
+    void CachePositionsAndDistances();
+
+private:
+    float length_ = 0;
+    bool cached_ = false;
+    bool monotonic_ = false; // every table entry set, so the table can be searched by halves
+};
+
+} // namespace Tolvex

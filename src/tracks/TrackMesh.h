@@ -1,0 +1,27 @@
+#pragma once
+// A plain indexed triangle list: what the renderer draws and the physics turns into a mesh
+// collider. Kept free of engine types so tools and tests read it directly.
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Mathf.h"
+
+namespace Tolvex::Tracks {
+
+struct TrackMesh {
+    std::vector<engine::Vector3> positions;
+    std::vector<engine::Vector3> normals;
+    std::vector<engine::Vector2> uvs;
+    std::vector<uint32_t> indices; // triangles, clockwise seen from above (left-handed front faces)
+
+    uint32_t AddVertex(engine::Vector3 p, engine::Vector3 n, engine::Vector2 uv);
+    void AddQuad(uint32_t a, uint32_t b, uint32_t c, uint32_t d); // a-b-c-d around the quad
+    size_t TriangleCount() const { return indices.size() / 3; }
+};
+
+// A strip between two polylines sampled around the closed loop: row k joins left[k] to right[k].
+TrackMesh LoopStrip(const std::vector<engine::Vector3>& left, const std::vector<engine::Vector3>& right,
+                    const std::vector<engine::Vector3>& normals, const std::vector<float>& distances,
+                    float uvWidth);
+
+} // namespace Tolvex::Tracks

@@ -1,0 +1,368 @@
+#include "vehicles/OpponentControl.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/carpackage/CarController.h"
+#include "platform/core/Layers.h"
+#include "platform/core/Noise.h"
+#include "platform/core/Random.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "race/Brakezone.h"
+#include "race/RaceManager.h"
+#include "race/Statistics.h"
+
+namespace Tolvex {
+
+using engine::Mathf::Clamp;
+using engine::Vector3;
+namespace Vec = engine::Vec;
+
+namespace {
+
+// Below this speed (in the controller's unit) the car counts as stuck.
+constexpr float kStuckSpeed = 3;
+constexpr float kStuckBeforeReverse = 3;
+constexpr float kReverseSeconds = 3;
+constexpr float kRespawnGhostSeconds = 3;
+constexpr float kNitroZoneSeconds = 5;
+constexpr float kOvertakeLostBehind = 5;
+constexpr float kOvertakeLostAway = 20;
+
+bool RaceRunning() {
+    const RaceManager* race = RaceManager::instance.get();
+    return race && race->raceStarted;
+}
+
+// The aim point's bearing in the car's frame: degrees, positive to the right.
+float Bearing(const engine::Transform& car, Vector3 worldPoint) {
+    const Vector3 local = car.InverseTransformPoint(worldPoint);
+    return std::atan2(local.x, local.z) * engine::Mathf::Rad2Deg;
+}
+
+enum class Side { Front, Left, Right };
+
+// The sweep, in the order its rays are cast: the later side ray wins the avoidance steer.
+struct SweepRay {
+    float lateral; // origin offset along the car's right axis, in units of forwardLateralDistance
+    float yaw;     // degrees about the car's up axis, positive toward its right
+    float OpponentControl::*length;
+    Side side;
+};
+constexpr SweepRay kSweep[] = {
+    {0, 0, &OpponentControl::forwardDistance, Side::Front},
+    {1, 0, &OpponentControl::forwardDistance, Side::Front},
+    {-1, 0, &OpponentControl::forwardDistance, Side::Front},
+    {0, 30, &OpponentControl::angleDistance, Side::Right},
+    {0, -30, &OpponentControl::angleDistance, Side::Left},
+    {0, 90, &OpponentControl::sidewayDistance, Side::Right},
+    {0, -90, &OpponentControl::sidewayDistance, Side::Left},
+};
+
+} // namespace
+
+// ---- creation and the loop ---------------------------------------------------------------
+
+void OpponentControl::Awake() {
+    rigid = GetComponent<engine::Rigidbody>();
+    stats = GetComponent<Statistics>();
+    package_controller = GetComponent<engine::CarController>();
+    if (package_controller) package_controller->externalController = true;
+    randomValue = engine::Random::value() * 100;
+}
+
+void OpponentControl::Start() {
+    SetDifficulty(difficulty);
+    RandomizeAIBehaviour();
+}
+
+void OpponentControl::Update() {
+    if (!RaceRunning()) return;
+    Sensors();
+    CheckIfStuck();
+}
+
+void OpponentControl::FixedUpdate() {
+    if (!RaceRunning() || !stats) return;
+    ReadVehicleState();
+    NavigateAi();
+}
+
+// ---- difficulty ----------------------------------------------------------------------------
+
+void OpponentControl::SetDifficulty(AiDifficulty d) {
+    if (d == AiDifficulty::Custom) return;
+    difficulty = d;
+    using engine::Random;
+    switch (d) {
+    case AiDifficulty::Easy:
+        accelerationSensitivity = 0.5f;
+        brakeSensitivity = 0.5f;
+        accelerationWander = Random::Range(0.5f, 0.75f);
+        nitroProbability = Random::Range(0.0f, 0.25f);
+        break;
+    case AiDifficulty::Meduim:
+        accelerationSensitivity = 0.8f;
+        brakeSensitivity = 0.8f;
+        accelerationWander = Random::Range(0.1f, 0.25f);
+        nitroProbability = Random::Range(0.25f, 0.75f);
+        break;
+    case AiDifficulty::Hard:
+        accelerationSensitivity = 1;
+        brakeSensitivity = 1;
+        accelerationWander = 0;
+        nitroProbability = Random::Range(0.5f, 1.0f);
+        break;
+    default: break; // an unknown preset is kept as the difficulty and changes nothing else
+    }
+}
+
+void OpponentControl::RandomizeAIBehaviour() {
+    if (!randomBehaviour) return;
+    wanderRate = engine::Random::Range(0.01f, 0.25f);
+    accelerationFluctationRate = engine::Random::Range(0.1f, 1.0f);
+}
+
+// ---- navigation ----------------------------------------------------------------------------
+
+void OpponentControl::ReadVehicleState() {
+    const bool capped = brakezone || (stats && stats->knockedOut);
+    if (engine::CarController* car = package_controller.get()) {
+        currentSpeed = car->speed;
+        topSpeed = capped ? brakeSpeed : car->maxspeed;
+    }
+}
+
+void OpponentControl::NavigateAi() {
+    engine::CarController* car = package_controller.get();
+    if (!car || !car->canControl) return;
+    target = stats ? stats->target : engine::Ref<engine::GameObject>();
+    // Without a route target there is nothing to aim at; the car keeps its last inputs.
+    if (!target) return;
+    const engine::Transform& aim = target->transform();
+    const engine::Transform& self = transform();
+
+    aproachingAngle = Vec::Angle(aim.forward(), self.forward());
+    spinningAngle = rigid ? Vec::Magnitude(rigid->angularVelocity()) * cautionAmount : 0.0f;
+    cautionRequired = engine::Mathf::InverseLerp(0, cautionAngle, std::max(spinningAngle, aproachingAngle));
+    requiredSpeed = engine::Mathf::Lerp(topSpeed, topSpeed * cautionSpeed, cautionRequired);
+
+    const float time = engine::Time::time();
+    const float offset = aiState == AiState::Overtaking
+                             ? avoidOffset
+                             : maxWanderDistance * (engine::Noise::Perlin(time * wanderRate, randomValue) * 2 - 1);
+    offsetTargetPos = aim.position() + aim.right() * offset;
+
+    throttleSensitvity = requiredSpeed < currentSpeed ? brakeSensitivity : accelerationSensitivity;
+    throttle = Clamp((requiredSpeed - currentSpeed) * throttleSensitvity, -1.0f, 1.0f);
+    // The wander only ever takes from the throttle's strength.
+    throttle *= (1 - accelerationWander) +
+                engine::Noise::Perlin(time * accelerationFluctationRate, randomValue) * accelerationWander;
+
+    steerVector = self.InverseTransformPoint(offsetTargetPos);
+    targetAngle = std::atan2(steerVector.x, steerVector.z) * engine::Mathf::Rad2Deg;
+    newSteer = SteerFor(targetAngle);
+    FeedInput(throttle, throttle, newSteer);
+}
+
+float OpponentControl::SteerFor(float angleDegrees) const {
+    return Clamp(angleDegrees * steerSensitivity, -1.0f, 1.0f) * engine::Mathf::Sign(currentSpeed);
+}
+
+void OpponentControl::FeedInput(float motor, float brake, float steer) {
+    float motorInput = Clamp(motor, 0.0f, 1.0f);
+    float brakeInput = -Clamp(brake, -1.0f, 0.0f);
+    if (reverse) {
+        // Full brake with no throttle: the car backs up once it stands.
+        motorInput = 0;
+        brakeInput = 1;
+        steer = -steer;
+    }
+    const float steerInput = steer + 2 * avoidanceSteer;
+    if (engine::CarController* car = package_controller.get()) {
+        car->throttleInput = motorInput;
+        car->brakeInput = brakeInput;
+        car->steerInput = steerInput;
+        car->handbrakeInput = 0;
+    }
+}
+
+// ---- overtaking ------------------------------------------------------------------------------
+
+void OpponentControl::AttemptOvertake() {
+    aiState = AiState::Overtaking;
+    overtakeNow = true;
+    StartCoroutine(OvertakeSteps());
+}
+
+engine::Routine OpponentControl::OvertakeSteps() {
+    // The flag is shared: a manoeuvre ended meanwhile carries on if a new one set it again.
+    while (overtakeNow) {
+        overtakeCounter += engine::Time::deltaTime();
+        if (overtakeCounter > maxOvertakeTime) {
+            overtakeNow = false;
+            EndOvertake();
+        } else if (overtakeTarget) {
+            // Pass on the left of a car dead ahead or to the right, on the right of one to the left.
+            avoidOffset = -overtakeStrength * engine::Mathf::Sign(Bearing(transform(), overtakeTarget->transform().position()));
+        }
+        if (overtakeTarget) {
+            const Vector3 mine = transform().position(), theirs = overtakeTarget->transform().position();
+            const float apart = PositionDifference(mine, theirs);
+            if (Vec::Angle(transform().forward(), theirs - mine) > 90 && apart > kOvertakeLostBehind) {
+                overtakeNow = false;
+                EndOvertake();
+            }
+            if (apart > kOvertakeLostAway) {
+                overtakeNow = false;
+                EndOvertake();
+            }
+        }
+        co_await engine::NextFrame{};
+    }
+}
+
+void OpponentControl::EndOvertake() {
+    aiState = AiState::FollowingPath;
+    overtakeCounter = 0;
+}
+
+float OpponentControl::PositionDifference(Vector3 a, Vector3 b) { return Vec::Distance(a, b); }
+
+// ---- being stuck -----------------------------------------------------------------------------
+
+void OpponentControl::CheckIfStuck() {
+    if (!RaceRunning() || !stats || stats->finishedRace || stats->knockedOut) return;
+    if (currentSpeed <= kStuckSpeed) {
+        stuckTimer += engine::Time::deltaTime();
+        if (stuckTimer >= kStuckBeforeReverse && !reverse && somethingFront) Reverse();
+    } else {
+        stuckTimer = 0;
+    }
+    // Reversing does not reset the timer: a car still slow afterwards goes back on the route.
+    if (stuckTimer >= respawnTime) RespawnRacer();
+}
+
+void OpponentControl::Reverse() {
+    reverse = true;
+    StartCoroutine(ReverseSteps());
+}
+
+engine::Routine OpponentControl::ReverseSteps() {
+    while (reverse) {
+        if (reverseTimer < kReverseSeconds) {
+            reverseTimer += engine::Time::deltaTime();
+        } else {
+            reverse = false;
+            reverseTimer = 0;
+            // Ends here, not at its next step: a reverse started meanwhile (still stuck, still
+            // blocked) would otherwise be timed by both and last half as long.
+            co_return;
+        }
+        co_await engine::NextFrame{};
+    }
+}
+
+void OpponentControl::RespawnRacer() {
+    stuckTimer = 0;
+    RaceManager* race = RaceManager::instance.get();
+    if (race && stats) race->RespawnRacer(&gameObject(), stats->lastPassedNode.get(), kRespawnGhostSeconds);
+}
+
+// ---- nitro -----------------------------------------------------------------------------------
+
+void OpponentControl::UseNitro(float time) {
+    if (!enabled() || (stats && stats->knockedOut)) return;
+    // Bursts of `time` seconds go to the kit's own car and motorbike controllers (none while
+    // something is ahead); a package car spends its own nitro charge, not the driver's.
+    (void)time;
+}
+
+bool OpponentControl::EnterNitroZone() {
+    if (engine::Random::value() > nitroProbability) return false;
+    UseNitro(kNitroZoneSeconds);
+    return true;
+}
+
+// ---- sensing ---------------------------------------------------------------------------------
+
+bool OpponentControl::IsRacer(const engine::GameObject& object) {
+    if (object.layer == engine::Layers::NameToLayer("IgnoreCollision")) return false;
+    return object.transform().root().gameObject().GetComponent<Statistics>() != nullptr;
+}
+
+void OpponentControl::Sensors() {
+    avoidanceSteer = 0;
+    somethingFront = somethingLeft = somethingRight = false;
+    const engine::Transform& self = transform();
+    // Raised along the world's vertical, whatever the car's tilt.
+    const Vector3 origin = self.position() + Vec::up * sensorHeight;
+    const Vector3 up = self.up(), forward = self.forward(), right = self.right();
+    for (int i = 0; i < static_cast<int>(std::size(kSweep)); ++i) {
+        const SweepRay& ray = kSweep[i];
+        const Vector3 from = origin + right * (ray.lateral * forwardLateralDistance);
+        const Vector3 direction = ray.yaw == 0 ? forward : engine::Quat::AngleAxis(ray.yaw, up) * forward;
+        engine::RaycastHit hit;
+        if (!engine::Physics::Raycast(from, direction, hit, this->*ray.length)) continue;
+        if (hit.collider) SensorHit(i + 1, hit.collider->gameObject());
+    }
+}
+
+void OpponentControl::SensorHit(int ray, engine::GameObject& hit) {
+    if (ray < 1 || ray > static_cast<int>(std::size(kSweep))) return;
+    const SweepRay& r = kSweep[ray - 1];
+    switch (r.side) {
+    case Side::Front: somethingFront = true; break;
+    case Side::Left: somethingLeft = true; break;
+    case Side::Right: somethingRight = true; break;
+    }
+    if (!IsRacer(hit)) return;
+    if (ray == 1) {
+        overtakeTarget = &hit;
+        if (aiState != AiState::Overtaking) AttemptOvertake();
+    } else if (r.side != Side::Front) {
+        // A racer on the right steers the car left, one on the left steers it right.
+        avoidanceSteer = (r.side == Side::Right ? -0.5f : 0.5f) * avoidanceSensitivity;
+    }
+}
+
+// Contacts reach a switched-off driver too (the player's car between AI spells); it ignores them.
+void OpponentControl::OnCollisionEnter(const engine::Collision& collision) {
+    if (enabled() && collision.gameObject) ContactWith(*collision.gameObject);
+}
+
+void OpponentControl::ContactWith(engine::GameObject& other) {
+    if (!other.transform().root().gameObject().GetComponent<Statistics>()) return;
+    const Vector3 toOther = other.transform().position() - transform().position();
+    if (Vec::Angle(toOther, transform().forward()) >= 90) return;
+    overtakeTarget = &other;
+    if (aiState != AiState::Overtaking) AttemptOvertake();
+}
+
+void OpponentControl::OnTriggerEnter(engine::Collider& other) {
+    if (enabled() && other.gameObject().CompareTag("NitroTrigger")) EnterNitroZone();
+}
+
+// The brake-zone flag follows the car even while the driver is switched off, so that it is
+// right when the driver takes over inside a zone.
+void OpponentControl::OnTriggerStay(engine::Collider& other) { StayInVolume(other.gameObject()); }
+
+void OpponentControl::OnTriggerExit(engine::Collider& other) { LeaveVolume(other.gameObject()); }
+
+void OpponentControl::StayInVolume(engine::GameObject& volume) {
+    if (const Brakezone* zone = volume.GetComponent<Brakezone>()) {
+        brakezone = true;
+        brakeSpeed = zone->targetSpeed;
+    }
+}
+
+void OpponentControl::LeaveVolume(engine::GameObject& volume) {
+    // Leaving any zone clears the flag; the next step inside an overlapping one sets it again.
+    if (volume.GetComponent<Brakezone>()) brakezone = false;
+}
+
+} // namespace Tolvex

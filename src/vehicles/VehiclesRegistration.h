@@ -1,0 +1,5 @@
+#pragma once
+
+// Registers the computer driver (and, as they arrive, the other vehicle components) with the
+// field registry, so that scene files can set their fields by name. Safe to call more than once.
+void RegisterVehicleTypes();

@@ -1,0 +1,168 @@
+// Trigger and collision callbacks: who hears them, when, and with what.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "PhysicsScene.h"
+#include "platform/core/Log.h"
+
+using namespace engine;
+
+namespace {
+
+struct Listener : Component {
+    std::vector<std::string> heard;
+    std::vector<Collision> collisions;
+    bool disableOtherOnEnter = false;
+    void OnTriggerEnter(Collider& c) override {
+        heard.push_back("TriggerEnter " + c.gameObject().name);
+        if (disableOtherOnEnter) c.SetEnabled(false);
+    }
+    void OnTriggerStay(Collider& c) override { heard.push_back("TriggerStay " + c.gameObject().name); }
+    void OnTriggerExit(Collider& c) override { heard.push_back("TriggerExit " + c.gameObject().name); }
+    void OnCollisionEnter(const Collision& c) override {
+        heard.push_back("CollisionEnter " + c.gameObject->name);
+        collisions.push_back(c);
+    }
+    void OnCollisionExit(const Collision& c) override { heard.push_back("CollisionExit " + c.gameObject->name); }
+};
+
+int Count(const std::vector<std::string>& v, const std::string& s) {
+    return static_cast<int>(std::count(v.begin(), v.end(), s));
+}
+
+class ContactsTest : public PhysicsScene {
+protected:
+    // A 1 m cube thrown through a 2 m thick volume at 10 m/s, weightless.
+    GameObject& Thrown(const std::string& name, float z) {
+        GameObject& o = Box(name, {0, 0, z}, {1, 1, 1}, true);
+        Rigidbody& rb = *o.GetComponent<Rigidbody>();
+        rb.useGravity = false;
+        rb.SetVelocity(Vector3(0, 0, 10));
+        return o;
+    }
+    GameObject& Volume() {
+        GameObject& v = Box("Volume", {0, 0, 5}, {4, 4, 2});
+        v.GetComponent<BoxCollider>()->isTrigger = true;
+        return v;
+    }
+};
+
+TEST_F(ContactsTest, TriggerEnterStayEachStepExitReachBothSides) {
+    Listener& volume = Volume().AddComponent<Listener>();
+    GameObject& cube = Thrown("Cube", 0);
+    Listener& mover = cube.AddComponent<Listener>();
+    Steps(100);
+    // Inside while the cube overlaps 2 m + 1 m of volume at 10 m/s: 0.3 s, 15 steps.
+    EXPECT_EQ(Count(volume.heard, "TriggerEnter Cube"), 1);
+    EXPECT_NEAR(Count(volume.heard, "TriggerStay Cube"), 14, 1);
+    EXPECT_EQ(Count(volume.heard, "TriggerExit Cube"), 1);
+    EXPECT_EQ(volume.heard.front(), "TriggerEnter Cube");
+    EXPECT_EQ(volume.heard.back(), "TriggerExit Cube");
+    EXPECT_EQ(Count(mover.heard, "TriggerEnter Volume"), 1);
+    EXPECT_EQ(Count(mover.heard, "TriggerExit Volume"), 1);
+}
+
+TEST_F(ContactsTest, ColliderOnAChildReportsToItsBodysObjectToo) {
+    Volume();
+    GameObject& car = world.CreateGameObject("Car");
+    Rigidbody& rb = car.AddComponent<Rigidbody>();
+    rb.useGravity = false;
+    rb.SetVelocity(Vector3(0, 0, 10));
+    GameObject& body = world.CreateGameObject("Body", &car.transform());
+    body.AddComponent<BoxCollider>();
+    Listener& root = car.AddComponent<Listener>();
+    Listener& child = body.AddComponent<Listener>();
+    Steps(60);
+    EXPECT_EQ(Count(root.heard, "TriggerEnter Volume"), 1);
+    EXPECT_EQ(Count(child.heard, "TriggerEnter Volume"), 1);
+}
+
+TEST_F(ContactsTest, LayersThatDoNotCollidePassThroughAndFireNoTriggers) {
+    Listener& volume = Volume().AddComponent<Listener>();
+    GameObject& wall = Box("Wall", {0, 0, 12}, {4, 4, 1});
+    GameObject& cube = Thrown("Cube", 0);
+    cube.layer = Layers::IgnoreCollision;
+    Steps(150);
+    EXPECT_TRUE(volume.heard.empty());
+    EXPECT_GT(cube.transform().position().z, 14.0f);
+    (void)wall;
+}
+
+TEST_F(ContactsTest, CollisionReportsTheOtherPartyTheImpactSpeedAndContactNormals) {
+    GameObject& wall = Box("Wall", {0, 0, 5}, {4, 4, 1});
+    Listener& wallEars = wall.AddComponent<Listener>();
+    GameObject& cube = Thrown("Cube", 0);
+    Listener& cubeEars = cube.AddComponent<Listener>();
+    Steps(60);
+    ASSERT_EQ(cubeEars.collisions.size(), 1u);
+    const Collision& hit = cubeEars.collisions.front();
+    EXPECT_EQ(hit.gameObject.get(), &wall);
+    EXPECT_EQ(hit.rigidbody.get(), nullptr);
+    EXPECT_NEAR(hit.relativeVelocity.z, -10.0f, 0.5f); // the wall comes at the cube
+    ASSERT_FALSE(hit.contacts.empty());
+    EXPECT_NEAR(hit.contacts.front().normal.z, -1.0f, 0.05f); // away from the wall
+    EXPECT_NEAR(hit.contacts.front().point.z, 4.5f, 0.1f);
+    ASSERT_EQ(wallEars.collisions.size(), 1u);
+    EXPECT_EQ(wallEars.collisions.front().rigidbody.get(), cube.GetComponent<Rigidbody>());
+    EXPECT_NEAR(wallEars.collisions.front().relativeVelocity.z, 10.0f, 0.5f);
+    EXPECT_NEAR(wallEars.collisions.front().contacts.front().normal.z, 1.0f, 0.05f);
+    EXPECT_LT(cube.transform().position().z, 4.0f);
+
+    // Pulled away, the contact ends.
+    cube.GetComponent<Rigidbody>()->SetVelocity(Vector3(0, 0, -5));
+    Steps(20);
+    EXPECT_EQ(Count(cubeEars.heard, "CollisionExit Wall"), 1);
+}
+
+TEST_F(ContactsTest, ColliderDisabledDuringACallbackLeavesWithoutAnExitAndReturnsAsNew) {
+    Listener& volume = Volume().AddComponent<Listener>();
+    volume.disableOtherOnEnter = true;
+    GameObject& cube = Thrown("Cube", 4.5f);
+    cube.GetComponent<Rigidbody>()->SetVelocity(Vector3(0));
+    Steps(3);
+    EXPECT_EQ(volume.heard, (std::vector<std::string>{"TriggerEnter Cube"}));
+    volume.disableOtherOnEnter = false;
+    cube.GetComponent<BoxCollider>()->SetEnabled(true);
+    Steps(1);
+    EXPECT_EQ(volume.heard, (std::vector<std::string>{"TriggerEnter Cube", "TriggerEnter Cube"}));
+}
+
+TEST_F(ContactsTest, BouncinessAndFrictionCombineFromTheMaterials) {
+    PhysicMaterial rubber;
+    rubber.name = "Rubber";
+    rubber.bounciness = 1;
+    rubber.bounceCombine = PhysicMaterialCombine::Maximum;
+    EXPECT_TRUE(PhysicMaterials::Define(rubber));
+    EXPECT_EQ(PhysicMaterials::Find("Unknown").name, "Default");
+    EXPECT_FLOAT_EQ(PhysicMaterial::CombineBounciness(PhysicMaterials::Find("Rubber"), PhysicMaterials::Default()), 1.0f);
+    EXPECT_FLOAT_EQ(PhysicMaterial::CombineFriction(PhysicMaterials::Find("Rubber"), PhysicMaterials::Default()), 0.6f);
+
+    Ground();
+    GameObject& ball = world.CreateGameObject("Ball");
+    ball.transform().SetPosition(Vector3(0, 5, 0));
+    ball.AddComponent<SphereCollider>().material = "Rubber";
+    ball.AddComponent<Rigidbody>();
+    float peak = 0;
+    bool landed = false;
+    for (int i = 0; i < 200; ++i) {
+        Steps(1);
+        const float y = ball.transform().position().y;
+        if (y < 0.6f) landed = true;
+        if (landed) peak = std::max(peak, y);
+    }
+    EXPECT_GT(peak, 3.5f); // back up most of the way
+
+    LogCapture log;
+    PhysicMaterial bad;
+    bad.name = "Bad";
+    bad.bounciness = 3;
+    EXPECT_TRUE(PhysicMaterials::Define(bad));
+    EXPECT_EQ(PhysicMaterials::Find("Bad").bounciness, 1.0f);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_FALSE(PhysicMaterials::Define(PhysicMaterial{""}));
+}
+
+} // namespace

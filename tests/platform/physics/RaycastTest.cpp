@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "PhysicsScene.h"
+#include "platform/core/Log.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/Terrain.h"
+#include "platform/physics/TerrainCollider.h"
+
+using namespace engine;
+
+namespace {
+
+using RaycastTest = PhysicsScene;
+
+TEST_F(RaycastTest, NearestHitOnEachShapeWithPointNormalAndDistance) {
+    Box("Box", {0, 0, 10}, {2, 2, 2});
+    GameObject& sphere = world.CreateGameObject("Sphere");
+    sphere.transform().SetPosition(Vector3(5, 0, 10));
+    sphere.AddComponent<SphereCollider>().radius = 1.5f;
+    GameObject& capsule = world.CreateGameObject("Capsule");
+    capsule.transform().SetPosition(Vector3(10, 0, 10));
+    capsule.AddComponent<CapsuleCollider>();
+    GameObject& mesh = world.CreateGameObject("Mesh");
+    mesh.transform().SetPosition(Vector3(15, 0, 10));
+    mesh.AddComponent<MeshCollider>().SetMesh({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {0, 1, 2, 0, 2, 3});
+    struct Case {
+        const char* name;
+        float x;
+        float distance;
+    };
+    for (const Case& c : {Case{"Box", 0, 9}, Case{"Sphere", 5, 8.5f}, Case{"Capsule", 10, 9.5f}, Case{"Mesh", 15, 10}}) {
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(Vector3(c.x, 0, 0), Vec::forward, hit)) << c.name;
+        EXPECT_EQ(hit.collider->gameObject().name, c.name);
+        EXPECT_NEAR(hit.distance, c.distance, 0.06f) << c.name;
+        EXPECT_NEAR(hit.point.z, c.distance, 0.06f) << c.name;
+        EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f) << c.name;
+        EXPECT_EQ(hit.rigidbody(), nullptr);
+    }
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast(Vector3(0, 0, 0), Vec::forward, hit, 8.9f)); // short of the box
+    EXPECT_FALSE(Physics::Raycast(Vector3(0, 0, 0), Vec::zero, hit));
+    ASSERT_TRUE(Physics::Raycast(Vector3(15, 0.5f, 0), Vec::forward, hit));
+    EXPECT_EQ(hit.triangleIndex, 1);
+}
+
+TEST_F(RaycastTest, AllHitsNearestFirstFilteredByLayerAndTrigger) {
+    Layers::SetLayerName(8, "Scenery");
+    Box("Near", {0, 0, 5}, {1, 1, 1});
+    GameObject& far = Box("Far", {0, 0, 15}, {1, 1, 1});
+    far.layer = 8;
+    GameObject& zone = Box("Zone", {0, 0, 10}, {1, 1, 1});
+    zone.GetComponent<BoxCollider>()->isTrigger = true;
+
+    std::vector<RaycastHit> hits = Physics::RaycastAll(Vector3(0), Vec::forward);
+    ASSERT_EQ(hits.size(), 3u);
+    EXPECT_EQ(hits[0].collider->gameObject().name, "Near");
+    EXPECT_EQ(hits[1].collider->gameObject().name, "Zone");
+    EXPECT_EQ(hits[2].collider->gameObject().name, "Far");
+
+    EXPECT_EQ(Physics::RaycastAll(Vector3(0), Vec::forward, 100, 1u << 8).size(), 1u);
+    physics().queriesHitTriggers = false;
+    EXPECT_EQ(Physics::RaycastAll(Vector3(0), Vec::forward).size(), 2u);
+    EXPECT_EQ(Physics::RaycastAll(Vector3(0), Vec::forward, 100, Layers::AllLayers, QueryTriggerInteraction::Collide).size(), 3u);
+    physics().queriesHitTriggers = true;
+    EXPECT_EQ(Physics::RaycastAll(Vector3(0), Vec::forward, 100, Layers::AllLayers, QueryTriggerInteraction::Ignore).size(), 2u);
+}
+
+TEST_F(RaycastTest, HitsOnABodyNameTheColliderThatWasHitAndSeeMovesAfterTheStep) {
+    GameObject& car = world.CreateGameObject("Car");
+    Rigidbody& rb = car.AddComponent<Rigidbody>();
+    rb.useGravity = false;
+    for (float x : {-2.0f, 2.0f}) {
+        GameObject& part = world.CreateGameObject(x < 0 ? "Left" : "Right", &car.transform());
+        part.transform().SetLocalPosition(Vector3(x, 0, 0));
+        part.AddComponent<BoxCollider>();
+    }
+    car.transform().Find("Right")->gameObject().layer = Layers::IgnoreCollision;
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vector3(2, 10, 0), Vec::down, hit)); // seen before any step
+    EXPECT_EQ(hit.collider->gameObject().name, "Right");
+    EXPECT_EQ(hit.rigidbody(), &rb);
+    ASSERT_TRUE(Physics::Raycast(Vector3(-2, 10, 0), Vec::down, hit));
+    EXPECT_EQ(hit.collider->gameObject().name, "Left");
+    EXPECT_FALSE(Physics::Raycast(Vector3(-2, 10, 0), Vec::down, hit, 100, ~(1u << Layers::Default)));
+
+    rb.SetVelocity(Vector3(0, 0, 50));
+    Steps(1);
+    EXPECT_FALSE(Physics::Raycast(Vector3(-2, 10, 0), Vec::down, hit));
+    EXPECT_TRUE(Physics::Raycast(Vector3(-2, 10, 1), Vec::down, hit));
+}
+
+TEST_F(RaycastTest, VeryLargeGroundIsNeverMissed) {
+    Box("Land", {0, -0.5f, 0}, {20000, 1, 20000});
+    int misses = 0;
+    for (int i = 0; i < 500; ++i) {
+        const Vector3 from(static_cast<float>(i) * 13.7f - 3000, 0.4f, static_cast<float>(i) * 7.3f - 1800);
+        RaycastHit hit;
+        if (!Physics::Raycast(from, Vec::down, hit, 0.5f)) ++misses;
+        else EXPECT_NEAR(hit.distance, 0.4f, 1e-3f);
+    }
+    EXPECT_EQ(misses, 0);
+}
+
+TEST_F(RaycastTest, BrokenMeshIsReportedOnceAndLeftOut) {
+    LogCapture log;
+    GameObject& o = world.CreateGameObject("Broken");
+    o.AddComponent<MeshCollider>().SetMesh({{0, 0, 0}, {1, 0, 0}}, {0, 1, 7});
+    Steps(3);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_FALSE(Physics::Raycast(Vector3(0.2f, 1, 0.1f), Vec::down));
+}
+
+TEST_F(RaycastTest, SceneReplacementRestoresTheTriggerSetting) {
+    physics().queriesHitTriggers = false;
+    world.ReplaceScene("Next", {});
+    EXPECT_TRUE(physics().queriesHitTriggers);
+}
+
+// A terrain with a bump in the middle cell and three texture layers.
+std::shared_ptr<TerrainData> BumpyTerrain() {
+    auto data = std::make_shared<TerrainData>();
+    data->size = Vector3(30, 10, 30);
+    std::vector<float> h(16, 0.0f);
+    h[1 * 4 + 1] = 0.3f; // sample (1,1) raised 3 m
+    h[2 * 4 + 2] = 0.1f;
+    EXPECT_TRUE(data->SetHeights(4, 4, h));
+    std::vector<float> weights(2 * 2 * 3, 0.0f);
+    auto set = [&](int row, int col, std::array<float, 3> w) {
+        for (int l = 0; l < 3; ++l) weights[(row * 2 + col) * 3 + l] = w[l];
+    };
+    set(0, 0, {1, 0, 0});
+    set(0, 1, {0.2f, 0.5f, 0.5f});
+    set(1, 0, {0, 0, 1});
+    set(1, 1, {0.1f, 0.6f, 0.3f});
+    EXPECT_TRUE(data->SetAlphamaps(2, 2, {"Asphalt", "Grass", "Sand"}, weights));
+    return data;
+}
+
+TEST_F(RaycastTest, TerrainHeightsMatchTheColliderAndLayersAreReadPerCell) {
+    GameObject& o = world.CreateGameObject("Terrain");
+    o.transform().SetPosition(Vector3(-15, 1, -15));
+    Terrain& terrain = o.AddComponent<Terrain>();
+    terrain.terrainData = BumpyTerrain();
+    o.AddComponent<TerrainCollider>();
+    EXPECT_EQ(Terrain::activeTerrain(), &terrain);
+    for (Vector3 p : {Vector3(-5, 0, -5), Vector3(-3, 0, -7), Vector3(-7, 0, -3), Vector3(2, 0, 1), Vector3(12, 0, 12)}) {
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(p + Vector3(0, 20, 0), Vec::down, hit));
+        EXPECT_NEAR(hit.point.y, terrain.SampleHeight(p), 1e-3f) << p.x << "," << p.z;
+        EXPECT_NE(dynamic_cast<TerrainCollider*>(hit.collider.get()), nullptr);
+    }
+    EXPECT_EQ(terrain.DominantLayer(Vector3(-10, 0, -10)), 0);
+    EXPECT_EQ(terrain.DominantLayer(Vector3(5, 0, -10)), 1); // (0.2, 0.5, 0.5): the first of equals
+    EXPECT_EQ(terrain.DominantLayer(Vector3(-10, 0, 5)), 2);
+    EXPECT_EQ(terrain.DominantLayer(Vector3(100, 0, 100)), 1); // off the terrain: the nearest cell
+}
+
+TEST_F(RaycastTest, TerrainDataRefusesBadGrids) {
+    LogCapture log;
+    TerrainData d;
+    EXPECT_FALSE(d.SetHeights(1, 4, std::vector<float>(4)));
+    EXPECT_FALSE(d.SetHeights(2, 2, {0, 0, NAN, 0}));
+    EXPECT_FALSE(d.SetAlphamaps(2, 2, {"A"}, std::vector<float>(3)));
+    EXPECT_EQ(log.Count(LogLevel::Error), 3);
+    EXPECT_EQ(d.GetAlphamap(5, 5, 0), 0.0f);
+}
+
+} // namespace
