@@ -122,7 +122,7 @@ void BM_RenderFrame1280x720(benchmark::State& state) {
 
 // Arguments: shadow distance in metres (0 turns shadows off), shadow map size.
 BENCHMARK(BM_RenderFrame1280x720)
-    ->Args({0, 2048})
+    ->Args({0, 1024})
     ->Args({80, 1024})
     ->Args({80, 2048})
     ->Unit(benchmark::kMillisecond)

@@ -52,7 +52,8 @@ public:
     // Present the frame at the end of Render (off for tests that read the back buffer later).
     bool swapBuffers = true;
     float shadowDistance = 80.0f;
-    int shadowResolution = 2048;
+    // 1024 keeps software GL near 45 fps at 720p with shadows; 2048 costs it about 15 ms a frame.
+    int shadowResolution = 1024;
     // 0 draws without shadows (mirror views turn it down for their extra pass).
     int pixelLightCount = 4;
     // Mirrored views flip the winding of every triangle.

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
@@ -15,6 +16,7 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/render/TextMesh.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/scene/TemplateStore.h"
 #include "support/RunProgram.h"
 
 using namespace engine;
@@ -31,11 +33,14 @@ protected:
     }
     void TearDown() override { Resources::SetAssetRoot(""); }
 
-    std::optional<BuiltScene> Load(const std::string& objects, std::string& error) {
-        SceneLoader loader(assets.path().string());
-        return loader.LoadSceneText(R"({"scene": "Test", "objects": [)" + objects + "]}", "Test.json", error);
+    std::optional<LoadedScene> Load(const std::string& objects, std::string& error) {
+        std::filesystem::create_directories(assets.path() / "scenes");
+        const auto path = assets.path() / "scenes" / "Test.json";
+        std::ofstream(path, std::ios::trunc) << R"({"scene": "Test", "objects": [)" + objects + "]}";
+        TemplateStore templates(assets.path().string());
+        return SceneLoader::Load(templates, path.string(), &error);
     }
-    template <typename T> T* Find(BuiltScene& scene, const std::string& name) {
+    template <typename T> T* Find(LoadedScene& scene, const std::string& name) {
         for (auto& root : scene.roots)
             if (root->name == name) return root->GetComponent<T>();
         return nullptr;
@@ -111,6 +116,7 @@ TEST_F(RenderSceneFiles, BadRenderingValuesFailTheLoadNamingTheField) {
         {R"({"type": "Camera", "fields": {"targetTexture": {"width": 0}}})", "1 to 8192"},
         {R"({"type": "Camera", "fields": {"clearFlags": "Sky"}})", "unknown value \"Sky\""},
     };
+    LogCapture quiet;
     for (const Case& c : cases) {
         std::string error;
         EXPECT_FALSE(Load(std::string(R"({"name": "Thing", "components": [)") + c.components + "]}", error)) << c.components;
