@@ -30,7 +30,8 @@ std::optional<int> RunWindowed(const Options& options, std::uint64_t) {
     input.SetEventListener([&window](const SDL_Event& e) { window->HandleEvent(e); });
     InstallEngineModules(world);
     world.AddModule(std::make_unique<engine::AudioModule>());
-    world.AddModule(std::make_unique<engine::Renderer>(window.get()));
+    auto& renderer = world.AddModule(std::make_unique<engine::Renderer>(window.get()));
+    bool screenshotPending = options.screenshotPath.has_value();
 
     const std::string first = options.scene.value_or(kStartScene);
     if (!LoadFirstScene(world, first)) return 1;
@@ -45,6 +46,10 @@ std::optional<int> RunWindowed(const Options& options, std::uint64_t) {
         // F11 (full screen) and F12 / Print Screen (screenshot) are the window's own: the input
         // module hands it every event.
         world.Frame(dt);
+        if (screenshotPending && world.time().unscaledTime >= options.screenshotAt) {
+            renderer.RequestScreenshot(*options.screenshotPath); // saved with the next frame
+            screenshotPending = false;
+        }
         if (stopAt > 0 && world.time().unscaledTime >= stopAt) break;
     }
     return 0;

@@ -237,6 +237,7 @@ bool Renderer::DrawShadows(const Light& sun, const glm::mat4& view, const glm::m
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     const Planes planes = FrustumPlanes(lightViewProjection);
+    DriverDrawScope drawing;
     for (MeshRenderer* r : world->FindObjectsOfType<MeshRenderer>()) {
         if (!r->enabled() || !r->castShadows) continue;
         const MeshFilter* filter = r->GetComponent<MeshFilter>();
@@ -268,7 +269,10 @@ void Renderer::DrawSky(const glm::mat4& view, const glm::mat4& projection, const
     sky_.Set("uSunColor", sun ? Vector3(sun->color) * sun->intensity : Vector3(0.0f));
     sky_.Set("uSunGlow", settings.sunGlow);
     glBindVertexArray(skyVao_.id);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    {
+        DriverDrawScope drawing;
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
     glDepthMask(GL_TRUE);
 }
 
@@ -311,6 +315,7 @@ void Renderer::DrawItems(std::vector<Item>& items, bool transparent, const Light
         glDisable(GL_BLEND);
     }
     ApplyCulling();
+    DriverDrawScope drawing;
     for (Item* item : list) {
         if (item->sub.indexCount == 0 || !item->mesh->Bind()) continue;
         const Material& m = *item->material;

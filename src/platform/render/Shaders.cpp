@@ -20,7 +20,7 @@ out vec2 vUv;
 out vec4 vColor;
 out vec4 vLight;
 out vec4 vClip;
-out float vDistance;
+out vec3 vView;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vec3 normal = normalize(mat3(uNormalMatrix) * aNormal);
@@ -31,7 +31,7 @@ void main() {
     // Looking the shadow up a little off the surface keeps flat ground free of acne.
     vLight = uLightViewProjection * vec4(world.xyz + normal * uShadowNormalOffset, 1.0);
     vec4 view = uView * world;
-    vDistance = length(view.xyz);
+    vView = view.xyz;
     gl_Position = uProjection * view;
     vClip = gl_Position;
 }
@@ -44,7 +44,8 @@ in vec2 vUv;
 in vec4 vColor;
 in vec4 vLight;
 in vec4 vClip;
-in float vDistance;
+// The view-space position interpolates exactly; its length would not across a large triangle.
+in vec3 vView;
 uniform vec4 uColor;
 uniform sampler2D uMainTex;
 uniform int uHasTexture;
@@ -104,6 +105,7 @@ void main() {
         rgb = mix(rgb, texture(uReflectionTex, screen).rgb, uReflection);
     }
     if (uFogMode != 0) {
+        float vDistance = length(vView);
         float f;
         if (uFogMode == 1) f = clamp((uFogParams.y - vDistance) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, 1.0);
         else if (uFogMode == 2) f = exp(-uFogParams.z * vDistance);

@@ -12,6 +12,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/FontAtlas.h"
+#include "platform/render/GlUtil.h"
 #include "platform/render/GpuContext.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
@@ -141,6 +142,7 @@ void UiRenderer::BeginFrame() {
 void UiRenderer::EndFrame() {
     if (!inFrame_) return;
     ImGui::Render();
+    DriverDrawScope drawing;
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     inFrame_ = false;
 }

@@ -22,10 +22,6 @@
 #include "platform/render/Screen.h"
 #include "platform/render/Window.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace rendertest {
 
 struct Rgb {
@@ -48,12 +44,10 @@ protected:
 
     void TearDown() override { world.reset(); }
 
-    // One window for the whole test process, kept open to the end: Mesa's software driver
-    // leaves a few bytes behind whenever a context closes, which the leak checker would blame
-    // on the test.
+    // One window for the whole test process, kept open to the end: each test gets a fresh
+    // world and renderer but not the cost of a new GL context.
     static engine::Window* SharedWindow() {
         static engine::Window* shared = [] {
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
             if (!std::getenv("XDG_RUNTIME_DIR"))
                 setenv("XDG_RUNTIME_DIR", std::filesystem::temp_directory_path().c_str(), 1);
             engine::WindowSettings settings;
@@ -61,11 +55,15 @@ protected:
             settings.height = kHeight;
             settings.vsync = false;
             settings.hidden = true;
-#if defined(__SANITIZE_ADDRESS__)
-            // Mesa's EGL keeps a few bytes from its start-up for the life of the process.
-            __lsan::ScopedDisabler mesaStartUp;
-#endif
-            return engine::Window::Open(settings, WindowError()).release();
+            // SDL reads the driver when video starts; later child processes of the test must
+            // not inherit it.
+            const char* previous = std::getenv("SDL_VIDEODRIVER");
+            const std::string saved = previous ? previous : "";
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            engine::Window* opened = engine::Window::Open(settings, WindowError()).release();
+            if (previous) setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+            else unsetenv("SDL_VIDEODRIVER");
+            return opened;
         }();
         return shared;
     }
@@ -78,6 +76,10 @@ protected:
 
     // Pixel counted from the top left of the window.
     Rgb Pixel(int x, int y) {
+        if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) {
+            ADD_FAILURE() << "pixel (" << x << ", " << y << ") is off the screen";
+            return {-1, -1, -1};
+        }
         if (pixels.empty()) pixels = window->ReadPixels();
         const std::size_t i = (static_cast<std::size_t>(y) * kWidth + x) * 4;
         return {pixels[i], pixels[i + 1], pixels[i + 2]};

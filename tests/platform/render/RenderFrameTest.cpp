@@ -143,6 +143,12 @@ TEST_F(RenderFrame, FogHidesFarSurfacesInItsColour) {
     EXPECT_NEAR(far.b, 153, 3) << far;
     const Rgb near = PixelAt(camera, {-3, 0, 7});
     EXPECT_LT(Brightness(near), 40) << near;
+
+    // Ground made of one huge triangle pair: its corners are all far away, its near part is not.
+    Solid(Object("Ground", {0, -3, 0}), MeshBuilder::Plane(2000, 2000), Color(0, 0, 0, 1));
+    Redraw();
+    const Rgb ground = PixelAt(camera, {0, -3, 8});
+    EXPECT_LT(Brightness(ground), 40) << "fog follows each pixel's own distance: " << ground;
 }
 
 TEST_F(RenderFrame, TextMeshDrawsItsTextWhereItIsAnchored) {
