@@ -83,11 +83,15 @@ float Shadow() {
     return sum * 0.25;
 }
 
+// A planar reflection is drawn from the mirrored viewpoint with the same projection, so the
+// picture lines up with the screen.
+vec3 Reflection() { return texture(uReflectionTex, vClip.xy / vClip.w * 0.5 + 0.5).rgb; }
+
 void main() {
     vec4 base = uColor * vColor;
     if (uHasTexture == 1) base *= texture(uMainTex, vUv);
     if (uUnlit == 1) {
-        fragColor = base;
+        fragColor = vec4(uReflection > 0.0 ? mix(base.rgb, Reflection(), uReflection) : base.rgb, base.a);
         return;
     }
     vec3 n = normalize(vNormal);
@@ -100,10 +104,7 @@ void main() {
     vec3 halfway = normalize(toLight + toEye);
     float specular = diffuse > 0.0 ? pow(max(dot(n, halfway), 0.0), mix(8.0, 96.0, uSmoothness)) * uSmoothness : 0.0;
     vec3 rgb = base.rgb * (uAmbient + uLightColor * diffuse * lit) + uLightColor * specular * lit * 0.5;
-    if (uReflection > 0.0) {
-        vec2 screen = vClip.xy / vClip.w * 0.5 + 0.5;
-        rgb = mix(rgb, texture(uReflectionTex, screen).rgb, uReflection);
-    }
+    if (uReflection > 0.0) rgb = mix(rgb, Reflection(), uReflection);
     if (uFogMode != 0) {
         float vDistance = length(vView);
         float f;
