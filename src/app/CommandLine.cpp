@@ -57,6 +57,9 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
             if (s == "idle" || s == "ai" || (s.rfind("script:", 0) == 0 && s.size() > 7)) return std::string{};
             return "--player expects idle, ai or script:FILE, got '" + s + "'";
         });
+    app.add_option("--ai-difficulty", o.aiDifficulty, "Difficulty of the computer drivers: Custom, Easy, Meduim or Hard")
+        ->type_name("NAME")
+        ->check(CLI::IsMember({"Custom", "Easy", "Meduim", "Hard"}));
     CLI::App* profile = app.add_subcommand("profile", "Read or change the stored profile");
     profile->require_subcommand(1);
     profile->add_subcommand("list", "Print every stored key with its kind and value")->callback([&] {

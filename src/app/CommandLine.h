@@ -25,6 +25,8 @@ struct Options {
     // as the opponents (ai), or timed keys and axes from a file (script:FILE).
     enum class Driver { Idle, Ai, Script } player = Driver::Idle;
     std::optional<std::string> playerScript;
+    // Overrides the race's computer-driver difficulty after the race preferences load.
+    std::optional<std::string> aiDifficulty;
 
     ProfileAction profileAction = ProfileAction::None;
     std::string profileKey;

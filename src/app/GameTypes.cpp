@@ -1,6 +1,7 @@
 #include "app/GameTypes.h"
 
 #include "career/CareerRegistration.h"
+#include "extras/ExtrasRegistration.h"
 #include "platform/audio/AudioRegistration.h"
 #include "platform/carpackage/CarPackageRegistration.h"
 #include "platform/input/InputRegistration.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/UiRegistration.h"
 #include "presentation/PresentationRegistration.h"
 #include "race/RaceRegistration.h"
+#include "tracks/TrackRegistration.h"
 #include "vehicles/VehiclesRegistration.h"
 
 namespace tolvex::app {
@@ -22,6 +24,8 @@ void RegisterGameTypes() {
     RegisterRaceTypes();
     RegisterPresentationTypes();
     RegisterVehicleTypes();
+    RegisterExtrasTypes();
+    RegisterTrackTypes();
 }
 
 } // namespace tolvex::app

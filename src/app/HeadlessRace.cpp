@@ -1,11 +1,19 @@
 #include "app/HeadlessRace.h"
 
+#include "common/RaceTypes.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
 
 namespace tolvex::app {
+
+void HeadlessRace::SetDifficulty(const std::string& name) {
+    Tolvex::RaceManager* race = Tolvex::RaceManager::instance.get();
+    if (!race) return;
+    for (int d = 0; d <= static_cast<int>(AiDifficulty::Hard); ++d)
+        if (AiDifficultyName(static_cast<AiDifficulty>(d)) == name) race->aiDifficulty = static_cast<AiDifficulty>(d);
+}
 
 void HeadlessRace::AfterFrame() {
     const Tolvex::RaceManager* race = Tolvex::RaceManager::instance.get();

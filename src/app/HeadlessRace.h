@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 namespace tolvex::app {
 
@@ -8,6 +9,9 @@ namespace tolvex::app {
 class HeadlessRace {
 public:
     explicit HeadlessRace(bool aiDrivesPlayer) : aiDrivesPlayer_(aiDrivesPlayer) {}
+
+    // Before the race's first frame: the drivers' difficulty by name, over the stored one.
+    static void SetDifficulty(const std::string& name);
 
     void AfterFrame();
     bool Over() const { return over_; }

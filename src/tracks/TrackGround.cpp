@@ -4,7 +4,6 @@
 #include <cmath>
 #include <functional>
 
-#include "tracks/SampleIndex.h"
 #include "tracks/TrackSurfaces.h"
 
 namespace Tolvex::Tracks {
@@ -90,38 +89,65 @@ TrackGround TrackGround::Of(const TrackLayout& layout, const Centreline& line) {
         return base + relief * (0.5f * std::sin(x / 173.f + phase) * std::cos(z / 211.f - phase) +
                                 0.3f * std::sin((x + z) / 97.f + 2 * phase) + 0.2f * std::cos((x - z) / 61.f));
     };
-    const SampleIndex index(line);
     const float blend = 70.f;
     float reach = 0;
     for (const CentrelineSample& s : line.samples()) reach = std::max(reach, BarrierOffset(layout, s));
     reach += layout.barrierThickness + f.cellSize + blend;
+
+    // Each sample visits the vertices within its reach (cheaper than each vertex searching
+    // for samples): first to find every vertex's nearest sample, then to hold the land down.
+    const size_t count = static_cast<size_t>(f.columns) * f.rows;
+    std::vector<float> nearestDistance(count, reach);
+    std::vector<int> nearest(count, -1);
+    auto forVerticesNear = [&](const CentrelineSample& s, auto&& fn) {
+        const int c0 = std::max(0, static_cast<int>(std::floor((s.position.x - reach - f.originX) / f.cellSize)));
+        const int c1 = std::min(f.columns - 1, static_cast<int>(std::ceil((s.position.x + reach - f.originX) / f.cellSize)));
+        const int r0 = std::max(0, static_cast<int>(std::floor((s.position.z - reach - f.originZ) / f.cellSize)));
+        const int r1 = std::min(f.rows - 1, static_cast<int>(std::ceil((s.position.z + reach - f.originZ) / f.cellSize)));
+        for (int r = r0; r <= r1; ++r) {
+            for (int c = c0; c <= c1; ++c) {
+                const float x = f.originX + f.cellSize * static_cast<float>(c);
+                const float z = f.originZ + f.cellSize * static_cast<float>(r);
+                const float d = std::hypot(x - s.position.x, z - s.position.z);
+                if (d <= reach) fn(static_cast<size_t>(r) * f.columns + c, d);
+            }
+        }
+    };
+    const auto& samples = line.samples();
+    for (size_t m = 0; m < samples.size(); ++m) {
+        forVerticesNear(samples[m], [&](size_t v, float d) {
+            if (nearest[v] < 0 || d < nearestDistance[v]) {
+                nearestDistance[v] = d;
+                nearest[v] = static_cast<int>(m);
+            }
+        });
+    }
+    auto weight = [&](const CentrelineSample& s, float d) {
+        const float corridor = BarrierOffset(layout, s) + layout.barrierThickness + f.cellSize;
+        return SmoothStep(corridor, corridor + blend, d);
+    };
+    // The nearest sample lifts low land up to the road, so no embankment floats; every sample
+    // near enough then holds the land down, so where two parts of the lap run side by side the
+    // ground stays under both. A whole cell of margin keeps the surface between vertices below
+    // the verge too.
     for (int r = 0; r < f.rows; ++r) {
         for (int c = 0; c < f.columns; ++c) {
-            const float x = f.originX + f.cellSize * static_cast<float>(c);
-            const float z = f.originZ + f.cellSize * static_cast<float>(r);
-            const float hill = land(x, z);
-            // Every sample near enough holds the land down, so where two parts of the lap run
-            // side by side the ground stays under both. A whole cell of margin keeps the
-            // interpolated surface between vertices below the verge too.
-            // The nearest sample also lifts low land up to the road, so no embankment floats.
-            float h = hill;
-            const int nearest = index.Nearest(x, z, reach);
-            if (nearest >= 0) {
-                const CentrelineSample& s = line.samples()[nearest];
-                const float corridor = BarrierOffset(layout, s) + layout.barrierThickness + f.cellSize;
-                const float w = SmoothStep(corridor, corridor + blend, index.HorizontalDistance(nearest, x, z));
+            const size_t v = static_cast<size_t>(r) * f.columns + c;
+            float h = land(f.originX + f.cellSize * static_cast<float>(c), f.originZ + f.cellSize * static_cast<float>(r));
+            if (nearest[v] >= 0) {
+                const CentrelineSample& s = samples[nearest[v]];
                 const float road = LowestSurface(layout, s) - 0.15f;
-                h = road + (hill - road) * w;
+                h = road + (h - road) * weight(s, nearestDistance[v]);
             }
-            index.ForEachNear(x, z, reach, [&](int m) {
-                const CentrelineSample& s = line.samples()[m];
-                const float corridor = BarrierOffset(layout, s) + layout.barrierThickness + f.cellSize;
-                const float w = SmoothStep(corridor, corridor + blend, index.HorizontalDistance(m, x, z));
-                const float road = LowestSurface(layout, s) - 0.15f;
-                h = std::min(h, road + (std::max(h, road) - road) * w);
-            });
-            f.heights[static_cast<size_t>(r) * f.columns + c] = h;
+            f.heights[v] = h;
         }
+    }
+    for (const CentrelineSample& s : samples) {
+        const float road = LowestSurface(layout, s) - 0.15f;
+        forVerticesNear(s, [&](size_t v, float d) {
+            float& h = f.heights[v];
+            h = std::min(h, road + (std::max(h, road) - road) * weight(s, d));
+        });
     }
 
     for (int r = 0; r < f.rows; ++r) {

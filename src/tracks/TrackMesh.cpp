@@ -1,5 +1,7 @@
 #include "tracks/TrackMesh.h"
 
+#include <utility>
+
 namespace Tolvex::Tracks {
 
 uint32_t TrackMesh::AddVertex(engine::Vector3 p, engine::Vector3 n, engine::Vector2 uv) {
@@ -11,6 +13,26 @@ uint32_t TrackMesh::AddVertex(engine::Vector3 p, engine::Vector3 n, engine::Vect
 
 void TrackMesh::AddQuad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
     indices.insert(indices.end(), {a, b, c, a, c, d});
+}
+
+void TrackMesh::AddBox(engine::Vector3 centre, engine::Quaternion rotation, engine::Vector3 size) {
+    const engine::Vector3 h = 0.5f * size;
+    for (int axis = 0; axis < 3; ++axis) {
+        for (float sign : {-1.f, 1.f}) {
+            engine::Vector3 n(0), u(0), v(0);
+            n[axis] = sign;
+            u[(axis + 1) % 3] = h[(axis + 1) % 3];
+            v[(axis + 2) % 3] = h[(axis + 2) % 3];
+            const engine::Vector3 face = n * h[axis];
+            engine::Vector3 corners[4] = {face - u - v, face + u - v, face + u + v, face - u + v};
+            // Wind so that cross(b - a, c - a) points out of the box, as front faces do.
+            if (glm::dot(glm::cross(corners[1] - corners[0], corners[2] - corners[0]), n) < 0) std::swap(corners[1], corners[3]);
+            const engine::Vector3 normal = rotation * n;
+            uint32_t idx[4];
+            for (int i = 0; i < 4; ++i) idx[i] = AddVertex(centre + rotation * corners[i], normal, {i == 1 || i == 2 ? 1.f : 0.f, i >= 2 ? 1.f : 0.f});
+            AddQuad(idx[0], idx[1], idx[2], idx[3]);
+        }
+    }
 }
 
 TrackMesh LoopStrip(const std::vector<engine::Vector3>& left, const std::vector<engine::Vector3>& right,

@@ -12,10 +12,13 @@ struct TrackMesh {
     std::vector<engine::Vector3> positions;
     std::vector<engine::Vector3> normals;
     std::vector<engine::Vector2> uvs;
+    std::vector<engine::Color> colors; // empty, or one per vertex
     std::vector<uint32_t> indices; // triangles, clockwise seen from above (left-handed front faces)
 
     uint32_t AddVertex(engine::Vector3 p, engine::Vector3 n, engine::Vector2 uv);
     void AddQuad(uint32_t a, uint32_t b, uint32_t c, uint32_t d); // a-b-c-d around the quad
+    // A box with a face of its own on each side (flat normals), facing outward.
+    void AddBox(engine::Vector3 centre, engine::Quaternion rotation, engine::Vector3 size);
     size_t TriangleCount() const { return indices.size() / 3; }
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Tolvex::Tracks {
 
@@ -25,24 +26,25 @@ std::vector<KerbRun> KerbRunsOf(const Centreline& line, const TrackAnalysis& ana
     return runs;
 }
 
+// Blocks of their own vertices, so each can be red or white without a texture.
 void AddKerb(TrackMesh& mesh, const Centreline& line, const KerbRun& run) {
-    const float ds = line.spacing();
     const float sign = run.side == Side::Right ? 1.f : -1.f;
-    uint32_t prevInner = 0, prevOuter = 0;
-    bool first = true;
-    for (float d = run.start; d <= run.end + 1e-3f; d += ds) {
-        const CentrelineSample s = line.At(d);
-        const float edge = 0.5f * s.width;
-        // Red and white blocks come from the texture: u runs across, v along in blocks of 2 m.
-        const uint32_t inner = mesh.AddVertex(Centreline::Offset(s, sign * edge, kKerbLift), s.up, {0, (d - run.start) / 2});
-        const uint32_t outer = mesh.AddVertex(Centreline::Offset(s, sign * (edge + kKerbWidth), kKerbLift), s.up, {1, (d - run.start) / 2});
-        if (!first) {
-            if (sign > 0) mesh.AddQuad(prevInner, inner, outer, prevOuter);
-            else mesh.AddQuad(prevOuter, outer, inner, prevInner);
+    const engine::Color red{0.85f, 0.1f, 0.08f, 1}, white{0.95f, 0.95f, 0.95f, 1};
+    int block = 0;
+    for (float d = run.start; d < run.end - 1e-3f; d += kKerbBlock, ++block) {
+        const CentrelineSample a = line.At(d), b = line.At(std::min(d + kKerbBlock, run.end));
+        const float ea = 0.5f * a.width, eb = 0.5f * b.width;
+        Vector3 p[4] = {Centreline::Offset(a, sign * ea, kKerbLift), Centreline::Offset(b, sign * eb, kKerbLift),
+                        Centreline::Offset(b, sign * (eb + kKerbWidth), kKerbLift),
+                        Centreline::Offset(a, sign * (ea + kKerbWidth), kKerbLift)};
+        if (sign < 0) std::swap(p[1], p[3]); // keep the front face up on the left side too
+        const Vector3 up = engine::Vec::Normalized(a.up + b.up);
+        uint32_t idx[4];
+        for (int i = 0; i < 4; ++i) {
+            idx[i] = mesh.AddVertex(p[i], up, {i >= 2 ? 1.f : 0.f, i == 1 || i == 2 ? 1.f : 0.f});
+            mesh.colors.push_back(block % 2 ? white : red);
         }
-        prevInner = inner;
-        prevOuter = outer;
-        first = false;
+        mesh.AddQuad(idx[0], idx[1], idx[2], idx[3]);
     }
 }
 

@@ -38,6 +38,7 @@ struct TrackSurfaces {
 
 inline constexpr float kKerbWidth = 1.2f;
 inline constexpr float kKerbLift = 0.04f;
+inline constexpr float kKerbBlock = 2.f; // length of one red or white block
 
 // The lateral position of the barrier's inner face on one side of sample s.
 float BarrierOffset(const TrackLayout& layout, const CentrelineSample& s);

@@ -71,7 +71,9 @@ void OpponentControl::Awake() {
     rigid = GetComponent<engine::Rigidbody>();
     stats = GetComponent<Statistics>();
     package_controller = GetComponent<engine::CarController>();
-    if (package_controller) package_controller->externalController = true;
+    // A driver that sits switched off on the player's car (ready for the hand-over at the
+    // finish) must not take the wheel from the player.
+    if (package_controller && enabled()) package_controller->externalController = true;
     randomValue = engine::Random::value() * 100;
 }
 
@@ -97,28 +99,24 @@ void OpponentControl::FixedUpdate() {
 void OpponentControl::SetDifficulty(AiDifficulty d) {
     if (d == AiDifficulty::Custom) return;
     difficulty = d;
-    using engine::Random;
-    switch (d) {
-    case AiDifficulty::Easy:
-        accelerationSensitivity = 0.5f;
-        brakeSensitivity = 0.5f;
-        accelerationWander = Random::Range(0.5f, 0.75f);
-        nitroProbability = Random::Range(0.0f, 0.25f);
-        break;
-    case AiDifficulty::Meduim:
-        accelerationSensitivity = 0.8f;
-        brakeSensitivity = 0.8f;
-        accelerationWander = Random::Range(0.1f, 0.25f);
-        nitroProbability = Random::Range(0.25f, 0.75f);
-        break;
-    case AiDifficulty::Hard:
-        accelerationSensitivity = 1;
-        brakeSensitivity = 1;
-        accelerationWander = 0;
-        nitroProbability = Random::Range(0.5f, 1.0f);
-        break;
-    default: break; // an unknown preset is kept as the difficulty and changes nothing else
-    }
+    // Easy, Meduim, Hard: one gain for throttle and brake, and the ranges the throttle wander
+    // and the nitro chance are drawn from (Hard drives without wander).
+    struct Preset {
+        float gain, wanderLo, wanderHi, nitroLo, nitroHi;
+    };
+    static constexpr Preset kPresets[] = {
+        {0.5f, 0.5f, 0.75f, 0.0f, 0.25f},
+        {0.8f, 0.1f, 0.25f, 0.25f, 0.75f},
+        {1.0f, 0.0f, 0.0f, 0.5f, 1.0f},
+    };
+    const int index = static_cast<int>(d) - 1;
+    // An unknown preset is kept as the difficulty and changes nothing else.
+    if (index < 0 || index >= static_cast<int>(std::size(kPresets))) return;
+    const Preset& p = kPresets[index];
+    accelerationSensitivity = p.gain;
+    brakeSensitivity = p.gain;
+    accelerationWander = p.wanderHi > p.wanderLo ? engine::Random::Range(p.wanderLo, p.wanderHi) : p.wanderLo;
+    nitroProbability = engine::Random::Range(p.nitroLo, p.nitroHi);
 }
 
 void OpponentControl::RandomizeAIBehaviour() {
@@ -269,6 +267,10 @@ engine::Routine OpponentControl::ReverseSteps() {
 
 void OpponentControl::RespawnRacer() {
     stuckTimer = 0;
+    // Back on the route and facing along it: a reverse still running would back the car off
+    // the respawn point, and the stuck timer running meanwhile would soon send it back again.
+    reverse = false;
+    reverseTimer = 0;
     RaceManager* race = RaceManager::instance.get();
     if (race && stats) race->RespawnRacer(&gameObject(), stats->lastPassedNode.get(), kRespawnGhostSeconds);
 }
@@ -344,7 +346,9 @@ void OpponentControl::ContactWith(engine::GameObject& other) {
 }
 
 void OpponentControl::OnTriggerEnter(engine::Collider& other) {
-    if (enabled() && other.gameObject().CompareTag("NitroTrigger")) EnterNitroZone();
+    // The draw is taken even for a switched-off driver (the burst refuses itself), so that the
+    // random stream does not depend on who is driving.
+    if (other.gameObject().CompareTag("NitroTrigger")) EnterNitroZone();
 }
 
 // The brake-zone flag follows the car even while the driver is switched off, so that it is

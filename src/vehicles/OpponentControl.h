@@ -118,7 +118,7 @@ public:
     void SensorHit(int ray, engine::GameObject& hit);
     // A bump into another racer ahead starts an overtake.
     void ContactWith(engine::GameObject& other);
-    // True when the draw started a nitro burst.
+    // Draws against nitroProbability; true when the draw called for a burst (UseNitro(5)).
     bool EnterNitroZone();
     void StayInVolume(engine::GameObject& volume);
     void LeaveVolume(engine::GameObject& volume);

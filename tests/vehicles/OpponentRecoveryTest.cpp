@@ -104,7 +104,7 @@ TEST(OpponentRecovery, SweepRestartsOvertake) {
 
 // A slow car with nothing in front never reverses and is put back on the route after
 // respawnTime seconds; with something in front it reverses after 3 s, for about 3 s, again
-// each time it is still slow afterwards, and is respawned at 10 s all the same.
+// each time it is still slow afterwards, and is respawned at 10 s all the same, out of reverse.
 TEST(OpponentRecovery, ReverseAndRespawnTiming) {
     for (bool blocked : {false, true}) {
         OpponentWorld w;
@@ -125,6 +125,8 @@ TEST(OpponentRecovery, ReverseAndRespawnTiming) {
         EXPECT_EQ(reverseStarts, expected);
         EXPECT_EQ(respawnedAt, 80);
         EXPECT_EQ(ai.transform().position(), w.node->transform().position() + Vector3(0, 0.1f, 0));
+        EXPECT_FALSE(ai.reverse) << "a respawn ends the reverse that was running";
+        EXPECT_EQ(ai.reverseTimer, 0);
         EXPECT_NEAR(ai.stuckTimer, 4 * OpponentWorld::kFrame, 1e-6f) << "restarted at the respawn";
     }
 }

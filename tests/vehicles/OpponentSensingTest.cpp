@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/carpackage/CarController.h"
+#include "platform/physics/PhysicsTypes.h"
 #include "race/Brakezone.h"
 #include "vehicles/OpponentWorld.h"
 
@@ -196,4 +197,23 @@ TEST(OpponentSensing, NitroProbability) {
         EXPECT_GE(fired, c.lo);
         EXPECT_LE(fired, c.hi);
     }
+}
+
+// A switched-off driver (the player's car between AI spells) starts no overtake from a bump,
+// but still takes its nitro-zone draw, so that the random stream does not depend on who drives.
+TEST(OpponentSensing, SwitchedOffDriver) {
+    OpponentWorld w;
+    OpponentControl& ai = w.Driver();
+    ai.SetEnabled(false);
+    engine::Collision bump;
+    bump.gameObject = &w.Racer(Vector3(0, 0, 3)).transform().root().gameObject();
+    ai.OnCollisionEnter(bump);
+    EXPECT_EQ(ai.aiState, AiState::FollowingPath);
+    EXPECT_FALSE(ai.overtakeTarget);
+
+    engine::GameObject& zone = w.Wall(Vector3(0, 1, 30), Vector3(4, 2, 4));
+    zone.tag = "NitroTrigger";
+    const engine::Random::State before = engine::Random::GetState();
+    ai.OnTriggerEnter(*zone.GetComponent<engine::BoxCollider>());
+    EXPECT_NE(engine::Random::GetState(), before);
 }

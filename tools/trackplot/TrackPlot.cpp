@@ -82,11 +82,13 @@ void Legend(Canvas& c, glm::vec2 at) {
     const Item items[] = {{kRoute, "race route + nodes"}, {kTimeCheck, "time checkpoint"}, {kSpeedTrap, "speed trap"},
                           {kBrake, "brake zone (km/h)"}, {kNitro, "nitro zone"}, {kPickup, "nitro pickup"},
                           {kRespawn, "respawn point"}, {kCamera, "camera spot"}, {kWhite, "grid slot"}};
-    float x = at.x;
+    float x = at.x, y = at.y;
     for (const Item& i : items) {
-        c.Rect({x, at.y}, {x + 14, at.y + 14}, i.colour);
-        c.Text({x + 20, at.y + 1}, i.label, 1.6f, kWhite);
-        x += 30 + c.TextWidth(i.label, 1.6f);
+        const float width = 30 + c.TextWidth(i.label, 1.6f);
+        if (x + width > static_cast<float>(c.width())) { x = at.x; y += 18; }
+        c.Rect({x, y}, {x + 14, y + 14}, i.colour);
+        c.Text({x + 20, y + 1}, i.label, 1.6f, kWhite);
+        x += width;
     }
 }
 
@@ -111,7 +113,7 @@ std::string TableRow(const TrackModel& m) {
 
 Canvas PlotTrack(const TrackModel& m, int size) {
     const int mapHeight = size;
-    const int bandHeight = 260;
+    const int bandHeight = 280;
     const TrackTheme& theme = m.layout.theme;
     Canvas c(size, mapHeight + bandHeight, FromColor(theme.ground, 0.8f));
 
@@ -266,9 +268,9 @@ Canvas PlotTrack(const TrackModel& m, int size) {
                               Format("   hairpins %.0f", m.analysis.HairpinCount()) + Format("   chicanes %.0f", m.analysis.ChicaneCount()) +
                               Format("   elevation %.1f m", m.ElevationRange()) + Format("   banking %.0f deg", m.MaxBanking()) +
                               Format("   reference lap %.1f s", m.analysis.lapTime);
-    c.Text({16, 42}, facts, 1.8f, kWhite);
+    c.Text({16, 42}, facts, 1.6f, kWhite);
     Legend(c, {16, static_cast<float>(mapHeight) + 8});
-    Profile(c, m, {0, static_cast<float>(mapHeight) + 32}, {static_cast<float>(size), static_cast<float>(mapHeight + bandHeight)});
+    Profile(c, m, {0, static_cast<float>(mapHeight) + 50}, {static_cast<float>(size), static_cast<float>(mapHeight + bandHeight)});
     return c;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/carpackage/AIWaypointsContainer.h"
 #include "platform/carpackage/CarController.h"
 #include "platform/core/Transform.h"
+#include "platform/core/World.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -19,6 +20,28 @@ float BearingDegrees(const Transform& from, Vector3 target) {
 }
 
 } // namespace
+
+float CarAIController::ObstacleLimit(const CarController& car, Vector3 target) const {
+    const Transform& self = car.transform();
+    PhysicsWorld& physics = PhysicsWorld::Of(*car.gameObject().world());
+    float limit = Mathf::Infinity;
+    // Rays from the middle and both sides of the car, straight on and halfway toward the
+    // waypoint, so that a bend does not hide what stands in the road. Only bodies count: the
+    // road itself may rise into a ray.
+    const Vector3 middle = self.position() + self.up() * 0.6f;
+    Vector3 toTarget = Vec::Normalized(Vec::ProjectOnPlane(target - middle, self.up()));
+    if (Vec::Dot(toTarget, self.forward()) <= 0) toTarget = self.forward();
+    for (const Vector3 ray : {self.forward(), Vec::Normalized(self.forward() + toTarget)})
+        for (const float side : {0.0f, -0.8f, 0.8f}) {
+            const Vector3 origin = middle + self.right() * side;
+            RaycastHit hit;
+            if (!physics.RaycastBody(origin, ray, hit, obstacleDistance, car.rigid())) continue;
+            // The speed from which a firm stop (5 m/s^2) ends a few metres short of it.
+            const float room = std::max(hit.distance - 6.0f, 0.0f);
+            limit = std::min(limit, std::sqrt(2 * 5.0f * room) * 3.6f);
+        }
+    return limit;
+}
 
 void CarAIController::Awake() {
     car_ = GetComponent<CarController>();
@@ -45,27 +68,10 @@ void CarAIController::FixedUpdate() {
     const float bend = std::max(std::fabs(bearing), std::fabs(BearingDegrees(self, next)) * 0.5f);
     float wanted = std::min(maximumSpeed, car->maxspeed) * Mathf::Lerp(1.0f, 0.4f, bend / 90.0f);
 
-    if (stopForObstacles) {
-        // Rays from the middle and both sides of the car, straight on and halfway toward the
-        // waypoint, so that a bend does not hide what stands in the road. The nearest other body
-        // on each counts; the road itself may rise into a ray and is passed over.
-        const Vector3 middle = self.position() + self.up() * 0.6f;
-        Vector3 toTarget = Vec::Normalized(Vec::ProjectOnPlane(target - middle, self.up()));
-        if (Vec::Dot(toTarget, self.forward()) <= 0) toTarget = self.forward();
-        for (const Vector3 ray : {self.forward(), Vec::Normalized(self.forward() + toTarget)})
-            for (const float side : {0.0f, -0.8f, 0.8f}) {
-                const Vector3 origin = middle + self.right() * side;
-                for (const RaycastHit& hit : Physics::RaycastAll(origin, ray, obstacleDistance, Layers::AllLayers,
-                                                                 QueryTriggerInteraction::Ignore)) {
-                    const Rigidbody* other = hit.rigidbody();
-                    if (!other || other == car->rigid()) continue;
-                    // The speed from which a firm stop (5 m/s^2) ends a few metres short of it.
-                    const float room = std::max(hit.distance - 6.0f, 0.0f);
-                    wanted = std::min(wanted, std::sqrt(2 * 5.0f * room) * 3.6f);
-                    break;
-                }
-            }
-    }
+    // What stands ahead is looked for five times a second; the limit holds in between.
+    if (!stopForObstacles) obstacleLimit_ = Mathf::Infinity;
+    else if (steps_++ % 5 == 0) obstacleLimit_ = ObstacleLimit(*car, target);
+    wanted = std::min(wanted, obstacleLimit_);
 
     const float error = wanted - car->speed;
     car->throttleInput = Mathf::Clamp01(error / 10.0f);

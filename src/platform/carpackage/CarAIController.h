@@ -3,6 +3,7 @@
 // moderate speed, slows for corners and for anything close ahead. Without a container it
 // writes nothing (a racer's own driver feeds the car then).
 #include "platform/core/Component.h"
+#include "platform/core/Mathf.h"
 #include "platform/core/Object.h"
 
 namespace engine {
@@ -24,7 +25,12 @@ public:
     void FixedUpdate() override;
 
 private:
+    // The speed (km/h) from which the car can still stop short of the nearest body ahead.
+    float ObstacleLimit(const CarController& car, Vector3 target) const;
+
     Ref<CarController> car_;
+    float obstacleLimit_ = Mathf::Infinity;
+    long long steps_ = 0;
 };
 
 } // namespace engine

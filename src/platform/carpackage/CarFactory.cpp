@@ -111,6 +111,71 @@ CarSpec Fast() {
     return s;
 }
 
+// Short and nimble, all four wheels driven: the grip car of the garage.
+CarSpec Rally() {
+    CarSpec s;
+    s.name = "Rally";
+    s.mass = 1180;
+    s.bodySize = {1.78f, 1.2f, 4.1f};
+    s.bodyBottom = 0.3f;
+    s.comHeight = 0.5f;
+    s.wheelbase = 2.5f;
+    s.track = 1.55f;
+    s.wheelRadius = 0.33f;
+    s.suspensionDistance = 0.24f;
+    s.spring = 30000;
+    s.damper = 3600;
+    s.frontGrip = 1.12f;
+    s.rearGrip = 1.12f;
+    s.forwardGrip = 1.08f;
+    s.maxspeed = 200;
+    s.maxEngineTorque = 340;
+    s.maxEngineRPM = 7200;
+    s.gearRatios = {3.4f, 2.3f, 1.7f, 1.33f, 1.08f, 0.9f};
+    s.driveType = CarDriveType::AWD;
+    s.steerAngle = 40;
+    s.highspeedsteerAngle = 10;
+    s.brakeTorque = 2000;
+    s.dragCoefficient = 0.42f;
+    s.downforce = 0.35f;
+    s.antiRollFront = 9000;
+    s.antiRollRear = 7000;
+    return s;
+}
+
+// Big engine, rear drive and a tail that wants to step out.
+CarSpec Muscle() {
+    CarSpec s;
+    s.name = "Muscle";
+    s.mass = 1550;
+    s.bodySize = {1.95f, 1.15f, 4.7f};
+    s.bodyBottom = 0.22f;
+    s.comHeight = 0.5f;
+    s.comForward = 0.1f;
+    s.wheelbase = 2.8f;
+    s.track = 1.62f;
+    s.wheelRadius = 0.35f;
+    s.wheelMass = 24;
+    s.suspensionDistance = 0.2f;
+    s.spring = 40000;
+    s.damper = 4400;
+    s.frontGrip = 0.98f;
+    s.rearGrip = 0.98f;
+    s.maxspeed = 240;
+    s.maxEngineTorque = 620;
+    s.maxEngineRPM = 6400;
+    s.gearRatios = {3.0f, 2.0f, 1.5f, 1.2f, 1.0f, 0.82f};
+    s.driveType = CarDriveType::RWD;
+    s.steerAngle = 35;
+    s.highspeedsteerAngle = 8;
+    s.brakeTorque = 2400;
+    s.dragCoefficient = 0.45f;
+    s.downforce = 0.3f;
+    s.antiRollFront = 12000;
+    s.antiRollRear = 6000;
+    return s;
+}
+
 GameObject& Child(GameObject& parent, const std::string& name, Vector3 localPosition) {
     GameObject& child = parent.AddChild(std::make_unique<GameObject>(name));
     child.transform().SetLocalPosition(localPosition);
@@ -120,12 +185,13 @@ GameObject& Child(GameObject& parent, const std::string& name, Vector3 localPosi
 } // namespace
 
 const CarSpec& StockCar(CarKind kind) {
-    static const CarSpec specs[] = {Light(), Balanced(), Heavy(), Fast()};
+    static const CarSpec specs[] = {Light(), Balanced(), Heavy(), Fast(), Rally(), Muscle()};
     return specs[static_cast<int>(kind)];
 }
 
 const std::vector<CarKind>& StockCarKinds() {
-    static const std::vector<CarKind> kinds{CarKind::Light, CarKind::Balanced, CarKind::Heavy, CarKind::Fast};
+    static const std::vector<CarKind> kinds{CarKind::Light, CarKind::Balanced, CarKind::Heavy,
+                                            CarKind::Fast,  CarKind::Rally,    CarKind::Muscle};
     return kinds;
 }
 

@@ -15,7 +15,7 @@ namespace engine {
 class GameObject;
 class World;
 
-enum class CarKind { Light = 0, Balanced = 1, Heavy = 2, Fast = 3 };
+enum class CarKind { Light = 0, Balanced = 1, Heavy = 2, Fast = 3, Rally = 4, Muscle = 5 };
 
 struct CarSpec {
     std::string name;

@@ -59,6 +59,7 @@ struct WheelState {
 struct ColliderEntry {
     Collider* collider = nullptr;
     WheelCollider* wheel = nullptr; // wheels have no shape
+    const GameObject* parent = nullptr; // the collider object's parent when last attached
     BodyEntry* body = nullptr;      // the body it moves with, or null when static
     int childIndex = -1;            // index in the body's compound
     int layer = 0;
@@ -176,6 +177,8 @@ struct RayFilter {
     int wheelLayer = 0;
     // Only colliders that never move (the sweeps of fast bodies).
     bool staticOnly = false;
+    // Only colliders of bodies (sensors looking for other cars).
+    bool bodiesOnly = false;
 };
 
 struct RayResult {

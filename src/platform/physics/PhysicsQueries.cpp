@@ -36,6 +36,7 @@ struct GameRay final : btCollisionWorld::RayResultCallback {
         if (!t.solid || (t.trigger && !filter.hitTriggers)) return false;
         if (filter.ignoreBody && t.body == filter.ignoreBody) return false;
         if (filter.staticOnly && t.moving) return false;
+        if (filter.bodiesOnly && !(t.body && !t.collider)) return false;
         return (t.layers & filter.layerMask) != 0;
     }
 
@@ -240,6 +241,22 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 directi
     for (const RayResult& r : all) hits.push_back(ToHit(r, maxDistance));
     std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return hits;
+}
+
+bool PhysicsWorld::RaycastBody(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
+                               const Rigidbody* ignore) {
+    Vector3 unit;
+    if (!PrepareRay(direction, maxDistance, unit)) return false;
+    impl_->SyncForQuery();
+    RayFilter filter;
+    filter.hitTriggers = false;
+    filter.bodiesOnly = true;
+    filter.ignoreBody = ignore ? impl_->FindEntry(*ignore) : nullptr;
+    RayResult r;
+    const btVector3 from = ToBt(origin), to = ToBt(origin + unit * maxDistance);
+    if (!CastRay(impl_->dynamics, from, to, filter, r)) return false;
+    hit = ToHit(r, maxDistance);
+    return true;
 }
 
 bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, std::uint32_t layerMask,

@@ -171,17 +171,23 @@ void PhysicsWorldImpl::RemoveBody(Rigidbody& rb) {
 void PhysicsWorldImpl::RemoveCollider(Collider& c) {
     ColliderEntry* e = c.entry_;
     if (!e) return;
-    if (BodyEntry* b = e->body) {
-        // The compound must not keep a shape that is about to go.
-        if (e->shape && !e->trigger && !e->wheel) b->compound->removeChildShape(e->shape.get());
-        b->dirty = true;
-    }
+    Detach(*e);
     RemoveObject(*e);
     contacts.Forget(c);
-    if (e->wheel) e->wheel->state().body = nullptr;
     c.entry_ = nullptr;
     structureChanged = true;
     colliders.erase(std::find_if(colliders.begin(), colliders.end(), [&](auto& p) { return p.get() == e; }));
+}
+
+void PhysicsWorldImpl::Detach(ColliderEntry& e) {
+    BodyEntry* b = e.body;
+    if (!b) return;
+    // Neither the compound nor the body's lists may keep a collider that leaves it.
+    if (e.shape && !e.trigger && !e.wheel) b->compound->removeChildShape(e.shape.get());
+    for (auto* list : {&b->children, &b->triggers, &b->wheels}) std::erase(*list, &e);
+    b->dirty = true;
+    e.body = nullptr;
+    if (e.wheel) e.wheel->state().body = nullptr;
 }
 
 void PhysicsWorldImpl::Reattach() {
@@ -191,15 +197,11 @@ void PhysicsWorldImpl::Reattach() {
         for (GameObject* o = &e->collider->gameObject(); o && !owner; o = o->parent())
             if (auto* rb = o->GetComponent<Rigidbody>()) owner = rb->entry_;
         if (owner == e->body) continue;
-        if (e->body) {
-            if (e->shape && !e->trigger && !e->wheel) e->body->compound->removeChildShape(e->shape.get());
-            e->body->dirty = true;
-        }
+        Detach(*e);
         RemoveObject(*e);
         contacts.Forget(*e->collider);
         e->body = owner;
         e->needsBuild = true;
-        if (e->wheel) e->wheel->state().body = nullptr;
         if (owner) owner->dirty = true;
         else if (e->wheel)
             Log::Warning("Wheel collider on '" + e->collider->gameObject().Path() + "' has no rigidbody to carry");
@@ -208,6 +210,10 @@ void PhysicsWorldImpl::Reattach() {
 
 void PhysicsWorldImpl::CheckCollider(ColliderEntry& e) {
     Collider& c = *e.collider;
+    if (c.gameObject().parent() != e.parent) {
+        e.parent = c.gameObject().parent();
+        reattach = true;
+    }
     const bool trigger = !e.wheel && c.isTrigger;
     const Collider::ShapeKey key = c.Key();
     if (trigger != e.trigger || !SameKey(key, e.key)) {
@@ -433,6 +439,11 @@ void PhysicsWorldImpl::Sync() {
     structureChanged = false;
     if (reattach) Reattach();
     for (auto& e : colliders) CheckCollider(*e);
+    // A collider moved to another parent may now belong to another body.
+    if (reattach) {
+        Reattach();
+        for (auto& e : colliders) CheckCollider(*e);
+    }
     for (auto& b : bodies) SyncBody(*b);
 }
 
@@ -567,6 +578,7 @@ void PhysicsWorld::Add(Collider& c) {
     auto e = std::make_unique<ColliderEntry>();
     e->collider = &c;
     e->wheel = dynamic_cast<WheelCollider*>(&c);
+    e->parent = c.gameObject().parent();
     e->layer = c.gameObject().layer;
     e->trigger = !e->wheel && c.isTrigger;
     e->key = c.Key();

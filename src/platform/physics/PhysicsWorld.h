@@ -46,6 +46,10 @@ public:
     std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, std::uint32_t layerMask,
                                        QueryTriggerInteraction triggers);
 
+    // The nearest hit on a collider of a body other than `ignore` (static scenery and triggers
+    // are passed over): what a car's sensor looks for.
+    bool RaycastBody(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, const Rigidbody* ignore);
+
     long long stepCount() const;
     int bodyCount() const;
     int colliderCount() const;

@@ -52,6 +52,7 @@ struct PhysicsWorldImpl {
 
 private:
     void Reattach();
+    void Detach(ColliderEntry& e);
     void CheckCollider(ColliderEntry& e);
     void BuildStatic(ColliderEntry& e);
     void Rebuild(BodyEntry& b);

@@ -130,6 +130,29 @@ TEST_F(ContactsTest, ColliderDisabledDuringACallbackLeavesWithoutAnExitAndReturn
     EXPECT_EQ(volume.heard, (std::vector<std::string>{"TriggerEnter Cube", "TriggerEnter Cube"}));
 }
 
+TEST_F(ContactsTest, TriggersCarriedByBodiesSurviveBeingRemovedAndMovedBetweenBodies) {
+    // A trigger on its own body's object, destroyed with it (a pickup that falls).
+    GameObject& pickup = Box("Pickup", {0, 0, 20}, {1, 1, 1}, true);
+    pickup.GetComponent<BoxCollider>()->isTrigger = true;
+    Steps(2);
+    Destroy(&pickup);
+    Steps(2);
+    // A trigger handed from one body to another (a sensor re-mounted).
+    GameObject& first = Box("First", {0, 0, 0}, {1, 1, 1}, true);
+    GameObject& second = Box("Second", {10, 0, 0}, {1, 1, 1}, true);
+    for (GameObject* b : {&first, &second}) b->GetComponent<Rigidbody>()->useGravity = false;
+    GameObject& sensor = world.CreateGameObject("Sensor", &first.transform());
+    sensor.AddComponent<BoxCollider>().isTrigger = true;
+    Listener& post = Box("Post", {0, 0, 5}, {1, 4, 1}).AddComponent<Listener>();
+    Steps(2);
+    sensor.transform().SetParent(&second.transform(), false);
+    Steps(2);
+    second.GetComponent<Rigidbody>()->SetPosition(Vector3(0, 0, 5)); // onto the post
+    Steps(3);
+    EXPECT_EQ(Count(post.heard, "TriggerEnter Sensor"), 1);
+    EXPECT_EQ(sensor.GetComponent<Collider>()->attachedRigidbody(), second.GetComponent<Rigidbody>());
+}
+
 TEST_F(ContactsTest, BouncinessAndFrictionCombineFromTheMaterials) {
     PhysicMaterial rubber;
     rubber.name = "Rubber";

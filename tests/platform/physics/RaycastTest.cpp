@@ -93,6 +93,18 @@ TEST_F(RaycastTest, HitsOnABodyNameTheColliderThatWasHitAndSeeMovesAfterTheStep)
     EXPECT_TRUE(Physics::Raycast(Vector3(-2, 10, 1), Vec::down, hit));
 }
 
+TEST_F(RaycastTest, BodyRaysPassOverSceneryTriggersAndTheCaster) {
+    GameObject& self = Box("Self", {0, 0, 0}, {1, 1, 1}, true);
+    Box("Wall", {0, 0, 5}, {4, 4, 1});
+    Box("Zone", {0, 0, 7}, {4, 4, 1}, true).GetComponent<BoxCollider>()->isTrigger = true;
+    GameObject& other = Box("Other", {0, 0, 10}, {1, 1, 1}, true);
+    RaycastHit hit;
+    ASSERT_TRUE(physics().RaycastBody(Vector3(0), Vec::forward, hit, 20, self.GetComponent<Rigidbody>()));
+    EXPECT_EQ(hit.rigidbody(), other.GetComponent<Rigidbody>());
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+    EXPECT_FALSE(physics().RaycastBody(Vector3(0), Vec::forward, hit, 9, self.GetComponent<Rigidbody>()));
+}
+
 TEST_F(RaycastTest, VeryLargeGroundIsNeverMissed) {
     Box("Land", {0, -0.5f, 0}, {20000, 1, 20000});
     int misses = 0;
