@@ -11,6 +11,7 @@
 #include "app/ProfileCommand.h"
 #include "app/ProfileValues.h"
 #include "app/RaceReport.h"
+#include "app/ResultsTable.h"
 #include "app/RunReport.h"
 #include "app/WindowedRun.h"
 #include "platform/core/Log.h"
@@ -24,11 +25,32 @@ namespace {
 bool DisplayAvailable() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (w && *w);
+    // A chosen video driver (offscreen for scripted screenshots) is a display too.
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return (x && *x) || (w && *w) || (driver && *driver);
 }
 
 std::uint64_t TimeSeed() {
     return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+// A race of computer drivers on a profile of its own, with its result printed as a table.
+int RunDemoRace(Options options, std::uint64_t seed, RunReport& report) {
+    auto demoProfile = engine::PreferenceStore::OpenInMemory();
+    engine::PlayerPrefs::Use(demoProfile.get());
+    engine::PlayerPrefs::SetString("Race_Type", "Circuit");
+    engine::PlayerPrefs::SetInt("Race_Laps", 1);
+    engine::PlayerPrefs::SetInt("Opponents_Count", kDemoRacers);
+    std::string error;
+    for (auto& [key, text] : options.sets)
+        if (auto value = ParseProfileValue(key, text, error)) StoreProfileValue(key, *value);
+    options.headless = true;
+    options.player = Options::Driver::Ai;
+    if (!options.maxSeconds) options.maxSeconds = kDemoSeconds;
+    nlohmann::ordered_json result;
+    const int status = RunHeadless(options, seed, report, &result);
+    PrintResults(result, std::cout);
+    return status;
 }
 
 } // namespace
@@ -65,12 +87,8 @@ int Main(int argc, char** argv) {
     std::optional<int> status;
     if (playing) {
         if (DisplayAvailable()) status = RunWindowed(options, seed);
-        else std::cout << "No display found: running the headless demo instead (--headless asks for it directly)." << std::endl;
-        if (!status) {
-            options.headless = true;
-            if (!options.maxSeconds) options.maxSeconds = kDemoSeconds;
-            if (!options.reportPath) options.reportPath = "-";
-        }
+        else std::cout << "No display found: running a headless demo race instead (--headless asks for it directly)." << std::endl;
+        if (!status) status = RunDemoRace(options, seed, report);
     }
     if (!status) status = RunHeadless(options, seed, report);
     engine::PlayerPrefs::Use(nullptr);

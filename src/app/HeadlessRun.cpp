@@ -11,7 +11,7 @@
 
 namespace tolvex::app {
 
-int RunHeadless(const Options& options, std::uint64_t seed, RunReport& report) {
+int RunHeadless(const Options& options, std::uint64_t seed, RunReport& report, nlohmann::ordered_json* built) {
     engine::World world;
     InstallEngineModules(world);
     // Headless input reads no device: only the script, when there is one, presses keys.
@@ -47,10 +47,9 @@ int RunHeadless(const Options& options, std::uint64_t seed, RunReport& report) {
     }
     const double simulated = static_cast<double>(frame) * kHeadlessFrameSeconds;
 
-    if (options.reportPath) {
-        const auto built = report.Build(world.activeSceneName(), seed, simulated);
-        if (!RunReport::Write(built, *options.reportPath)) return 1;
-    }
+    const auto result = report.Build(world.activeSceneName(), seed, simulated);
+    if (built) *built = result;
+    if (options.reportPath && !RunReport::Write(result, *options.reportPath)) return 1;
     return 0;
 }
 

@@ -6,17 +6,21 @@
 
 namespace tolvex::app {
 
-// The scene a run starts in when no --scene is given.
-inline constexpr const char* kStartScene = "Start";
-// Simulated seconds of the demo that a play run without a display falls back to.
-inline constexpr double kDemoSeconds = 60.0;
+// The scene a run starts in when no --scene is given: the first race, until the menus exist.
+inline constexpr const char* kStartScene = "Environment-1";
+// The demo race that a play run without a display falls back to: computer drivers in every car,
+// one lap, on a profile of its own so that the player's career is never touched.
+inline constexpr double kDemoSeconds = 300.0;
+inline constexpr int kDemoRacers = 6;
 // A headless run without --max-seconds stops after this much simulated time.
 inline constexpr double kDefaultHeadlessSeconds = 600.0;
 // Virtual frame time of headless runs.
 inline constexpr double kHeadlessFrameSeconds = 1.0 / 60.0;
 
 // Loads the first scene and runs frames of fixed virtual time, never sleeping, until the game
-// quits or the time limit is reached; then writes the report. Returns the exit status.
-int RunHeadless(const Options& options, std::uint64_t seed, RunReport& report);
+// quits or the time limit is reached; then writes the report (and hands it to `built` when
+// given). Returns the exit status.
+int RunHeadless(const Options& options, std::uint64_t seed, RunReport& report,
+                nlohmann::ordered_json* built = nullptr);
 
 } // namespace tolvex::app
