@@ -35,8 +35,9 @@ def one_run(binary, scene, cars, seconds, seed, folder):
     subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
     used = cpu_seconds() - before
     with open(report) as f:
-        simulated = json.load(f)["simulatedSeconds"]
-    return simulated, used
+        r = json.load(f)
+    # The grid may hold fewer cars than asked for: the figures are per car that raced.
+    return r["simulatedSeconds"], used, len(r.get("racers", []))
 
 
 def main():
@@ -48,18 +49,18 @@ def main():
     ap.add_argument("--repeat", type=int, default=3, help="runs per size; the fastest counts")
     args = ap.parse_args()
 
-    print("| cars | simulated s | CPU s | x real time | CPU ms per car per simulated s |")
-    print("|---|---|---|---|---|")
+    print("| cars asked | cars raced | simulated s | CPU s | x real time | CPU ms per car per simulated s |")
+    print("|---|---|---|---|---|---|")
     with tempfile.TemporaryDirectory() as folder:
         for cars in (int(c) for c in args.cars.split(",")):
             best = None
             for seed in range(1, args.repeat + 1):
-                simulated, used = one_run(args.binary, args.scene, cars, args.seconds, seed, folder)
-                if best is None or used < best[1]:
-                    best = (simulated, used)
-            simulated, used = best
-            print(f"| {cars} | {simulated:.0f} | {used:.2f} | {simulated / used:.0f} | "
-                  f"{1000 * used / simulated / cars:.3f} |")
+                run = one_run(args.binary, args.scene, cars, args.seconds, seed, folder)
+                if best is None or run[1] < best[1]:
+                    best = run
+            simulated, used, raced = best
+            print(f"| {cars} | {raced} | {simulated:.0f} | {used:.2f} | {simulated / used:.0f} | "
+                  f"{1000 * used / simulated / max(1, raced):.3f} |")
     return 0
 
 
