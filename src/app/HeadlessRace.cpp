@@ -30,10 +30,7 @@ void HeadlessRace::AfterFrame() {
     if (race->raceCompleted) {
         if (sinceEnd_ < 0) sinceEnd_ = 0;
         sinceEnd_ += engine::Time::unscaledDeltaTime();
-        bool everyoneDone = true;
-        for (const Tolvex::Statistics* s : Tolvex::RaceManager::Racers())
-            everyoneDone = everyoneDone && (s->finishedRace || s->knockedOut);
-        over_ = sinceEnd_ >= kStragglerSeconds || (everyoneDone && sinceEnd_ >= kAfterRaceSeconds);
+        over_ = sinceEnd_ >= kStragglerSeconds || (watch_.EveryoneDone() && sinceEnd_ >= kAfterRaceSeconds);
     }
 }
 

@@ -22,7 +22,13 @@ const RaceWatch* RaceWatch::Running() { return running; }
 void RaceWatch::Sample(float frameSeconds) {
     const Tolvex::RaceManager* race = Tolvex::RaceManager::instance.get();
     if (!race || !race->raceStarted) return;
-    for (Tolvex::Statistics* s : Tolvex::RaceManager::Racers()) {
+    if (!listed_) {
+        for (Tolvex::Statistics* s : Tolvex::RaceManager::Racers()) racers_.emplace_back(s);
+        listed_ = true;
+    }
+    for (const auto& racer : racers_) {
+        Tolvex::Statistics* s = racer.get();
+        if (!s) continue;
         Figures& f = figures_[s];
         // A finished or knocked-out racer no longer races for places or time.
         if (s->finishedRace || s->knockedOut) {
@@ -38,6 +44,13 @@ void RaceWatch::Sample(float frameSeconds) {
         if (f.lastRank > 0 && s->rank > 0 && s->rank < f.lastRank) f.overtakes += f.lastRank - s->rank;
         if (s->rank > 0) f.lastRank = s->rank;
     }
+}
+
+bool RaceWatch::EveryoneDone() const {
+    if (!listed_) return false;
+    for (const auto& racer : racers_)
+        if (racer && !racer->finishedRace && !racer->knockedOut) return false;
+    return true;
 }
 
 const RaceWatch::Figures* RaceWatch::Find(const Tolvex::Statistics& racer) const {

@@ -2,6 +2,9 @@
 // Figures of a headless race that no race component keeps: each racer's longest spell of
 // crawling after the start and how many places it gained. The report reads them per racer.
 #include <unordered_map>
+#include <vector>
+
+#include "platform/core/Object.h"
 
 namespace Tolvex {
 class Statistics;
@@ -28,12 +31,18 @@ public:
 
     // Once per frame, after the frame has run.
     void Sample(float frameSeconds);
+    // Every racer of the grid has finished or been knocked out (false before the start).
+    bool EveryoneDone() const;
     // Null for a racer never sampled.
     const Figures* Find(const Tolvex::Statistics& racer) const;
     // The watch of the run in progress, if any.
     static const RaceWatch* Running();
 
 private:
+    // Taken once at the start: finding the racers among all objects every frame would cost
+    // more than the drivers' sensors.
+    std::vector<engine::Ref<Tolvex::Statistics>> racers_;
+    bool listed_ = false;
     std::unordered_map<const Tolvex::Statistics*, Figures> figures_;
 };
 

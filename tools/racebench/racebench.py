@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""Whole-process race speed: simulated race seconds per CPU second of the real binary.
+
+Runs `tolvex --headless --player ai` on one core (taskset) for a fixed stretch of simulated
+time with 8, 32 and 100 racers, and prints the speed-up over real time and the CPU cost per car
+per simulated second. CPU time is the process's own (user + system), so a busy machine changes
+the figures little; loading the scene is included, as a player's run includes it.
+
+    tools/racebench/racebench.py [--binary build/release/tolvex] [--scene Environment-1]
+                                 [--seconds 120] [--cars 8,32,100] [--repeat 3]
+"""
+import argparse
+import json
+import os
+import resource
+import shutil
+import subprocess
+import sys
+import tempfile
+
+
+def cpu_seconds():
+    u = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return u.ru_utime + u.ru_stime
+
+
+def one_run(binary, scene, cars, seconds, seed, folder):
+    report = os.path.join(folder, f"r{cars}.json")
+    cmd = [binary, "--headless", "--scene", scene, "--player", "ai", "--set", "Race_Type=Circuit",
+           "--set", "Race_Laps=3", "--set", f"Opponents_Count={cars}", "--seed", str(seed),
+           "--max-seconds", str(seconds), "--profile", os.path.join(folder, f"p{cars}-{seed}.db"), "--report", report]
+    if shutil.which("taskset"):
+        cmd = ["taskset", "-c", "0"] + cmd
+    before = cpu_seconds()
+    subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    used = cpu_seconds() - before
+    with open(report) as f:
+        r = json.load(f)
+    # The grid may hold fewer cars than asked for: the figures are per car that raced.
+    return r["simulatedSeconds"], used, len(r.get("racers", []))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--binary", default="build/release/tolvex")
+    ap.add_argument("--scene", default="Environment-1")
+    ap.add_argument("--seconds", type=float, default=120)
+    ap.add_argument("--cars", default="8,32,100")
+    ap.add_argument("--repeat", type=int, default=3, help="runs per size; the fastest counts")
+    args = ap.parse_args()
+
+    print("| cars asked | cars raced | simulated s | CPU s | x real time | CPU ms per car per simulated s |")
+    print("|---|---|---|---|---|---|")
+    with tempfile.TemporaryDirectory() as folder:
+        for cars in (int(c) for c in args.cars.split(",")):
+            best = None
+            for seed in range(1, args.repeat + 1):
+                run = one_run(args.binary, args.scene, cars, args.seconds, seed, folder)
+                if best is None or run[1] < best[1]:
+                    best = run
+            simulated, used, raced = best
+            print(f"| {cars} | {raced} | {simulated:.0f} | {used:.2f} | {simulated / used:.0f} | "
+                  f"{1000 * used / simulated / max(1, raced):.3f} |")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
