@@ -1,5 +1,7 @@
 #include "platform/carpackage/CarFactory.h"
 
+#include <algorithm>
+
 #include "platform/carpackage/CarLight.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
@@ -213,15 +215,19 @@ GameObject& Drawn(GameObject& parent, const std::string& name, Vector3 localPosi
     return part;
 }
 
-// `body` sits at the middle of the body's collider box. The lower body fills its width and
-// length; the cabin sits on it a little behind the middle, wrapped in a dark band of windows
-// that stands just proud of it so that it reads from every side.
+float TyreWidth(const CarSpec& s) { return 0.7f * s.wheelRadius; }
+
+// `body` sits at the middle of the body's collider box. The lower body runs its full length but
+// is a little narrower than the wheels, so that the tyres show from behind and from the side;
+// the cabin sits on it a little behind the middle, wrapped in a dark band of windows that stands
+// just proud of it so that it reads from every side.
 void AddBodyModel(GameObject& body, const CarSpec& s) {
     const Vector3 size = s.bodySize;
     auto paint = Paint(s.name + " Paint", s.paint, 0.6f);
+    const float lowerWidth = std::min(size.x, s.track + 0.35f * TyreWidth(s));
     const float lowerHeight = 0.55f * size.y, cabinHeight = 0.45f * size.y;
-    Drawn(body, "Lower Body", Vector3(0, -0.5f * size.y + 0.5f * lowerHeight, 0), BoxMesh(Vector3(size.x, lowerHeight, size.z)), paint);
-    const Vector3 cabin(0.84f * size.x, cabinHeight, 0.48f * size.z);
+    Drawn(body, "Lower Body", Vector3(0, -0.5f * size.y + 0.5f * lowerHeight, 0), BoxMesh(Vector3(lowerWidth, lowerHeight, size.z)), paint);
+    const Vector3 cabin(0.86f * lowerWidth, cabinHeight, 0.48f * size.z);
     const Vector3 cabinAt(0, -0.5f * size.y + lowerHeight + 0.5f * cabinHeight, -0.06f * size.z);
     Drawn(body, "Cabin", cabinAt, BoxMesh(cabin), paint);
     Drawn(body, "Windows", cabinAt + Vector3(0, 0.08f * cabinHeight, 0),
@@ -231,7 +237,7 @@ void AddBodyModel(GameObject& body, const CarSpec& s) {
 // A tyre round the wheel's axle (x), with a pale hub and a dark spoke across it that show the
 // wheel turning.
 void AddWheelModel(GameObject& model, const CarSpec& s) {
-    const float r = s.wheelRadius, width = 0.7f * s.wheelRadius;
+    const float r = s.wheelRadius, width = TyreWidth(s);
     model.AddComponent<MeshFilter>().sharedMesh = CylinderMesh(r, width);
     model.AddComponent<MeshRenderer>().SetSharedMaterial(Paint("Car Tyre", {0.06f, 0.06f, 0.06f, 1}, 0.1f));
     Drawn(model, "Hub", Vector3(0), CylinderMesh(0.55f * r, width + 0.02f), Paint("Wheel Hub", {0.72f, 0.72f, 0.74f, 1}, 0.7f));
