@@ -25,7 +25,9 @@ namespace {
 bool DisplayAvailable() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (w && *w);
+    // A chosen video driver (offscreen for scripted screenshots) is a display too.
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return (x && *x) || (w && *w) || (driver && *driver);
 }
 
 std::uint64_t TimeSeed() {

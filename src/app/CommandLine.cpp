@@ -44,6 +44,10 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
         ->check(CLI::PositiveNumber);
     app.add_option("--report", o.reportPath, "Write the run's JSON report to FILE at the end ('-' for standard output)")
         ->type_name("FILE");
+    app.add_option("--screenshot", o.screenshotPath, "Save a PNG of the window to FILE (windowed runs)")->type_name("FILE");
+    app.add_option("--screenshot-at", o.screenshotAt, "Take the --screenshot after this many seconds (default: the first frame)")
+        ->type_name("SECONDS")
+        ->check(CLI::NonNegativeNumber);
     std::string player;
     app.add_option("--player", player,
                    "Who drives the player's car: idle (nobody, the default), ai (the opponents' driver) or "

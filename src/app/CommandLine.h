@@ -18,6 +18,9 @@ struct Options {
     std::vector<std::pair<std::string, std::string>> sets; // --set KEY=VALUE, in order
     std::optional<double> maxSeconds;
     std::optional<std::string> reportPath; // "-" for standard output
+    // Windowed runs: save the frame drawn once `screenshotAt` seconds of real time have passed.
+    std::optional<std::string> screenshotPath;
+    double screenshotAt = 0.0;
     // Who drives the player's car in a headless run: nobody (idle), the same computer driver
     // as the opponents (ai), or timed keys and axes from a file (script:FILE).
     enum class Driver { Idle, Ai, Script } player = Driver::Idle;

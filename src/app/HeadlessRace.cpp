@@ -26,10 +26,14 @@ void HeadlessRace::AfterFrame() {
                 handedOver_ = true;
             }
     }
+    watch_.Sample(engine::Time::deltaTime());
     if (race->raceCompleted) {
         if (sinceEnd_ < 0) sinceEnd_ = 0;
         sinceEnd_ += engine::Time::unscaledDeltaTime();
-        over_ = sinceEnd_ >= kAfterRaceSeconds;
+        bool everyoneDone = true;
+        for (const Tolvex::Statistics* s : Tolvex::RaceManager::Racers())
+            everyoneDone = everyoneDone && (s->finishedRace || s->knockedOut);
+        over_ = sinceEnd_ >= kStragglerSeconds || (everyoneDone && sinceEnd_ >= kAfterRaceSeconds);
     }
 }
 

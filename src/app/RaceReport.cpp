@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/RaceWatch.h"
 #include "presentation/RaceUI.h"
 #include "race/DriftPointController.h"
 #include "race/ProgressTracker.h"
@@ -43,10 +44,17 @@ Json Racer(const Tolvex::Statistics& s) {
     r["knockedOut"] = s.knockedOut;
     r["bestLapTime"] = s.bestLapTime;
     r["totalRaceTime"] = s.totalRaceTime;
+    r["totalRaceSeconds"] = s._totalTimeCounter;
     r["raceCompletion"] = tracker ? tracker->raceCompletion : 0.0f;
     r["respawns"] = s.respawns;
     r["speedRecord"] = s.speedRecord;
     r["driftPoints"] = drift ? drift->totalDriftPoints : 0.0f;
+    // Only a headless run watches these; elsewhere the racer has no such figures.
+    if (const RaceWatch* watch = RaceWatch::Running())
+        if (const RaceWatch::Figures* f = watch->Find(s)) {
+            r["longestSlowSeconds"] = f->longestSlowSeconds;
+            r["overtakes"] = f->overtakes;
+        }
     return r;
 }
 

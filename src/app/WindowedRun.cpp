@@ -31,6 +31,7 @@ std::optional<int> RunWindowed(const Options& options, std::uint64_t) {
     InstallEngineModules(world);
     world.AddModule(std::make_unique<engine::AudioModule>());
     auto& renderer = world.AddModule(std::make_unique<engine::Renderer>(window.get()));
+    bool screenshotPending = options.screenshotPath.has_value();
 
     const std::string first = options.scene.value_or(kStartScene);
     if (!LoadFirstScene(world, first)) return 1;
@@ -42,10 +43,13 @@ std::optional<int> RunWindowed(const Options& options, std::uint64_t) {
         const auto now = Clock::now();
         const double dt = std::chrono::duration<double>(now - last).count();
         last = now;
+        // F11 (full screen) and F12 / Print Screen (screenshot) are the window's own: the input
+        // module hands it every event.
         world.Frame(dt);
-        if (engine::Input::GetKeyDown(engine::KeyCode::F11)) window->ToggleFullScreen();
-        if (engine::Input::GetKeyDown(engine::KeyCode::F12) || engine::Input::GetKeyDown(engine::KeyCode::Print))
-            renderer.RequestScreenshot();
+        if (screenshotPending && world.time().unscaledTime >= options.screenshotAt) {
+            renderer.RequestScreenshot(*options.screenshotPath); // saved with the next frame
+            screenshotPending = false;
+        }
         if (stopAt > 0 && world.time().unscaledTime >= stopAt) break;
     }
     return 0;

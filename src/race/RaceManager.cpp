@@ -17,6 +17,7 @@
 #include "race/DataLoader.h"
 #include "race/DriftPointController.h"
 #include "race/Hierarchy.h"
+#include "race/ProgressTracker.h"
 #include "race/RacerBody.h"
 #include "race/RankManager.h"
 #include "race/Statistics.h"
@@ -285,6 +286,14 @@ void RaceManager::RespawnRacer(engine::GameObject* racer, engine::GameObject* no
     if (Statistics* stats = racer->GetComponent<Statistics>()) ++stats->respawns;
     RacerBody::Stop(*racer);
     racer->transform().SetPositionAndRotation(node->transform().position() + engine::Vector3(0, 0.1f, 0), node->transform().rotation());
+    // The jump is no driving: read as speed by the progress tracker it would throw the route
+    // target far ahead (across the infield, into a wall), and the driver, standing on the route
+    // now, has not been stuck since.
+    if (auto* tracker = racer->GetComponent<ProgressTracker>()) {
+        tracker->lastPosition = racer->transform().position();
+        tracker->speed = 0;
+    }
+    if (auto* driver = racer->GetComponent<OpponentControl>()) driver->stuckTimer = 0;
     ChangeLayer(*racer, "IgnoreCollision");
     StartCoroutine(RespawnSequence(racer, ignoreCollisionTime));
 }

@@ -78,6 +78,9 @@ TEST(HeadlessRaceRun, CountdownAndRaceReport) {
     for (auto& racer : report["racers"]) {
         players += racer["player"].get<bool>();
         EXPECT_FALSE(racer["name"].get<std::string>().empty());
+        // These cars have no engine: they crawl from the start to the end of the run.
+        EXPECT_GT(racer["longestSlowSeconds"].get<double>(), 3.0);
+        EXPECT_TRUE(racer["overtakes"].is_number_integer());
     }
     EXPECT_EQ(players, 1);
 }

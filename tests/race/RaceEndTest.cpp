@@ -5,6 +5,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "race/RaceTrack.h"
+#include "vehicles/OpponentControl.h"
 
 using Manager::DataManager;
 using Tolvex::RaceManager;
@@ -161,6 +162,23 @@ TEST_F(RaceEnd, LapKnockoutTakesOutTheLastPlace) {
     EXPECT_EQ(hud->failTitle->text, "KNOCKED OUT");
     EXPECT_EQ(hud->failReason->text, "You were knocked out of the race.");
     EXPECT_EQ(ranks->currentRacers, 2);
+}
+
+// Regression: the respawn's jump was read as speed, so the route target flew far ahead and a
+// respawned driver steered at it through the infield; its stuck time carried over as well.
+TEST_F(RaceEnd, RespawnIsNoSpeedAndNoStuckTime) {
+    MakeRoute(Rectangle(100, 100, 25));
+    MakeRace();
+    Statistics& car = AddRacer("Ai", 80);
+    auto& driver = car.gameObject().AddComponent<Tolvex::OpponentControl>();
+    Frames(1);
+    race->raceStarted = true;
+    auto* tracker = car.GetComponent<Tolvex::ProgressTracker>();
+    driver.stuckTimer = 8;
+    race->RespawnRacer(&car.gameObject(), &route->transform().GetChild(0)->gameObject(), 0);
+    EXPECT_EQ(driver.stuckTimer, 0);
+    Frames(1);
+    EXPECT_LT(tracker->speed, 1.0f);
 }
 
 TEST_F(RaceEnd, RespawnRequestsBeforeTheStartAreIgnored) {

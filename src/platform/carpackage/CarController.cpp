@@ -102,12 +102,13 @@ CarController::Pedals CarController::ReadPedals() {
     if (!canControl) return {0, 0, 0, 1, 1};
     if (!externalController)
         if (CarInputProvider* provider = CarPlayerInput::Provider()) {
-            CarInputs in{throttleInput, brakeInput, steerInput, handbrakeInput};
+            CarInputs in{throttleInput, brakeInput, steerInput, handbrakeInput, boostInput};
             provider->ReadInputs(*this, in);
             throttleInput = in.throttle;
             brakeInput = in.brake;
             steerInput = in.steer;
             handbrakeInput = in.handbrake;
+            boostInput = in.boost;
         }
     return {Clean(throttleInput, 0, 1), Clean(brakeInput, 0, 1), Clean(steerInput, -1, 1), Clean(handbrakeInput, 0, 1),
             std::isfinite(boostInput) ? std::max(boostInput, 1.0f) : 1.0f};

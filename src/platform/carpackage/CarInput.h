@@ -12,6 +12,7 @@ struct CarInputs {
     float brake = 0;     // 0..1
     float steer = 0;     // -1 (left) .. 1 (right)
     float handbrake = 0; // 0..1
+    float boost = 1;     // 1 idle; above 1 multiplies the engine torque while nitro lasts
 };
 
 class CarInputProvider {

@@ -42,7 +42,7 @@ std::shared_ptr<FontAtlas> FontAtlas::Load(const std::string& path, float pixelH
     auto atlas = std::make_shared<FontAtlas>();
     atlas->pixelHeight_ = pixelHeight;
     atlas->atlasWidth_ = 1024;
-    atlas->atlasHeight_ = 512;
+    atlas->atlasHeight_ = 1024;
     std::vector<unsigned char> coverage(static_cast<std::size_t>(atlas->atlasWidth_) * atlas->atlasHeight_);
     std::vector<stbtt_packedchar> packed(kCount);
     stbtt_pack_context pack;
@@ -50,7 +50,8 @@ std::shared_ptr<FontAtlas> FontAtlas::Load(const std::string& path, float pixelH
         error = "font atlas cannot be made";
         return nullptr;
     }
-    stbtt_PackSetOversampling(&pack, 2, 2);
+    // Horizontal oversampling keeps small text crisp along the line without doubling the atlas.
+    stbtt_PackSetOversampling(&pack, 2, 1);
     const int ok = stbtt_PackFontRange(&pack, raw, 0, pixelHeight, kFirst, kCount, packed.data());
     stbtt_PackEnd(&pack);
     if (!ok) {
@@ -115,6 +116,30 @@ std::u32string DecodeUtf8(std::string_view text) {
         }
         out.push_back(valid ? cp : U'\uFFFD');
         i += valid ? length : 1;
+    }
+    return out;
+}
+
+std::string SanitizeUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char32_t cp : DecodeUtf8(text)) {
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = U'\uFFFD';
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
     }
     return out;
 }

@@ -44,5 +44,7 @@ private:
 
 // UTF-8 to code points; invalid bytes become U+FFFD.
 std::u32string DecodeUtf8(std::string_view text);
+// The same text with every invalid byte replaced by U+FFFD, safe for any text drawer.
+std::string SanitizeUtf8(std::string_view text);
 
 } // namespace engine

@@ -4,6 +4,10 @@
 
 #include <epoxy/gl.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace engine {
 
 std::vector<std::uint8_t> ReadBoundFramebuffer(int width, int height) {
@@ -26,5 +30,13 @@ void ApplyTextureSampling(FilterMode filter, TextureWrapMode wrap, bool mipmaps)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, w);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, w);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+DriverDrawScope::DriverDrawScope() { __lsan_disable(); }
+DriverDrawScope::~DriverDrawScope() { __lsan_enable(); }
+#else
+DriverDrawScope::DriverDrawScope() = default;
+DriverDrawScope::~DriverDrawScope() = default;
+#endif
 
 } // namespace engine

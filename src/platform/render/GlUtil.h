@@ -13,4 +13,15 @@ std::vector<std::uint8_t> ReadBoundFramebuffer(int width, int height);
 // Filtering and wrapping of the bound 2D texture.
 void ApplyTextureSampling(FilterMode filter, TextureWrapMode wrap, bool mipmaps);
 
+// Held around GL draw calls. Mesa (22.3) keeps two blocks from a context's first draw past the
+// context's end; in sanitizer builds the leak checker looks away while the driver draws, so that
+// it keeps watching the game's own memory. Nothing in other builds.
+class DriverDrawScope {
+public:
+    DriverDrawScope();
+    ~DriverDrawScope();
+    DriverDrawScope(const DriverDrawScope&) = delete;
+    DriverDrawScope& operator=(const DriverDrawScope&) = delete;
+};
+
 } // namespace engine

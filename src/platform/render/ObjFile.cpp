@@ -11,7 +11,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 
 namespace engine {
@@ -34,6 +33,16 @@ public:
 private:
     std::string_view rest_;
 };
+
+// Appended piece by piece: GCC 12 warns falsely about `"..." + std::string(view)` here.
+std::string Quoted(std::string_view s) {
+    std::string q;
+    q.reserve(s.size() + 2);
+    q += '"';
+    q.append(s);
+    q += '"';
+    return q;
+}
 
 bool ToFloat(std::string_view s, float& out) {
     auto r = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -81,7 +90,7 @@ std::shared_ptr<Mesh> ObjFile::Parse(const std::string& text, const std::string&
             if (args.size() < need) return fail("too few numbers");
             float f[6] = {0, 0, 0, 1, 1, 1};
             for (std::size_t i = 0; i < args.size() && i < 6; ++i)
-                if (!ToFloat(args[i], f[i])) return fail("\"" + std::string(args[i]) + "\" is not a number");
+                if (!ToFloat(args[i], f[i])) return fail(Quoted(args[i]) + " is not a number");
             if (key == "v") {
                 positions.emplace_back(f[0], f[1], f[2]);
                 const bool coloured = args.size() >= 6;
@@ -106,11 +115,11 @@ std::shared_ptr<Mesh> ObjFile::Parse(const std::string& text, const std::string&
                     start = slash + 1;
                 }
                 if (!ToIndex(parts[0], static_cast<long>(positions.size()), vi))
-                    return fail("corner \"" + std::string(corner) + "\" names no position");
+                    return fail("corner " + Quoted(corner) + " names no position");
                 if (count > 1 && !parts[1].empty() && !ToIndex(parts[1], static_cast<long>(uvs.size()), ti))
-                    return fail("corner \"" + std::string(corner) + "\" names no texture coordinate");
+                    return fail("corner " + Quoted(corner) + " names no texture coordinate");
                 if (count > 2 && !parts[2].empty() && !ToIndex(parts[2], static_cast<long>(normals.size()), ni))
-                    return fail("corner \"" + std::string(corner) + "\" names no normal");
+                    return fail("corner " + Quoted(corner) + " names no normal");
                 usesUv = usesUv || ti >= 0;
                 usesNormals = usesNormals || ni >= 0;
                 auto [it, added] = corners.try_emplace({vi, ti, ni}, static_cast<std::uint32_t>(mesh->vertices.size()));
@@ -142,28 +151,23 @@ std::shared_ptr<Mesh> ObjFile::Parse(const std::string& text, const std::string&
     return mesh;
 }
 
-std::shared_ptr<Mesh> ObjFile::LoadAsset(const std::string& relativePath) {
-    static std::unordered_map<std::string, std::weak_ptr<Mesh>> loaded;
-    if (auto existing = loaded[relativePath].lock()) return existing;
+std::shared_ptr<Mesh> ObjFile::LoadAsset(const std::string& relativePath, std::string& error) {
     if (!Resources::IsSafeName(relativePath)) {
-        Log::Error("Mesh name \"" + relativePath + "\" refused: it must be a relative path inside the assets folder");
+        error = "mesh \"" + relativePath + "\" must be a relative path inside the assets folder";
         return nullptr;
     }
-    const auto path = std::filesystem::path(Resources::AssetRoot()) / relativePath;
+    static std::unordered_map<std::string, std::weak_ptr<Mesh>> loaded;
+    const std::string path = (std::filesystem::path(Resources::AssetRoot()) / relativePath).string();
+    if (auto existing = loaded[path].lock()) return existing;
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        Log::Error("Mesh file " + path.string() + " cannot be read");
+        error = "mesh file " + relativePath + " cannot be read";
         return nullptr;
     }
     std::ostringstream text;
     text << file.rdbuf();
-    std::string error;
     auto mesh = Parse(text.str(), relativePath, error);
-    if (!mesh) {
-        Log::Error("Mesh file " + error);
-        return nullptr;
-    }
-    loaded[relativePath] = mesh;
+    if (mesh) loaded[path] = mesh;
     return mesh;
 }
 

@@ -14,9 +14,9 @@ class ObjFile {
 public:
     // Null with `error` naming the line when the text is not a mesh this reader takes.
     static std::shared_ptr<Mesh> Parse(const std::string& text, const std::string& label, std::string& error);
-    // A file under the asset root ("meshes/car.obj"), loaded once and shared; logs one error and
-    // gives null when it cannot be read.
-    static std::shared_ptr<Mesh> LoadAsset(const std::string& relativePath);
+    // A file under the asset root ("meshes/car.obj"), loaded once and shared while in use; null
+    // with `error` set when it cannot be read or leaves the assets folder.
+    static std::shared_ptr<Mesh> LoadAsset(const std::string& relativePath, std::string& error);
     // Text that Parse reads back into the same mesh (one "usemtl" per sub-mesh).
     static std::string Write(const Mesh& mesh);
 };

@@ -1,12 +1,8 @@
 #include "platform/render/RenderFieldCodecs.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <unordered_map>
 
-#include "platform/core/Resources.h"
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/ObjFile.h"
 #include "platform/render/Texture2D.h"
@@ -40,35 +36,17 @@ void OnlyKeys(const Json& object, std::initializer_list<const char*> keys, const
             throw FieldError(std::string("unknown ") + what + " key \"" + it.key() + "\"");
 }
 
-std::string AssetPath(const std::string& relative, const char* what) {
-    if (!Resources::IsSafeName(relative))
-        throw FieldError(std::string(what) + " \"" + relative + "\" must be a relative path inside the assets folder");
-    return (std::filesystem::path(Resources::AssetRoot()) / relative).string();
-}
-
 std::shared_ptr<Mesh> ObjMesh(const std::string& relative) {
-    static std::unordered_map<std::string, std::weak_ptr<Mesh>> loaded;
-    if (auto m = loaded[relative].lock()) return m;
-    const std::string path = AssetPath(relative, "mesh");
     std::string error;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw FieldError("mesh file " + relative + " cannot be read");
-    std::ostringstream text;
-    text << file.rdbuf();
-    auto mesh = ObjFile::Parse(text.str(), relative, error);
+    auto mesh = ObjFile::LoadAsset(relative, error);
     if (!mesh) throw FieldError(error);
-    loaded[relative] = mesh;
     return mesh;
 }
 
 std::shared_ptr<Texture> ImageTexture(const std::string& relative) {
-    static std::unordered_map<std::string, std::weak_ptr<Texture2D>> loaded;
-    if (auto t = loaded[relative].lock()) return t;
     std::string error;
-    auto t = Texture2D::Load(AssetPath(relative, "image"), error);
+    auto t = Texture2D::LoadAsset(relative, error);
     if (!t) throw FieldError(error);
-    t->name = relative;
-    loaded[relative] = t;
     return t;
 }
 
@@ -164,7 +142,9 @@ void FieldCodec<std::shared_ptr<RenderTexture>>::Read(const Json& v, std::shared
         const int w = Member(v, "width", 256), h = Member(v, "height", 256), depth = Member(v, "depth", 24);
         if (w < 1 || h < 1 || w > 8192 || h > 8192) throw FieldError("a render texture is 1 to 8192 pixels on a side");
         out = name.empty() ? std::make_shared<RenderTexture>(w, h, depth) : RenderTexture::Named(name, w, h, depth);
-        out->SetSize(w, h);
+        // A texture named again without a size (a material sampling the minimap) keeps its size.
+        if (v.contains("width") || v.contains("height"))
+            out->SetSize(v.contains("width") ? w : out->width(), v.contains("height") ? h : out->height());
     } else {
         throw FieldError("expected a render texture, found " + JsonKind(v));
     }

@@ -134,6 +134,7 @@ void Renderer::Render(World& world) {
     auto overlays = overlays_;
     for (auto& [id, draw] : overlays) draw();
 
+    if (window_ && window_->ConsumeScreenshotKey()) RequestScreenshot();
     if (screenshotRequested_) SaveScreenshot();
     lastStats_ = stats_;
     if (window_ && swapBuffers) window_->Swap();
@@ -236,6 +237,7 @@ bool Renderer::DrawShadows(const Light& sun, const glm::mat4& view, const glm::m
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     const Planes planes = FrustumPlanes(lightViewProjection);
+    DriverDrawScope drawing;
     for (MeshRenderer* r : world->FindObjectsOfType<MeshRenderer>()) {
         if (!r->enabled() || !r->castShadows) continue;
         const MeshFilter* filter = r->GetComponent<MeshFilter>();
@@ -253,7 +255,8 @@ bool Renderer::DrawShadows(const Light& sun, const glm::mat4& view, const glm::m
 
 void Renderer::DrawSky(const glm::mat4& view, const glm::mat4& projection, const Light* sun) {
     const RenderSettings& settings = RenderSettings::Active();
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
@@ -266,7 +269,10 @@ void Renderer::DrawSky(const glm::mat4& view, const glm::mat4& projection, const
     sky_.Set("uSunColor", sun ? Vector3(sun->color) * sun->intensity : Vector3(0.0f));
     sky_.Set("uSunGlow", settings.sunGlow);
     glBindVertexArray(skyVao_.id);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    {
+        DriverDrawScope drawing;
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
     glDepthMask(GL_TRUE);
 }
 
@@ -309,6 +315,7 @@ void Renderer::DrawItems(std::vector<Item>& items, bool transparent, const Light
         glDisable(GL_BLEND);
     }
     ApplyCulling();
+    DriverDrawScope drawing;
     for (Item* item : list) {
         if (item->sub.indexCount == 0 || !item->mesh->Bind()) continue;
         const Material& m = *item->material;
@@ -368,9 +375,8 @@ void Renderer::RenderCamera(Camera& camera) {
         glEnable(GL_SCISSOR_TEST);
         glDepthMask(GL_TRUE);
         switch (camera.clearFlags) {
-        case CameraClearFlags::Skybox:
+        case CameraClearFlags::Skybox: // the sky fills what the opaque surfaces leave
             glClear(GL_DEPTH_BUFFER_BIT);
-            DrawSky(view, projection, sun);
             break;
         case CameraClearFlags::SolidColor:
             glClearColor(camera.backgroundColor.x, camera.backgroundColor.y, camera.backgroundColor.z, camera.backgroundColor.w);
@@ -383,6 +389,7 @@ void Renderer::RenderCamera(Camera& camera) {
             break;
         }
         DrawItems(items, false, sun, shadows);
+        if (camera.clearFlags == CameraClearFlags::Skybox) DrawSky(view, projection, sun);
         DrawItems(items, true, sun, shadows);
         glDisable(GL_SCISSOR_TEST);
         ++stats_.cameras;

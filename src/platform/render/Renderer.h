@@ -5,8 +5,8 @@
 //
 // For each camera: the "about to draw" hooks run, the visible renderers are gathered (layer mask,
 // view frustum) and OnWillRenderObject runs on every component of their objects, then the sun's
-// shadow map is drawn, the target cleared (sky, solid colour or depth only) and opaque surfaces
-// drawn near to far, then transparent ones far to near.
+// shadow map is drawn, the target cleared (solid colour or depth only), opaque surfaces drawn
+// near to far, the sky behind them (for skybox cameras), then transparent surfaces far to near.
 #include <functional>
 #include <map>
 #include <memory>
@@ -52,7 +52,8 @@ public:
     // Present the frame at the end of Render (off for tests that read the back buffer later).
     bool swapBuffers = true;
     float shadowDistance = 80.0f;
-    int shadowResolution = 2048;
+    // 1024 keeps software GL near 45 fps at 720p with shadows; 2048 costs it about 15 ms a frame.
+    int shadowResolution = 1024;
     // 0 draws without shadows (mirror views turn it down for their extra pass).
     int pixelLightCount = 4;
     // Mirrored views flip the winding of every triangle.

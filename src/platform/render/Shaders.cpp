@@ -20,7 +20,7 @@ out vec2 vUv;
 out vec4 vColor;
 out vec4 vLight;
 out vec4 vClip;
-out float vDistance;
+out vec3 vView;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vec3 normal = normalize(mat3(uNormalMatrix) * aNormal);
@@ -31,7 +31,7 @@ void main() {
     // Looking the shadow up a little off the surface keeps flat ground free of acne.
     vLight = uLightViewProjection * vec4(world.xyz + normal * uShadowNormalOffset, 1.0);
     vec4 view = uView * world;
-    vDistance = length(view.xyz);
+    vView = view.xyz;
     gl_Position = uProjection * view;
     vClip = gl_Position;
 }
@@ -44,7 +44,8 @@ in vec2 vUv;
 in vec4 vColor;
 in vec4 vLight;
 in vec4 vClip;
-in float vDistance;
+// The view-space position interpolates exactly; its length would not across a large triangle.
+in vec3 vView;
 uniform vec4 uColor;
 uniform sampler2D uMainTex;
 uniform int uHasTexture;
@@ -72,18 +73,25 @@ float Shadow() {
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float ref = p.z - uShadowBias;
     if (uSoftShadows == 0) return texture(uShadowMap, vec3(p.xy, ref));
+    // Each lookup already blends 2x2 texels (linear comparison), so four lookups half a texel
+    // apart cover a 3x3 area.
     float sum = 0.0;
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x)
-            sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, ref));
-    return sum / 9.0;
+    sum += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, ref));
+    sum += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, ref));
+    sum += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, ref));
+    sum += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, ref));
+    return sum * 0.25;
 }
+
+// A planar reflection is drawn from the mirrored viewpoint with the same projection, so the
+// picture lines up with the screen.
+vec3 Reflection() { return texture(uReflectionTex, vClip.xy / vClip.w * 0.5 + 0.5).rgb; }
 
 void main() {
     vec4 base = uColor * vColor;
     if (uHasTexture == 1) base *= texture(uMainTex, vUv);
     if (uUnlit == 1) {
-        fragColor = base;
+        fragColor = vec4(uReflection > 0.0 ? mix(base.rgb, Reflection(), uReflection) : base.rgb, base.a);
         return;
     }
     vec3 n = normalize(vNormal);
@@ -96,11 +104,9 @@ void main() {
     vec3 halfway = normalize(toLight + toEye);
     float specular = diffuse > 0.0 ? pow(max(dot(n, halfway), 0.0), mix(8.0, 96.0, uSmoothness)) * uSmoothness : 0.0;
     vec3 rgb = base.rgb * (uAmbient + uLightColor * diffuse * lit) + uLightColor * specular * lit * 0.5;
-    if (uReflection > 0.0) {
-        vec2 screen = vClip.xy / vClip.w * 0.5 + 0.5;
-        rgb = mix(rgb, texture(uReflectionTex, screen).rgb, uReflection);
-    }
+    if (uReflection > 0.0) rgb = mix(rgb, Reflection(), uReflection);
     if (uFogMode != 0) {
+        float vDistance = length(vView);
         float f;
         if (uFogMode == 1) f = clamp((uFogParams.y - vDistance) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, 1.0);
         else if (uFogMode == 2) f = exp(-uFogParams.z * vDistance);
@@ -122,14 +128,15 @@ const char* const kShadowFragment = R"(#version 330 core
 void main() {}
 )";
 
-// One triangle over the whole viewport; the fragment finds its view ray from the inverse view
+// One triangle over the whole viewport at the far plane, drawn after the opaque surfaces so that
+// only uncovered pixels pay for it; the fragment finds its view ray from the inverse view
 // projection, so mirrored and oblique views see the sky they should.
 const char* const kSkyVertex = R"(#version 330 core
 out vec2 vNdc;
 void main() {
     vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
     vNdc = p;
-    gl_Position = vec4(p, 0.0, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 

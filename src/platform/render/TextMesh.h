@@ -9,11 +9,9 @@
 #include "platform/core/Mathf.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/TextAnchor.h"
 
 namespace engine {
-
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
-enum class TextAlignment { Left, Center, Right };
 
 class TextMesh final : public Component {
 public:

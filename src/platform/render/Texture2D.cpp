@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <unordered_map>
 
 #include <epoxy/gl.h>
 #include <stb_image.h>
 
-#include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/render/GlUtil.h"
 
@@ -59,14 +59,19 @@ std::shared_ptr<Texture2D> Texture2D::Load(const std::string& path, std::string&
     return t;
 }
 
-std::shared_ptr<Texture2D> Texture2D::LoadAsset(const std::string& relativePath) {
+std::shared_ptr<Texture2D> Texture2D::LoadAsset(const std::string& relativePath, std::string& error) {
     if (!Resources::IsSafeName(relativePath)) {
-        Log::Error("Image name \"" + relativePath + "\" refused: it must be a relative path inside the assets folder");
+        error = "image \"" + relativePath + "\" must be a relative path inside the assets folder";
         return nullptr;
     }
-    std::string error;
-    auto t = Load((std::filesystem::path(Resources::AssetRoot()) / relativePath).string(), error);
-    if (!t) Log::Error(error);
+    static std::unordered_map<std::string, std::weak_ptr<Texture2D>> loaded;
+    const std::string path = (std::filesystem::path(Resources::AssetRoot()) / relativePath).string();
+    if (auto existing = loaded[path].lock()) return existing;
+    auto t = Load(path, error);
+    if (t) {
+        t->name = relativePath;
+        loaded[path] = t;
+    }
     return t;
 }
 

@@ -24,9 +24,9 @@ public:
                                                  std::string& error);
     // A PNG (or any format the image reader knows) from a file path.
     static std::shared_ptr<Texture2D> Load(const std::string& path, std::string& error);
-    // An image under the asset root ("textures/road.png"); refuses names that leave it. Logs one
-    // error and gives null when it cannot be read.
-    static std::shared_ptr<Texture2D> LoadAsset(const std::string& relativePath);
+    // An image under the asset root ("textures/road.png"), loaded once and shared while in use;
+    // null with `error` set when it cannot be read or leaves the assets folder.
+    static std::shared_ptr<Texture2D> LoadAsset(const std::string& relativePath, std::string& error);
 
     int width() const override { return width_; }
     int height() const override { return height_; }

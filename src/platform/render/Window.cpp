@@ -8,9 +8,18 @@
 #include "platform/render/GpuContext.h"
 #include "platform/render/Screen.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace engine {
 
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string& error) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Mesa's EGL start-up keeps a block for the life of the process that the leak checker
+    // cannot see a pointer to; it is the driver's, not the game's.
+    __lsan::ScopedDisabler driverStartUp;
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no video: ") + SDL_GetError();
         return nullptr;
@@ -76,7 +85,9 @@ void Window::HandleEvent(const SDL_Event& event) {
             closeRequested_ = true;
         break;
     case SDL_KEYDOWN:
-        if (event.key.keysym.sym == SDLK_F11 && !event.key.repeat) ToggleFullScreen();
+        if (event.key.repeat) break;
+        if (event.key.keysym.sym == SDLK_F11) ToggleFullScreen();
+        else if (event.key.keysym.sym == SDLK_F12 || event.key.keysym.sym == SDLK_PRINTSCREEN) screenshotKey_ = true;
         break;
     default:
         break;

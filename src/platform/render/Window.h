@@ -33,7 +33,8 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Window events and F11; everything else is left to the input module.
+    // Window events, F11 (full screen) and F12 / Print Screen (screenshot); everything else is
+    // left to the input module.
     void HandleEvent(const SDL_Event& event);
     // Polls and handles every queued event (for runs without the input module).
     void PumpEvents();
@@ -42,6 +43,12 @@ public:
     void SetFullScreen(bool on);
     bool fullScreen() const { return fullScreen_; }
     bool closeRequested() const { return closeRequested_; }
+    // True once per press of F12 or Print Screen (the renderer asks each frame).
+    bool ConsumeScreenshotKey() {
+        const bool pressed = screenshotKey_;
+        screenshotKey_ = false;
+        return pressed;
+    }
     void ClearCloseRequest() { closeRequested_ = false; }
 
     // Drawable size in pixels.
@@ -64,6 +71,7 @@ private:
     int height_ = 0;
     bool fullScreen_ = false;
     bool closeRequested_ = false;
+    bool screenshotKey_ = false;
 };
 
 } // namespace engine

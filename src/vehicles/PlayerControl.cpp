@@ -1,0 +1,164 @@
+#include "vehicles/PlayerControl.h"
+
+#include <algorithm>
+
+#include "platform/core/Log.h"
+#include "platform/core/Mathf.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/prefs/PlayerPrefs.h"
+#include "race/RaceManager.h"
+#include "race/Statistics.h"
+#include "vehicles/InputManager.h"
+#include "vehicles/MobileControlManager.h"
+
+namespace Tolvex {
+
+using engine::Input;
+namespace Mathf = engine::Mathf;
+
+namespace {
+
+// Reversing faster than this turns the chase camera round.
+constexpr float kReverseLookSpeed = -2.0f;
+
+} // namespace
+
+void PlayerControl::Start() {
+    if (!InputManager::instance) {
+        engine::Log::Error("No Input Manager Found! Please Create an Input Manager by going to Window/Tolvex/RaceComponents");
+        SetEnabled(false);
+        return;
+    }
+    body_ = GetComponent<engine::Rigidbody>();
+    autoAcceleration = engine::PlayerPrefs::GetString("AutoAcceleration") == "True";
+    if (inputType != InputTypes::Desktop)
+        if (MobileControlManager* mobile = MobileControlManager::instance.get()) mobile->UpdateControls(*this);
+}
+
+void PlayerControl::Update() {
+    const InputManager* bindings = InputManager::instance.get();
+    if (!bindings) return;
+    cameraInput.switchCamera = false;
+    if (inputType == InputTypes::Desktop) DesktopReading(*bindings);
+    else MobileReading(*bindings);
+    if (cameraSwitchRequested_) cameraInput.switchCamera = true;
+    cameraSwitchRequested_ = false;
+}
+
+void PlayerControl::DesktopReading(const InputManager& bindings) {
+    float throttle = 0, brake = 0, steer = 0, handbrake = 0;
+    bool nitro = false, switchCamera = false, lookLeft = false, lookRight = false, lookBack = false, pause = false,
+         respawn = false;
+    float orbitX = 0, orbitY = 0;
+    if (inputController == InputController::Keyboard) {
+        const KeyboardInput& k = bindings.keyboardInput;
+        const float vertical = Input::GetAxis(k.verticalAxis);
+        throttle = Mathf::Clamp01(vertical);
+        brake = Mathf::Clamp01(-vertical);
+        steer = Mathf::Clamp(Input::GetAxis(k.horizontalAxis), -1.0f, 1.0f);
+        handbrake = Mathf::Clamp01(Input::GetAxis(k.handbrakeAxis));
+        nitro = Input::GetKey(k.nitroKey);
+        switchCamera = Input::GetKeyDown(k.switchCamera);
+        lookLeft = Input::GetKey(k.cameraLookLEFT);
+        lookRight = Input::GetKey(k.cameraLookRIGHT);
+        lookBack = Input::GetKey(k.cameraLookBACK);
+        orbitX = Input::GetAxis(k.orbitXaxis);
+        orbitY = Input::GetAxis(k.orbitYaxis);
+        pause = Input::GetKeyDown(k.pauseKey);
+        respawn = Input::GetKeyDown(k.respawnKey);
+    } else {
+        const XboxControllerInput& x = bindings.xboxControllerInput;
+        throttle = Mathf::Clamp01(Input::GetAxis(x.verticalAxis));
+        brake = Mathf::Clamp01(Input::GetAxis(x.negativeVerticalAxis));
+        steer = Mathf::Clamp(Input::GetAxis(x.horizontalAxis), -1.0f, 1.0f);
+        handbrake = Input::GetButton(x.handbrakeButton) ? 1.0f : 0.0f;
+        nitro = Input::GetButton(x.nitroButton);
+        switchCamera = Input::GetButtonDown(x.switchCamera);
+        lookLeft = Input::GetButton(x.cameraLookLEFT);
+        lookRight = Input::GetButton(x.cameraLookRIGHT);
+        lookBack = Input::GetButton(x.cameraLookBACK);
+        orbitX = Input::GetAxis(x.orbitXaxis);
+        orbitY = Input::GetAxis(x.orbitYaxis);
+        pause = Input::GetButtonDown(x.pauseButton);
+        // Held, not pressed: a stuck car keeps asking until it is free.
+        respawn = Input::GetButton(x.respawnButton);
+    }
+    if (autoAcceleration) throttle = 1;
+    SendInputs(throttle, brake, steer, handbrake, nitro);
+
+    cameraInput.switchCamera = switchCamera;
+    cameraInput.lookLeft = lookLeft;
+    cameraInput.lookRight = lookRight;
+    cameraInput.lookBack = (lookLeft && lookRight) || lookBack || LocalForwardSpeed() <= kReverseLookSpeed;
+    cameraInput.orbitX = orbitX;
+    cameraInput.orbitY = orbitY;
+
+    if (pause)
+        if (RaceManager* race = RaceManager::instance.get()) race->PauseRace();
+    if (respawn) Respawn();
+}
+
+void PlayerControl::MobileReading(const InputManager& bindings) {
+    const MobileInput& m = bindings.mobileInput;
+    float steer = 0;
+    if (mobileSteerType == MobileSteerType::TouchSteer) {
+        if (m.steerRight && m.steerLeft) steer = m.steerRight->inputValue - m.steerLeft->inputValue;
+    } else {
+        steer = Input::acceleration().x;
+    }
+    const float throttle = autoAcceleration ? 1.0f : ButtonValue(m.accelerate);
+    SendInputs(throttle, ButtonValue(m.brake), steer, ButtonValue(m.handBrake), ButtonHeld(m.nitro));
+}
+
+void PlayerControl::SendInputs(float accel, float brake, float steer, float handbrake, bool nitro) {
+    if (brake > 0) accel = 0;
+    drivingInput.motorInput = accel;
+    drivingInput.brakeInput = brake;
+    drivingInput.steerInput = steer;
+    drivingInput.handbrakeInput = handbrake;
+    drivingInput.usingNitro = nitro;
+}
+
+void PlayerControl::Respawn() {
+    RaceManager* race = RaceManager::instance.get();
+    if (!race) return;
+    const Statistics* stats = GetComponent<Statistics>();
+    race->RespawnRacer(&gameObject(), stats ? stats->lastPassedNode.get() : nullptr, 3);
+}
+
+bool PlayerControl::DetectControllerInput() const {
+    for (int i = 0; i < engine::kJoystickButtonCount; ++i)
+        if (Input::GetKey(engine::JoystickButton(i))) return true;
+    for (const char* axis :
+         {"LeftAnalogHorizontal", "LeftAnalogVertical", "Triggers", "RightAnalogHorizontal", "RightAnalogVertical"})
+        if (Input::GetAxis(axis) != 0) return true;
+    return false;
+}
+
+void PlayerControl::FixedUpdate() {
+    if (!autoDetect) return;
+    if (inputController != InputController::XboxController && DetectControllerInput()) {
+        inputController = InputController::XboxController;
+        engine::Log::Info("Switched to Controller input");
+    }
+    if (inputController == InputController::XboxController && !DetectControllerInput() && Input::anyKeyDown()) {
+        inputController = InputController::Keyboard;
+        engine::Log::Info("Switched to Keyboard input");
+    }
+}
+
+void PlayerControl::OnDisable() {
+    cameraInput.lookBack = false;
+    cameraInput.lookLeft = false;
+    cameraInput.lookRight = false;
+}
+
+float PlayerControl::LocalForwardSpeed() const {
+    const engine::Rigidbody* body = body_.get();
+    return body ? transform().InverseTransformDirection(body->velocity()).z : 0.0f;
+}
+
+} // namespace Tolvex
