@@ -7,6 +7,7 @@
 #include "presentation/CameraTarget.h"
 #include "presentation/ChildCameraPosition.h"
 #include "race/RaceManager.h"
+#include "vehicles/PlayerControl.h"
 
 namespace Tolvex {
 
@@ -27,6 +28,7 @@ void PlayerCamera::Start() {
     // A target given by the scene has its body and mounts picked up here, as a found one does.
     if (target && !_rigid) {
         _rigid = target->GetComponent<engine::Rigidbody>();
+        control_ = target->GetComponent<PlayerControl>();
         GetFixedCameraPositions();
     }
 }
@@ -34,11 +36,25 @@ void PlayerCamera::Start() {
 void PlayerCamera::Update() {
     if (!FindPlayerTarget(target)) return;
     _rigid = target->GetComponent<engine::Rigidbody>();
+    control_ = target->GetComponent<PlayerControl>();
     GetFixedCameraPositions();
+}
+
+void PlayerCamera::TakePlayerInput() {
+    const PlayerControl* control = control_.get();
+    if (!control || !control->isActiveAndEnabled()) return;
+    const PlayerCameraInput& in = control->cameraInput;
+    lookLeft = in.lookLeft;
+    lookRight = in.lookRight;
+    lookBack = in.lookBack;
+    orbitX = in.orbitX;
+    orbitY = in.orbitY;
+    if (in.switchCamera) SwitchCameras();
 }
 
 void PlayerCamera::LateUpdate() {
     if (!target) return;
+    TakePlayerInput();
     const float dt = engine::Time::deltaTime();
     switch (cameraMode) {
     case CameraMode::Chase: ChaseCamera(dt); break;

@@ -11,6 +11,8 @@
 
 namespace Tolvex {
 
+class PlayerControl;
+
 class PlayerCamera : public engine::Component {
 public:
     enum class CameraMode { Chase = 0, Fixed = 1, FirstPerson = 2 };
@@ -73,6 +75,10 @@ private:
     // The mount of `_index`, or null when the index is out of range or the mount has gone.
     engine::GameObject* CurrentMount() const;
     void ReturnToChase();
+    // The player's look, orbit and change-camera requests of this frame, when the car has them.
+    void TakePlayerInput();
+
+    engine::Ref<PlayerControl> control_;
 };
 
 } // namespace Tolvex

@@ -2,10 +2,15 @@
 // look requests, the order of the change-camera control, and the first-person orbit.
 #include <gtest/gtest.h>
 
+#include "platform/input/Input.h"
+#include "platform/input/InputModule.h"
+#include "platform/prefs/PlayerPrefs.h"
 #include "presentation/CameraManager.h"
 #include "presentation/ChildCameraPosition.h"
 #include "presentation/PlayerCamera.h"
 #include "race/RaceManager.h"
+#include "vehicles/InputManager.h"
+#include "vehicles/PlayerControl.h"
 #include "presentation/CameraWorld.h"
 
 using namespace Tolvex;
@@ -200,6 +205,51 @@ TEST(PlayerCameraClampAngle, WrapsOnceThenClamps) {
     for (const Case c : {Case{-370, -20, 30, -10}, Case{370, -20, 30, 10}, Case{45, -20, 30, 30}, Case{-45, -20, 30, -20},
                          Case{5, -20, 30, 5}})
         EXPECT_FLOAT_EQ(PlayerCamera::ClampAngle(c.angle, c.min, c.max), c.expected) << c.angle;
+}
+
+} // namespace
+
+namespace {
+
+// The player's keys reach the camera through the car's PlayerControl.
+class PlayerCameraInputTest : public PlayerCameraTest {
+protected:
+    PlayerCameraInputTest() {
+        engine::PlayerPrefs::Use(store.get());
+        engine::InputModule::Options options;
+        options.axesFile = std::string(TOLVEX_ASSETS_DIR) + "/input/axes.json";
+        world.AddModule(std::make_unique<engine::InputModule>(options));
+        world.CreateGameObject("Input").AddComponent<InputManager>();
+        PlayerControl& control = car.AddComponent<PlayerControl>();
+        control.inputType = InputTypes::Desktop;
+        control.autoDetect = false;
+    }
+    ~PlayerCameraInputTest() override { engine::PlayerPrefs::Use(nullptr); }
+
+    std::unique_ptr<engine::PreferenceStore> store = engine::PreferenceStore::OpenInMemory();
+};
+
+TEST_F(PlayerCameraInputTest, TheChangeCameraKeySwitchesOncePerPressAndLookKeysTurnTheView) {
+    Mount("Bumper", Mode::Fixed, Vector3(0, 0.5f, 2.2f));
+    auto& view = CameraWith<PlayerCamera>();
+    Frames(1);
+    for (int frame = 0; frame < 4; ++frame) {
+        engine::Input::SetScriptedKey(engine::KeyCode::V, frame < 3);
+        Frames(1);
+    }
+    EXPECT_EQ(view.cameraMode, Mode::Fixed);
+    EXPECT_EQ(view._index, 0);
+
+    view.SwitchCameras(); // back to the chase view
+    engine::Input::SetScriptedKey(engine::KeyCode::V, false);
+    const auto& keys = InputManager::instance->keyboardInput;
+    engine::Input::SetScriptedKey(keys.cameraLookBACK, true);
+    Frames(1);
+    EXPECT_TRUE(view.lookBack);
+    EXPECT_NEAR(view._wantedRotationAngle, carYaw + 180, 1e-4f);
+    engine::Input::SetScriptedKey(keys.cameraLookBACK, false);
+    Frames(1);
+    EXPECT_FALSE(view.lookBack);
 }
 
 } // namespace
