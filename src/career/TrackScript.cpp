@@ -4,6 +4,9 @@
 #include "platform/core/World.h"
 
 void TrackScript::OnEnable() {
+    // A scene without replays has no cinematic camera; the race still needs its track.
+    cinematicCamera = engine::FindObjectOfType<Tolvex::CinematicCamera>();
+    if (cinematicCamera) cinematicCamera->CameraPositionsParent = cinematicCameraContainer;
     raceManager = engine::FindObjectOfType<Tolvex::RaceManager>();
     if (!raceManager) {
         engine::Log::Warning("TrackScript on " + gameObject().Path() + ": no RaceManager in the scene to hand the track to");
@@ -13,5 +16,4 @@ void TrackScript::OnEnable() {
                                                  : engine::Ref<engine::GameObject>();
     raceManager->checkpointContainer = checkpointContainer;
     raceManager->spawnpointContainer = spawnPointContainer;
-    // The cinematic camera takes cinematicCameraContainer as its spots once it exists.
 }

@@ -1,14 +1,79 @@
 #include "presentation/PresentationRegistration.h"
 
 #include "platform/core/Registry.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/UiRegistration.h"
+#include "presentation/CameraManager.h"
+#include "presentation/ChildCameraPosition.h"
+#include "presentation/CinematicCamera.h"
+#include "presentation/MinimapFollowTarget.h"
+#include "presentation/OrbitAroundCamera.h"
+#include "presentation/PlayerCamera.h"
 #include "presentation/RaceUI.h"
+
+namespace {
+
+// The views' running state (current angles, distances, look requests, mounts found) is not
+// scene data: a copied camera starts afresh.
+void RegisterCameraTypes() {
+    using engine::Registry;
+    using namespace Tolvex;
+
+    engine::EnumNames::Declare(typeid(PlayerCamera::CameraMode), {"Chase", "Fixed", "FirstPerson"});
+    Registry::Get()
+        .Component<CameraManager>("Tolvex.CameraManager")
+        .Field("startingGridCamera", &CameraManager::startingGridCamera)
+        .Field("playerCamera", &CameraManager::playerCamera)
+        .Field("cinematicCamera", &CameraManager::cinematicCamera)
+        .Field("minimapCamera", &CameraManager::minimapCamera);
+    Registry::Get()
+        .Component<PlayerCamera>("Tolvex.PlayerCamera")
+        .Field("cameraMode", &PlayerCamera::cameraMode)
+        .Field("target", &PlayerCamera::target)
+        .Field("distance", &PlayerCamera::distance)
+        .Field("height", &PlayerCamera::height)
+        .Field("lookAtHeight", &PlayerCamera::lookAtHeight)
+        .Field("heightDamping", &PlayerCamera::heightDamping)
+        .Field("rotationDamping", &PlayerCamera::rotationDamping)
+        .Field("distanceZoomSpeed", &PlayerCamera::distanceZoomSpeed)
+        .Field("distanceMultiplier", &PlayerCamera::distanceMultiplier)
+        .Field("distanceBasedOnVelocity", &PlayerCamera::distanceBasedOnVelocity)
+        .Field("xSpeed", &PlayerCamera::xSpeed)
+        .Field("ySpeed", &PlayerCamera::ySpeed)
+        .Field("yMinLimit", &PlayerCamera::yMinLimit)
+        .Field("yMaxLimit", &PlayerCamera::yMaxLimit)
+        .Field("xMinLimit", &PlayerCamera::xMinLimit)
+        .Field("xMaxLimit", &PlayerCamera::xMaxLimit)
+        .Field("allowOrbit", &PlayerCamera::allowOrbit)
+        .Field("autoSnapRotation", &PlayerCamera::autoSnapRotation);
+    Registry::Get().Component<ChildCameraPosition>("Tolvex.ChildCameraPosition").Field("mode", &ChildCameraPosition::mode);
+    Registry::Get()
+        .Component<CinematicCamera>("Tolvex.CinematicCamera")
+        .Field("target", &CinematicCamera::target)
+        .Field("CameraPositionsParent", &CinematicCamera::CameraPositionsParent);
+    Registry::Get()
+        .Component<OrbitAroundCamera>("Tolvex.OrbitAroundCamera")
+        .Field("target", &OrbitAroundCamera::target)
+        .Field("distance", &OrbitAroundCamera::distance)
+        .Field("height", &OrbitAroundCamera::height)
+        .Field("rotateSpeed", &OrbitAroundCamera::rotateSpeed)
+        .Field("x", &OrbitAroundCamera::x);
+    Registry::Get()
+        .Component<MinimapFollowTarget>("Tolvex.MinimapFollowTarget")
+        .Field("target", &MinimapFollowTarget::target)
+        .Field("height", &MinimapFollowTarget::height)
+        .Field("followPosition", &MinimapFollowTarget::followPosition)
+        .Field("followRotation", &MinimapFollowTarget::followRotation);
+}
+
+} // namespace
 
 void RegisterPresentationTypes() {
     using engine::Registry;
     using namespace Tolvex;
 
     engine::ui::RegisterUiTypes();
+    RegisterCameraTypes();
     Registry::Get()
         .Record<RacerInfoUI>("Tolvex.RacerInfoUI")
         .Field("position", &RacerInfoUI::position)

@@ -12,6 +12,7 @@
 #include "platform/core/World.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "presentation/CameraManager.h"
 #include "presentation/RaceUI.h"
 #include "race/DataLoader.h"
 #include "race/DriftPointController.h"
@@ -154,7 +155,12 @@ void RaceManager::SpawnRacers() {
     if (RankManager* ranks = RankManager::instance.get()) ranks->RefreshRacerCount();
     if (RaceUI* ui = RaceUI::instance.get()) ui->RefreshInRaceStandings();
     SetRacerPreferences();
-    if (!showStartingGrid) StartCountdown(countdownDelay);
+    // On the grid the countdown waits for the grid screen's start action.
+    if (showStartingGrid) {
+        if (CameraManager* cameras = CameraManager::instance.get()) cameras->ActivateStartingGridCamera();
+    } else {
+        StartCountdown(countdownDelay);
+    }
 }
 
 void RaceManager::SetRacerPreferences() {
@@ -203,6 +209,7 @@ void RaceManager::StartCountdown(float delay) { StartCoroutine(Countdown(delay))
 engine::Routine RaceManager::Countdown(float delay) {
     if (_raceType == RaceType::TimeTrial) co_return;
     SwitchRaceState(RaceState::Racing);
+    if (CameraManager* cameras = CameraManager::instance.get()) cameras->ActivatePlayerCamera();
     co_await engine::WaitForSeconds{delay};
     startCountdown = true;
     _currentCountdownTime = countdownFrom + 1;

@@ -10,6 +10,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/scene/TemplateStore.h"
+#include "presentation/PresentationRegistration.h"
 #include "support/DrivingFixture.h"
 #include "FreshProfile.h"
 
@@ -20,7 +21,10 @@ namespace {
 
 class CarTemplateTest : public FreshProfile, public ::testing::WithParamInterface<CarKind> {
 protected:
-    CarTemplateTest() { RegisterCareerTypes(); }
+    CarTemplateTest() {
+        RegisterCareerTypes();
+        RegisterPresentationTypes(); // the player camera's mounts
+    }
     GameObject* Template() {
         std::string name = StockCar(GetParam()).name;
         for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -1,5 +1,6 @@
 // Writes the stock car templates (assets/templates/cars/*.json) from the car package's factory,
-// with the career's CarUpgradeScript on each, so that the files and the code never drift apart.
+// with the career's CarUpgradeScript and the player camera's mounts on each, so that the files
+// and the code never drift apart.
 // Only fields that differ from a fresh component are written.
 //   cartemplates [asset folder]
 #include <cctype>
@@ -15,6 +16,8 @@
 #include "platform/carpackage/CarPackageRegistration.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Transform.h"
+#include "presentation/ChildCameraPosition.h"
+#include "presentation/PresentationRegistration.h"
 
 using namespace engine;
 
@@ -73,11 +76,26 @@ Ordered WriteObject(const GameObject& o) {
     return out;
 }
 
+// The views the change-camera control steps through: the front bumper, then the driver's seat
+// (below the cabin's roof, where the car's own bonnet is in the picture).
+void AddCameraMounts(GameObject& car, const CarSpec& spec) {
+    using Mode = Tolvex::PlayerCamera::CameraMode;
+    const auto mount = [&car](const char* name, Vector3 at, Mode mode) {
+        GameObject& o = car.AddChild(std::make_unique<GameObject>(name));
+        o.transform().SetLocalPosition(at);
+        o.AddComponent<Tolvex::ChildCameraPosition>().mode = mode;
+    };
+    const Vector3 size = spec.bodySize;
+    mount("Bumper Camera", Vector3(0, spec.bodyBottom + 0.35f * size.y, 0.5f * size.z + 0.05f), Mode::Fixed);
+    mount("Driver Camera", Vector3(-0.2f * size.x, spec.bodyBottom + 0.85f * size.y, -0.05f * size.z), Mode::FirstPerson);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     RegisterCarPackageTypes();
     RegisterCareerTypes();
+    RegisterPresentationTypes();
     const std::filesystem::path assets = argc > 1 ? argv[1] : TOLVEX_ASSETS_DIR;
     const std::filesystem::path folder = assets / "templates" / "cars";
     std::filesystem::create_directories(folder);
@@ -86,6 +104,7 @@ int main(int argc, char** argv) {
         std::unique_ptr<GameObject> car = BuildCar(spec);
         car->GetComponent<CarController>()->canControl = false; // the race releases it at "GO!"
         car->AddComponent<CarUpgradeScript>().carName = spec.name;
+        AddCameraMounts(*car, spec);
         std::string file = spec.name;
         for (char& ch : file) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         const std::filesystem::path path = folder / (file + ".json");

@@ -1,11 +1,17 @@
 #include "platform/carpackage/CarFactory.h"
 
+#include <algorithm>
+
 #include "platform/carpackage/CarLight.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderFieldCodecs.h"
 
 namespace engine {
 
@@ -14,6 +20,7 @@ namespace {
 CarSpec Light() {
     CarSpec s;
     s.name = "Light";
+    s.paint = {0.95f, 0.78f, 0.08f, 1.0f};
     s.mass = 950;
     s.bodySize = {1.7f, 1.0f, 3.8f};
     s.bodyBottom = 0.22f;
@@ -51,6 +58,7 @@ CarSpec Balanced() {
 CarSpec Heavy() {
     CarSpec s;
     s.name = "Heavy";
+    s.paint = {0.12f, 0.42f, 0.18f, 1.0f};
     s.mass = 1900;
     s.bodySize = {1.95f, 1.45f, 4.8f};
     s.bodyBottom = 0.3f;
@@ -83,6 +91,7 @@ CarSpec Heavy() {
 CarSpec Fast() {
     CarSpec s;
     s.name = "Fast";
+    s.paint = {0.08f, 0.26f, 0.85f, 1.0f};
     s.mass = 1350;
     s.bodySize = {1.9f, 0.95f, 4.4f};
     s.bodyBottom = 0.18f;
@@ -115,6 +124,7 @@ CarSpec Fast() {
 CarSpec Rally() {
     CarSpec s;
     s.name = "Rally";
+    s.paint = {0.96f, 0.45f, 0.05f, 1.0f};
     s.mass = 1180;
     s.bodySize = {1.78f, 1.2f, 4.1f};
     s.bodyBottom = 0.3f;
@@ -147,6 +157,7 @@ CarSpec Rally() {
 CarSpec Muscle() {
     CarSpec s;
     s.name = "Muscle";
+    s.paint = {0.42f, 0.1f, 0.58f, 1.0f};
     s.mass = 1550;
     s.bodySize = {1.95f, 1.15f, 4.7f};
     s.bodyBottom = 0.22f;
@@ -182,6 +193,57 @@ GameObject& Child(GameObject& parent, const std::string& name, Vector3 localPosi
     return child;
 }
 
+// Shapes through the scene format, so that a car written out as a template reads back the same.
+std::shared_ptr<Mesh> BoxMesh(Vector3 size) { return PrimitiveMesh(Json{{"box", Json::array({size.x, size.y, size.z})}}); }
+
+std::shared_ptr<Mesh> CylinderMesh(float radius, float width) {
+    return PrimitiveMesh(Json{{"cylinder", Json{{"radius", radius}, {"width", width}, {"segments", 20}}}});
+}
+
+std::shared_ptr<Material> Paint(const std::string& name, Color color, float smoothness) {
+    std::shared_ptr<Material> m = Material::Named(name);
+    m->color = color;
+    m->smoothness = smoothness;
+    return m;
+}
+
+GameObject& Drawn(GameObject& parent, const std::string& name, Vector3 localPosition, std::shared_ptr<Mesh> mesh,
+                  std::shared_ptr<Material> material) {
+    GameObject& part = Child(parent, name, localPosition);
+    part.AddComponent<MeshFilter>().sharedMesh = std::move(mesh);
+    part.AddComponent<MeshRenderer>().SetSharedMaterial(std::move(material));
+    return part;
+}
+
+float TyreWidth(const CarSpec& s) { return 0.7f * s.wheelRadius; }
+
+// `body` sits at the middle of the body's collider box. The lower body runs its full length but
+// is a little narrower than the wheels, so that the tyres show from behind and from the side;
+// the cabin sits on it a little behind the middle, wrapped in a dark band of windows that stands
+// just proud of it so that it reads from every side.
+void AddBodyModel(GameObject& body, const CarSpec& s) {
+    const Vector3 size = s.bodySize;
+    auto paint = Paint(s.name + " Paint", s.paint, 0.6f);
+    const float lowerWidth = std::min(size.x, s.track + 0.35f * TyreWidth(s));
+    const float lowerHeight = 0.55f * size.y, cabinHeight = 0.45f * size.y;
+    Drawn(body, "Lower Body", Vector3(0, -0.5f * size.y + 0.5f * lowerHeight, 0), BoxMesh(Vector3(lowerWidth, lowerHeight, size.z)), paint);
+    const Vector3 cabin(0.86f * lowerWidth, cabinHeight, 0.48f * size.z);
+    const Vector3 cabinAt(0, -0.5f * size.y + lowerHeight + 0.5f * cabinHeight, -0.06f * size.z);
+    Drawn(body, "Cabin", cabinAt, BoxMesh(cabin), paint);
+    Drawn(body, "Windows", cabinAt + Vector3(0, 0.08f * cabinHeight, 0),
+          BoxMesh(Vector3(cabin.x + 0.03f, 0.55f * cabinHeight, cabin.z + 0.03f)), Paint("Car Glass", {0.07f, 0.09f, 0.12f, 1}, 0.9f));
+}
+
+// A tyre round the wheel's axle (x), with a pale hub and a dark spoke across it that show the
+// wheel turning.
+void AddWheelModel(GameObject& model, const CarSpec& s) {
+    const float r = s.wheelRadius, width = TyreWidth(s);
+    model.AddComponent<MeshFilter>().sharedMesh = CylinderMesh(r, width);
+    model.AddComponent<MeshRenderer>().SetSharedMaterial(Paint("Car Tyre", {0.06f, 0.06f, 0.06f, 1}, 0.1f));
+    Drawn(model, "Hub", Vector3(0), CylinderMesh(0.55f * r, width + 0.02f), Paint("Wheel Hub", {0.72f, 0.72f, 0.74f, 1}, 0.7f));
+    Drawn(model, "Spoke", Vector3(0), BoxMesh(Vector3(width + 0.04f, 0.16f * r, 1.1f * r)), Paint("Wheel Spoke", {0.16f, 0.16f, 0.18f, 1}, 0.4f));
+}
+
 } // namespace
 
 const CarSpec& StockCar(CarKind kind) {
@@ -205,6 +267,7 @@ std::unique_ptr<GameObject> BuildCar(const CarSpec& s) {
 
     GameObject& body = Child(*root, "Body", Vector3(0, s.bodyBottom + 0.5f * s.bodySize.y, 0));
     body.AddComponent<BoxCollider>().size = s.bodySize;
+    AddBodyModel(body, s);
 
     // The wheels rest at their target, halfway down their travel, touching the ground.
     const float rest = 0.5f;
@@ -238,6 +301,7 @@ std::unique_ptr<GameObject> BuildCar(const CarSpec& s) {
         *colliders[i] = &w;
         GameObject& model = Child(*root, std::string(c.name) + "WheelModel", at - Vector3(0, rest * s.suspensionDistance, 0));
         *models[i] = &model.transform();
+        AddWheelModel(model, s);
     }
 
     const float front = 0.5f * s.bodySize.z, height = s.bodyBottom + 0.45f * s.bodySize.y;

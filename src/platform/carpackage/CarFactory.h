@@ -1,8 +1,9 @@
 #pragma once
 // The package's stock cars, built in code: light, balanced, heavy and fast, each with its own
-// mass, size, engine, drive, grip and suspension. A car is a root with the Rigidbody and the
-// CarController, a "Body" collider, four wheel colliders, four visual wheel placeholders and
-// its lamps; its origin is on the ground between the wheels.
+// mass, size, engine, drive, grip, suspension and paint. A car is a root with the Rigidbody and
+// the CarController, a "Body" collider with the drawn body (lower body, cabin and windows), four
+// wheel colliders, four drawn wheels (tyre, hub and spoke, turned by the controller to the
+// colliders' poses) and its lamps; its origin is on the ground between the wheels.
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ enum class CarKind { Light = 0, Balanced = 1, Heavy = 2, Fast = 3, Rally = 4, Mu
 
 struct CarSpec {
     std::string name;
+    Color paint{0.78f, 0.08f, 0.07f, 1.0f};
     float mass = 1300;
     Vector3 bodySize{1.8f, 1.1f, 4.3f};
     float bodyBottom = 0.25f; // ground clearance at rest

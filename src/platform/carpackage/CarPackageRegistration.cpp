@@ -10,11 +10,13 @@
 #include "platform/core/Transform.h"
 #include "platform/physics/PhysicsRegistration.h"
 #include "platform/physics/WheelCollider.h"
+#include "platform/render/RenderRegistration.h"
 
 namespace engine {
 
 void RegisterCarPackageTypes() {
     RegisterPhysicsTypes();
+    RegisterRenderTypes(); // the cars are drawn
     EnumNames::Declare(typeid(CarDriveType), {"FWD", "RWD", "AWD"});
     EnumNames::Declare(typeid(ControllerType), {"Keyboard", "Mobile", "Gamepad", "Custom"});
     EnumNames::Declare(typeid(MobileController), {"TouchScreen", "Tilt", "SteeringWheel", "Joystick"});

@@ -1,5 +1,5 @@
 #pragma once
 namespace engine {
-// Registers the car package's components and records (and the physics types they use).
+// Registers the car package's components and records (and the physics and rendering types they use).
 void RegisterCarPackageTypes();
 } // namespace engine

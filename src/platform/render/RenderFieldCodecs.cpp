@@ -50,9 +50,14 @@ std::shared_ptr<Texture> ImageTexture(const std::string& relative) {
     return t;
 }
 
-// Primitive meshes of the same shape are one mesh.
-std::shared_ptr<Mesh> Primitive(const Json& spec) {
+// Primitive meshes of the same shape are one mesh, keyed by their spec's text.
+std::unordered_map<std::string, std::weak_ptr<Mesh>>& PrimitivesMade() {
     static std::unordered_map<std::string, std::weak_ptr<Mesh>> made;
+    return made;
+}
+
+std::shared_ptr<Mesh> Primitive(const Json& spec) {
+    auto& made = PrimitivesMade();
     const std::string key = spec.dump();
     if (auto m = made[key].lock()) return m;
     std::shared_ptr<Mesh> mesh;
@@ -96,7 +101,19 @@ void FieldCodec<std::shared_ptr<Mesh>>::Read(const Json& v, std::shared_ptr<Mesh
     else throw FieldError("expected a mesh, found " + JsonKind(v));
 }
 
-Json FieldCodec<std::shared_ptr<Mesh>>::Write(const std::shared_ptr<Mesh>& v) { return v ? Json(v->name) : Json(); }
+std::shared_ptr<Mesh> PrimitiveMesh(const Json& spec) {
+    if (!spec.is_object()) throw FieldError("expected a mesh, found " + JsonKind(spec));
+    return Primitive(spec);
+}
+
+// A primitive is written as the spec it was made from: its name alone would read back as a
+// missing OBJ file.
+Json FieldCodec<std::shared_ptr<Mesh>>::Write(const std::shared_ptr<Mesh>& v) {
+    if (!v) return Json();
+    for (const auto& [key, made] : PrimitivesMade())
+        if (made.lock() == v) return Json::parse(key);
+    return Json(v->name);
+}
 
 void FieldCodec<std::shared_ptr<Texture>>::Read(const Json& v, std::shared_ptr<Texture>& out, ReadContext& ctx) {
     if (v.is_null()) out.reset();
@@ -172,7 +189,8 @@ Json FieldCodec<std::shared_ptr<Material>>::Write(const std::shared_ptr<Material
     if (!v) return Json();
     Json j{{"color", Json::array({v->color.x, v->color.y, v->color.z, v->color.w})},
            {"transparent", v->transparent},
-           {"unlit", v->unlit}};
+           {"unlit", v->unlit},
+           {"smoothness", v->smoothness}};
     if (!v->name.empty()) j["name"] = v->name;
     if (v->mainTexture) j["texture"] = v->mainTexture->name;
     return j;

@@ -20,6 +20,10 @@
 
 namespace engine {
 
+// The shared mesh of a primitive spec as scene files write it ({"box": [x, y, z]}, ...), for
+// code that builds objects which are later written out as templates. Throws FieldError.
+std::shared_ptr<Mesh> PrimitiveMesh(const Json& spec);
+
 template <> struct FieldCodec<std::shared_ptr<Mesh>> {
     static void Read(const Json& v, std::shared_ptr<Mesh>& out, ReadContext&);
     static void Remap(std::shared_ptr<Mesh>&, const RemapContext&) {}

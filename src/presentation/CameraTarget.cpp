@@ -1,0 +1,16 @@
+#include "presentation/CameraTarget.h"
+
+#include "platform/core/World.h"
+
+namespace Tolvex {
+
+bool FindPlayerTarget(engine::Ref<engine::GameObject>& target) {
+    if (target) return false;
+    engine::World* world = engine::World::Current();
+    engine::GameObject* player = world ? world->FindWithTag("Player") : nullptr;
+    if (!player) return false;
+    target = player;
+    return true;
+}
+
+} // namespace Tolvex
