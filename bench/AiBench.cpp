@@ -41,8 +41,8 @@ struct Field {
         for (int i = 0; i < cars; ++i) {
             const float angle = 2 * Mathf::PI * static_cast<float>(i) / static_cast<float>(cars);
             const float lane = static_cast<float>(i % 3 - 1) * 4.0f;
-            const CarSpec& spec = StockCar(StockCarKinds()[static_cast<std::size_t>(i) % StockCarKinds().size()]);
-            GameObject& car = SpawnCar(world, spec, track.PointAt(angle, lane) + Vector3(0, 0.05f, 0), track.HeadingAt(angle));
+            const CarSpec& carSpec = StockCar(StockCarKinds()[static_cast<std::size_t>(i) % StockCarKinds().size()]);
+            GameObject& car = SpawnCar(world, carSpec, track.PointAt(angle, lane) + Vector3(0, 0.05f, 0), track.HeadingAt(angle));
             GameObject& aim = world.CreateGameObject("Target");
             aim.transform().SetPositionAndRotation(track.PointAt(angle + 0.1f), track.HeadingAt(angle + 0.1f));
             auto& stats = car.AddComponent<Tolvex::Statistics>();

@@ -44,11 +44,11 @@ struct RaceScene {
         for (int i = 0; i < cars; ++i) {
             const float angle = 2 * Mathf::PI * static_cast<float>(i) / static_cast<float>(cars);
             const float lane = static_cast<float>(i % 3 - 1) * 4.0f;
-            const CarSpec& spec = StockCar(StockCarKinds()[i % StockCarKinds().size()]);
-            GameObject& car = SpawnCar(world, spec, track.PointAt(angle, lane) + Vector3(0, 0.05f, 0), track.HeadingAt(angle));
+            const CarSpec& plan = StockCar(StockCarKinds()[i % StockCarKinds().size()]);
+            GameObject& car = SpawnCar(world, plan, track.PointAt(angle, lane) + Vector3(0, 0.05f, 0), track.HeadingAt(angle));
             CarAIController& driver = car.AddComponent<CarAIController>();
             driver.waypointsContainer = track.route;
-            driver.currentWaypointIndex = static_cast<int>(angle / (2 * Mathf::PI) * track.spec.waypoints) + 1;
+            driver.currentWaypointIndex = static_cast<int>(angle / (2 * Mathf::PI) * track.plan.waypoints) + 1;
             driver.maximumSpeed = 110;
         }
         // Get everyone rolling: the steady state of a race, not the start.

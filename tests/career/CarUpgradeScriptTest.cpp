@@ -42,18 +42,18 @@ protected:
 TEST_P(CarTemplateTest, TemplateIsTheFactoryCarWithItsUpgradeScript) {
     GameObject* original = Template();
     ASSERT_NE(original, nullptr);
-    const CarSpec& spec = StockCar(GetParam());
+    const CarSpec& carSpec = StockCar(GetParam());
     CarController& car = Place(*original);
     EXPECT_FALSE(car.canControl); // held until the race releases it
-    EXPECT_EQ(car.maxspeed, spec.maxspeed); // no rating stored: the template's own
-    EXPECT_EQ(car.rigid()->mass, spec.mass);
-    EXPECT_EQ(car.driveType, spec.driveType);
+    EXPECT_EQ(car.maxspeed, carSpec.maxspeed); // no rating stored: the template's own
+    EXPECT_EQ(car.rigid()->mass, carSpec.mass);
+    EXPECT_EQ(car.driveType, carSpec.driveType);
     ASSERT_NE(car.rearRightWheelCollider.get(), nullptr);
-    EXPECT_EQ(car.rearRightWheelCollider->radius, spec.wheelRadius);
+    EXPECT_EQ(car.rearRightWheelCollider->radius, carSpec.wheelRadius);
     EXPECT_TRUE(car.rearRightWheelCollider->transform().IsChildOf(car.transform()));
     const auto* upgrade = car.GetComponent<CarUpgradeScript>();
     ASSERT_NE(upgrade, nullptr);
-    EXPECT_EQ(upgrade->carName, spec.name);
+    EXPECT_EQ(upgrade->carName, carSpec.name);
 
     car.canControl = true;
     f.Step(25);

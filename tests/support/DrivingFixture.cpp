@@ -31,8 +31,8 @@ DrivingFixture::DrivingFixture(float size) {
 
 DrivingFixture::~DrivingFixture() { CarSettings::Reset(); }
 
-CarController& DrivingFixture::AddCar(const CarSpec& spec, Vector3 position, Quaternion rotation) {
-    GameObject& car = SpawnCar(world, spec, position, rotation);
+CarController& DrivingFixture::AddCar(const CarSpec& carSpec, Vector3 position, Quaternion rotation) {
+    GameObject& car = SpawnCar(world, carSpec, position, rotation);
     CarController& controller = *car.GetComponent<CarController>();
     controller.externalController = true;
     controller.canControl = true;

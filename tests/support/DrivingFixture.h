@@ -39,7 +39,7 @@ public:
     engine::World world;
 
     // A stock car standing on the ground, driven by the test (external controller, released).
-    engine::CarController& AddCar(const engine::CarSpec& spec, engine::Vector3 position = {0, 0, 0},
+    engine::CarController& AddCar(const engine::CarSpec& carSpec, engine::Vector3 position = {0, 0, 0},
                                   engine::Quaternion rotation = engine::Quaternion(1, 0, 0, 0));
     // Runs whole fixed steps for `seconds`; the script sets inputs before each, a sample is
     // taken after each.

@@ -23,9 +23,9 @@ struct RingTrack {
     engine::Vector3 PointAt(float angle, float offset = 0) const;
     // Facing along the road (counter-clockwise seen from above) at `angle`.
     engine::Quaternion HeadingAt(float angle) const;
-    RingTrackSpec spec;
+    RingTrackSpec plan;
 };
 
-RingTrack BuildRingTrack(engine::World& world, const RingTrackSpec& spec = {});
+RingTrack BuildRingTrack(engine::World& world, const RingTrackSpec& plan = {});
 
 } // namespace testsupport

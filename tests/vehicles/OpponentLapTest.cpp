@@ -48,13 +48,13 @@ protected:
     // A ring road of 250 m radius, 16 m wide between walls, with the race route along its
     // middle line: a long bend that the default tuning takes without brake zones.
     void BuildTrack() {
-        testsupport::RingTrackSpec spec;
-        spec.radius = 250;
-        spec.segments = 480;
-        spec.lanes = 2;
-        spec.swell = 0;
-        spec.waypoints = 4;
-        ring = testsupport::BuildRingTrack(world, spec);
+        testsupport::RingTrackSpec carSpec;
+        carSpec.radius = 250;
+        carSpec.segments = 480;
+        carSpec.lanes = 2;
+        carSpec.swell = 0;
+        carSpec.waypoints = 4;
+        ring = testsupport::BuildRingTrack(world, carSpec);
         auto root = std::make_unique<engine::GameObject>("Path");
         auto& circuit = root->AddComponent<Tolvex::WaypointCircuit>();
         constexpr int nodes = 36;

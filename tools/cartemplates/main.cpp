@@ -78,16 +78,16 @@ Ordered WriteObject(const GameObject& o) {
 
 // The views the change-camera control steps through: the front bumper, then the driver's seat
 // (below the cabin's roof, where the car's own bonnet is in the picture).
-void AddCameraMounts(GameObject& car, const CarSpec& spec) {
+void AddCameraMounts(GameObject& car, const CarSpec& carSpec) {
     using Mode = Tolvex::PlayerCamera::CameraMode;
     const auto mount = [&car](const char* name, Vector3 at, Mode mode) {
         GameObject& o = car.AddChild(std::make_unique<GameObject>(name));
         o.transform().SetLocalPosition(at);
         o.AddComponent<Tolvex::ChildCameraPosition>().mode = mode;
     };
-    const Vector3 size = spec.bodySize;
-    mount("Bumper Camera", Vector3(0, spec.bodyBottom + 0.35f * size.y, 0.5f * size.z + 0.05f), Mode::Fixed);
-    mount("Driver Camera", Vector3(-0.2f * size.x, spec.bodyBottom + 0.85f * size.y, -0.05f * size.z), Mode::FirstPerson);
+    const Vector3 size = carSpec.bodySize;
+    mount("Bumper Camera", Vector3(0, carSpec.bodyBottom + 0.35f * size.y, 0.5f * size.z + 0.05f), Mode::Fixed);
+    mount("Driver Camera", Vector3(-0.2f * size.x, carSpec.bodyBottom + 0.85f * size.y, -0.05f * size.z), Mode::FirstPerson);
 }
 
 } // namespace
@@ -100,12 +100,12 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = assets / "templates" / "cars";
     std::filesystem::create_directories(folder);
     for (CarKind kind : StockCarKinds()) {
-        const CarSpec& spec = StockCar(kind);
-        std::unique_ptr<GameObject> car = BuildCar(spec);
+        const CarSpec& carSpec = StockCar(kind);
+        std::unique_ptr<GameObject> car = BuildCar(carSpec);
         car->GetComponent<CarController>()->canControl = false; // the race releases it at "GO!"
-        car->AddComponent<CarUpgradeScript>().carName = spec.name;
-        AddCameraMounts(*car, spec);
-        std::string file = spec.name;
+        car->AddComponent<CarUpgradeScript>().carName = carSpec.name;
+        AddCameraMounts(*car, carSpec);
+        std::string file = carSpec.name;
         for (char& ch : file) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         const std::filesystem::path path = folder / (file + ".json");
         std::ofstream(path) << Ordered{{"template", true}, {"root", WriteObject(*car)}}.dump(2) << "\n";

@@ -326,8 +326,8 @@ std::unique_ptr<GameObject> BuildCar(const CarSpec& s) {
     return root;
 }
 
-GameObject& SpawnCar(World& world, const CarSpec& spec, Vector3 position, Quaternion rotation) {
-    std::unique_ptr<GameObject> car = BuildCar(spec);
+GameObject& SpawnCar(World& world, const CarSpec& carSpec, Vector3 position, Quaternion rotation) {
+    std::unique_ptr<GameObject> car = BuildCar(carSpec);
     car->transform().SetPositionAndRotation(position, rotation);
     return world.Adopt(std::move(car));
 }

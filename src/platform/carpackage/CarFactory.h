@@ -54,8 +54,8 @@ const CarSpec& StockCar(CarKind kind);
 const std::vector<CarKind>& StockCarKinds();
 
 // A detached car tree (a template: copy it with Instantiate, or adopt it into a world).
-std::unique_ptr<GameObject> BuildCar(const CarSpec& spec);
+std::unique_ptr<GameObject> BuildCar(const CarSpec& carSpec);
 // A car placed in the world.
-GameObject& SpawnCar(World& world, const CarSpec& spec, Vector3 position, Quaternion rotation = Quaternion(1, 0, 0, 0));
+GameObject& SpawnCar(World& world, const CarSpec& carSpec, Vector3 position, Quaternion rotation = Quaternion(1, 0, 0, 0));
 
 } // namespace engine

@@ -50,34 +50,34 @@ std::shared_ptr<Texture> ImageTexture(const std::string& relative) {
     return t;
 }
 
-// Primitive meshes of the same shape are one mesh, keyed by their spec's text.
+// Primitive meshes of the same shape are one mesh, keyed by their shape's text.
 std::unordered_map<std::string, std::weak_ptr<Mesh>>& PrimitivesMade() {
     static std::unordered_map<std::string, std::weak_ptr<Mesh>> made;
     return made;
 }
 
-std::shared_ptr<Mesh> Primitive(const Json& spec) {
+std::shared_ptr<Mesh> Primitive(const Json& shape) {
     auto& made = PrimitivesMade();
-    const std::string key = spec.dump();
+    const std::string key = shape.dump();
     if (auto m = made[key].lock()) return m;
     std::shared_ptr<Mesh> mesh;
-    if (spec.contains("box")) {
-        OnlyKeys(spec, {"box"}, "mesh");
-        mesh = MeshBuilder::Box(Member(spec, "box", Vector3(1.0f)));
-    } else if (spec.contains("plane")) {
-        OnlyKeys(spec, {"plane", "cells"}, "mesh");
-        const Vector2 size = Member(spec, "plane", Vector2(10.0f));
-        const Vector2 cells = Member(spec, "cells", Vector2(1.0f));
+    if (shape.contains("box")) {
+        OnlyKeys(shape, {"box"}, "mesh");
+        mesh = MeshBuilder::Box(Member(shape, "box", Vector3(1.0f)));
+    } else if (shape.contains("plane")) {
+        OnlyKeys(shape, {"plane", "cells"}, "mesh");
+        const Vector2 size = Member(shape, "plane", Vector2(10.0f));
+        const Vector2 cells = Member(shape, "cells", Vector2(1.0f));
         mesh = MeshBuilder::Plane(size.x, size.y, static_cast<int>(cells.x), static_cast<int>(cells.y));
-    } else if (spec.contains("cylinder")) {
-        OnlyKeys(spec, {"cylinder"}, "mesh");
-        const Json& c = spec["cylinder"];
+    } else if (shape.contains("cylinder")) {
+        OnlyKeys(shape, {"cylinder"}, "mesh");
+        const Json& c = shape["cylinder"];
         if (!c.is_object()) throw FieldError("cylinder: expected an object");
         OnlyKeys(c, {"radius", "width", "segments"}, "cylinder");
         mesh = MeshBuilder::Cylinder(Member(c, "radius", 0.5f), Member(c, "width", 0.3f), Member(c, "segments", 24));
-    } else if (spec.contains("sphere")) {
-        OnlyKeys(spec, {"sphere"}, "mesh");
-        const Json& s = spec["sphere"];
+    } else if (shape.contains("sphere")) {
+        OnlyKeys(shape, {"sphere"}, "mesh");
+        const Json& s = shape["sphere"];
         if (!s.is_object()) throw FieldError("sphere: expected an object");
         OnlyKeys(s, {"radius", "segments", "rings"}, "sphere");
         mesh = MeshBuilder::Sphere(Member(s, "radius", 0.5f), Member(s, "segments", 24), Member(s, "rings", 12));
@@ -101,12 +101,12 @@ void FieldCodec<std::shared_ptr<Mesh>>::Read(const Json& v, std::shared_ptr<Mesh
     else throw FieldError("expected a mesh, found " + JsonKind(v));
 }
 
-std::shared_ptr<Mesh> PrimitiveMesh(const Json& spec) {
-    if (!spec.is_object()) throw FieldError("expected a mesh, found " + JsonKind(spec));
-    return Primitive(spec);
+std::shared_ptr<Mesh> PrimitiveMesh(const Json& shape) {
+    if (!shape.is_object()) throw FieldError("expected a mesh, found " + JsonKind(shape));
+    return Primitive(shape);
 }
 
-// A primitive is written as the spec it was made from: its name alone would read back as a
+// A primitive is written as the shape it was made from: its name alone would read back as a
 // missing OBJ file.
 Json FieldCodec<std::shared_ptr<Mesh>>::Write(const std::shared_ptr<Mesh>& v) {
     if (!v) return Json();
@@ -121,10 +121,10 @@ void FieldCodec<std::shared_ptr<Texture>>::Read(const Json& v, std::shared_ptr<T
     else if (v.is_object() && v.contains("renderTexture")) {
         OnlyKeys(v, {"renderTexture", "width", "height", "depth"}, "texture");
         std::shared_ptr<RenderTexture> rt;
-        Json spec = v;
-        spec["name"] = v["renderTexture"];
-        spec.erase("renderTexture");
-        FieldCodec<std::shared_ptr<RenderTexture>>::Read(spec, rt, ctx);
+        Json shape = v;
+        shape["name"] = v["renderTexture"];
+        shape.erase("renderTexture");
+        FieldCodec<std::shared_ptr<RenderTexture>>::Read(shape, rt, ctx);
         out = rt;
     } else throw FieldError("expected an image file or a render texture, found " + JsonKind(v));
 }

@@ -20,9 +20,9 @@
 
 namespace engine {
 
-// The shared mesh of a primitive spec as scene files write it ({"box": [x, y, z]}, ...), for
+// The shared mesh of a primitive shape as scene files write it ({"box": [x, y, z]}, ...), for
 // code that builds objects which are later written out as templates. Throws FieldError.
-std::shared_ptr<Mesh> PrimitiveMesh(const Json& spec);
+std::shared_ptr<Mesh> PrimitiveMesh(const Json& shape);
 
 template <> struct FieldCodec<std::shared_ptr<Mesh>> {
     static void Read(const Json& v, std::shared_ptr<Mesh>& out, ReadContext&);

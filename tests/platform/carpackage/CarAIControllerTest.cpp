@@ -17,12 +17,12 @@ namespace {
 class CarAIControllerTest : public ::testing::Test {
 protected:
     CarAIControllerTest() {
-        RingTrackSpec spec;
-        spec.radius = 80;
-        spec.segments = 240;
-        spec.lanes = 4;
-        spec.waypoints = 24;
-        track = BuildRingTrack(f.world, spec);
+        RingTrackSpec carSpec;
+        carSpec.radius = 80;
+        carSpec.segments = 240;
+        carSpec.lanes = 4;
+        carSpec.waypoints = 24;
+        track = BuildRingTrack(f.world, carSpec);
     }
     CarController& Traffic(float angle) {
         GameObject& car = SpawnCar(f.world, StockCar(CarKind::Balanced), track.PointAt(angle) + Vector3(0, 0.05f, 0),
@@ -30,7 +30,7 @@ protected:
         CarAIController& driver = car.AddComponent<CarAIController>();
         driver.waypointsContainer = track.route;
         driver.maximumSpeed = 70;
-        driver.currentWaypointIndex = static_cast<int>(angle / (2 * Mathf::PI) * track.spec.waypoints) + 1;
+        driver.currentWaypointIndex = static_cast<int>(angle / (2 * Mathf::PI) * track.plan.waypoints) + 1;
         return *car.GetComponent<CarController>();
     }
     static float Angle(const CarController& car) {
@@ -51,7 +51,7 @@ TEST_F(CarAIControllerTest, FollowsTheLoopOnTheRoad) {
         travelled += Mathf::DeltaAngle(previous * Mathf::Rad2Deg, a * Mathf::Rad2Deg);
         previous = a;
         const Vector3 p = car.transform().position();
-        ASSERT_NEAR(std::sqrt(p.x * p.x + p.z * p.z), track.spec.radius, 0.5f * track.spec.width - 1) << "at step " << i;
+        ASSERT_NEAR(std::sqrt(p.x * p.x + p.z * p.z), track.plan.radius, 0.5f * track.plan.width - 1) << "at step " << i;
     }
     EXPECT_GT(travelled, 360.0f); // more than a lap in 30 s, counter-clockwise
     EXPECT_GT(car.speed, 50.0f);

@@ -18,21 +18,21 @@ namespace {
 
 class StockCarTest : public ::testing::TestWithParam<CarKind> {
 protected:
-    const CarSpec& spec() const { return StockCar(GetParam()); }
+    const CarSpec& carSpec() const { return StockCar(GetParam()); }
     DrivingFixture f;
 };
 
 std::string KindName(const ::testing::TestParamInfo<CarKind>& info) { return StockCar(info.param).name; }
 
 // Settles the car on its wheels before the test drives it.
-CarController& ParkedCar(DrivingFixture& f, const CarSpec& spec) {
-    CarController& car = f.AddCar(spec);
+CarController& ParkedCar(DrivingFixture& f, const CarSpec& carSpec) {
+    CarController& car = f.AddCar(carSpec);
     f.Step(25);
     return car;
 }
 
 TEST_P(StockCarTest, FullThrottleReachesTopSpeedWithoutPassingIt) {
-    CarController& car = ParkedCar(f, spec());
+    CarController& car = ParkedCar(f, carSpec());
     const float start = f.time();
     const auto samples = f.Drive(car, 40, [](float, CarController& c) { c.throttleInput = 1; });
     float fastest = 0, reached100 = -1;
@@ -48,7 +48,7 @@ TEST_P(StockCarTest, FullThrottleReachesTopSpeedWithoutPassingIt) {
 }
 
 TEST_P(StockCarTest, FullBrakeFrom100StopsWithin25To60Metres) {
-    CarController& car = ParkedCar(f, spec());
+    CarController& car = ParkedCar(f, carSpec());
     LaunchAt(car, 100);
     const Vector3 start = car.transform().position();
     const auto samples = f.Drive(car, 6, [](float, CarController& c) { c.brakeInput = 1; });
@@ -65,7 +65,7 @@ TEST_P(StockCarTest, FullBrakeFrom100StopsWithin25To60Metres) {
 }
 
 TEST_P(StockCarTest, HandbrakeAtSpeedSlidesTheRearAndTurnsTheCar) {
-    CarController& car = ParkedCar(f, spec());
+    CarController& car = ParkedCar(f, carSpec());
     LaunchAt(car, 80);
     const float heading = car.transform().eulerAngles().y;
     const auto samples = f.Drive(car, 2.5f, [](float t, CarController& c) {
@@ -82,7 +82,7 @@ TEST_P(StockCarTest, HandbrakeAtSpeedSlidesTheRearAndTurnsTheCar) {
 }
 
 TEST_P(StockCarTest, FullSteerAt40DrivesASteadyCircleOnAllWheels) {
-    CarController& car = ParkedCar(f, spec());
+    CarController& car = ParkedCar(f, carSpec());
     LaunchAt(car, 40);
     const auto samples = f.Drive(car, 10, [](float, CarController& c) {
         c.steerInput = 1;
@@ -104,7 +104,7 @@ TEST_P(StockCarTest, FullSteerAt40DrivesASteadyCircleOnAllWheels) {
 }
 
 TEST_P(StockCarTest, ParkedCarStaysStill) {
-    CarController& car = ParkedCar(f, spec());
+    CarController& car = ParkedCar(f, carSpec());
     const Vector3 start = car.transform().position();
     const Quaternion facing = car.transform().rotation();
     f.Drive(car, 5, nullptr);
