@@ -34,16 +34,20 @@ std::uint64_t TimeSeed() {
     return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
+using TypedSets = std::vector<std::pair<std::string, TypedValue>>;
+
+void Store(const TypedSets& sets) {
+    for (const auto& [key, value] : sets) StoreProfileValue(key, value);
+}
+
 // A race of computer drivers on a profile of its own, with its result printed as a table.
-int RunDemoRace(Options options, std::uint64_t seed, RunReport& report) {
+int RunDemoRace(Options options, const TypedSets& sets, std::uint64_t seed, RunReport& report) {
     auto demoProfile = engine::PreferenceStore::OpenInMemory();
     engine::PlayerPrefs::Use(demoProfile.get());
     engine::PlayerPrefs::SetString("Race_Type", "Circuit");
     engine::PlayerPrefs::SetInt("Race_Laps", 1);
     engine::PlayerPrefs::SetInt("Opponents_Count", kDemoRacers);
-    std::string error;
-    for (auto& [key, text] : options.sets)
-        if (auto value = ParseProfileValue(key, text, error)) StoreProfileValue(key, *value);
+    Store(sets);
     options.headless = true;
     options.player = Options::Driver::Ai;
     if (!options.maxSeconds) options.maxSeconds = kDemoSeconds;
@@ -71,6 +75,7 @@ int Main(int argc, char** argv) {
     RegisterGameTypes();
     AddRaceSections(report);
 
+    TypedSets sets;
     for (auto& [key, text] : options.sets) {
         std::string error;
         auto value = ParseProfileValue(key, text, error);
@@ -79,16 +84,17 @@ int Main(int argc, char** argv) {
             engine::PlayerPrefs::Use(nullptr);
             return 2;
         }
-        StoreProfileValue(key, *value);
+        sets.emplace_back(key, std::move(*value));
     }
+    Store(sets);
 
     const std::uint64_t seed = options.seed.value_or(TimeSeed());
     engine::Random::InitState(seed);
     std::optional<int> status;
     if (playing) {
-        if (DisplayAvailable()) status = RunWindowed(options, seed);
+        if (DisplayAvailable()) status = RunWindowed(options);
         else std::cout << "No display found: running a headless demo race instead (--headless asks for it directly)." << std::endl;
-        if (!status) status = RunDemoRace(options, seed, report);
+        if (!status) status = RunDemoRace(options, sets, seed, report);
     }
     if (!status) status = RunHeadless(options, seed, report);
     engine::PlayerPrefs::Use(nullptr);

@@ -15,7 +15,7 @@
 
 namespace tolvex::app {
 
-std::optional<int> RunWindowed(const Options& options, std::uint64_t) {
+std::optional<int> RunWindowed(const Options& options) {
     std::string error;
     std::unique_ptr<engine::Window> window = engine::Window::Open(engine::WindowSettings{}, error);
     if (!window) {

@@ -181,7 +181,6 @@ void Transform::SetSiblingIndex(int index) {
     GameObject* p = gameObject().parent();
     if (!p) return;
     auto self = p->DetachChild(&gameObject());
-    self->parent_ = p;
     p->AttachChild(std::move(self), static_cast<std::size_t>(std::max(index, 0)));
 }
 
