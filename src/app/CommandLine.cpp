@@ -48,6 +48,8 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
     app.add_option("--screenshot-at", o.screenshotAt, "Take the --screenshot after this many seconds (default: the first frame)")
         ->type_name("SECONDS")
         ->check(CLI::NonNegativeNumber);
+    app.add_flag("--frame-stats", o.frameStats,
+                 "Print the mean frame time at the end of a windowed run, split into input, logic, physics and drawing");
     std::string player;
     app.add_option("--player", player,
                    "Who drives the player's car: idle (nobody, the default), ai (the opponents' driver) or "

@@ -21,6 +21,8 @@ struct Options {
     // Windowed runs: save the frame drawn once `screenshotAt` seconds of real time have passed.
     std::optional<std::string> screenshotPath;
     double screenshotAt = 0.0;
+    // Windowed runs: print where the frame time went (input, logic, physics, drawing) at the end.
+    bool frameStats = false;
     // Who drives the player's car in a headless run: nobody (idle), the same computer driver
     // as the opponents (ai), or timed keys and axes from a file (script:FILE).
     enum class Driver { Idle, Ai, Script } player = Driver::Idle;
