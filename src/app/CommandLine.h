@@ -26,6 +26,8 @@ struct Options {
     // Who drives the player's car in a headless run: nobody (idle), the same computer driver
     // as the opponents (ai), or timed keys and axes from a file (script:FILE).
     enum class Driver { Idle, Ai, Script } player = Driver::Idle;
+    // Timed keys and axes: the driving of --player script:FILE, or with --input-script FILE
+    // presses on top of whoever drives (a camera switch in a scripted screenshot run, say).
     std::optional<std::string> playerScript;
     // Overrides the race's computer-driver difficulty after the race preferences load.
     std::optional<std::string> aiDifficulty;
