@@ -11,7 +11,9 @@
 #include "platform/input/Input.h"
 #include "platform/input/InputModule.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/UiRenderer.h"
 #include "platform/render/Window.h"
+#include "platform/ui/UiModule.h"
 
 namespace tolvex::app {
 
@@ -31,6 +33,9 @@ std::optional<int> RunWindowed(const Options& options) {
     InstallEngineModules(world);
     world.AddModule(std::make_unique<engine::AudioModule>());
     auto& renderer = world.AddModule(std::make_unique<engine::Renderer>(window.get()));
+    std::unique_ptr<engine::UiRenderer> ui = engine::UiRenderer::Create(*window, error);
+    if (ui) ui->Attach(renderer, [&world](engine::UiRenderer& u) { world.GetModule<engine::ui::UiModule>()->Draw(world, u); });
+    else engine::Log::Error("No on-screen UI: " + error);
     bool screenshotPending = options.screenshotPath.has_value();
 
     const std::string first = options.scene.value_or(kStartScene);
