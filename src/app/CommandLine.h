@@ -21,6 +21,9 @@ struct Options {
     // Windowed runs: save the frame drawn once `screenshotAt` seconds of real time have passed.
     std::optional<std::string> screenshotPath;
     double screenshotAt = 0.0;
+    // Windowed runs: the window's size in pixels (the HUD scales with it).
+    int windowWidth = 1280;
+    int windowHeight = 720;
     // Who drives the player's car in a headless run: nobody (idle), the same computer driver
     // as the opponents (ai), or timed keys and axes from a file (script:FILE).
     enum class Driver { Idle, Ai, Script } player = Driver::Idle;

@@ -19,7 +19,10 @@ namespace tolvex::app {
 
 std::optional<int> RunWindowed(const Options& options) {
     std::string error;
-    std::unique_ptr<engine::Window> window = engine::Window::Open(engine::WindowSettings{}, error);
+    engine::WindowSettings settings;
+    settings.width = options.windowWidth;
+    settings.height = options.windowHeight;
+    std::unique_ptr<engine::Window> window = engine::Window::Open(settings, error);
     if (!window) {
         std::cout << "No game window (" << error << "): running the headless demo instead." << std::endl;
         return std::nullopt;

@@ -306,7 +306,7 @@ def race_ui_fields():
 
 def hud():
     return {"template": True, "root": obj(ROOT,
-        {"type": "UI.Canvas", "fields": {"referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}},
+        {"type": "UI.Canvas", "fields": {"referenceResolution": [1280, 720], "screenMatchMode": "Expand"}},
         {"type": "Tolvex.RaceUI", "fields": race_ui_fields()},
         children=[starting_grid_panel(), race_panel(), pause_panel(), fail_panel(), complete_panel(), replay_panel(),
                   # Last, so that it covers everything; transparent until a fade starts.

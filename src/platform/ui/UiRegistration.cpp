@@ -15,6 +15,7 @@ namespace engine::ui {
 void RegisterUiTypes() {
     Registry& r = Registry::Get();
     EnumNames::Declare(typeid(UiFillMethod), {"Horizontal", "Vertical", "Radial360"});
+    EnumNames::Declare(typeid(ScreenMatchMode), {"MatchWidthOrHeight", "Expand", "Shrink"});
     r.Component<RectTransform>("UI.RectTransform")
         .Field("anchorMin", &RectTransform::anchorMin)
         .Field("anchorMax", &RectTransform::anchorMax)
@@ -23,6 +24,7 @@ void RegisterUiTypes() {
         .Field("sizeDelta", &RectTransform::sizeDelta);
     r.Component<Canvas>("UI.Canvas")
         .Field("referenceResolution", &Canvas::referenceResolution)
+        .Field("screenMatchMode", &Canvas::screenMatchMode)
         .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
         .Field("scaleWithScreenSize", &Canvas::scaleWithScreenSize)
         .Field("scaleFactor", &Canvas::scaleFactor)
