@@ -33,7 +33,7 @@ public:
     // an enabled PointerHandler, or null.
     static GameObject* HandlerFor(GameObject* object);
 
-    bool pressing(int pointer) const { return Find(pointer) != nullptr; }
+    bool holding() const { return !presses_.empty(); }
 
 private:
     struct Press {

@@ -1,5 +1,6 @@
 #include "platform/ui/UiModule.h"
 
+#include "platform/input/Input.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/UiDrawer.h"
 
@@ -15,6 +16,12 @@ const std::vector<UiNode>& UiModule::Layout(const World& world) {
 }
 
 void UiModule::PollInput(World& world) {
+    // Headless races run thousands of frames a second with no pointer at all: lay out only
+    // when a pointer can meet the UI.
+    const Vector3 m = Input::mousePosition();
+    const Vector2 mouse(m.x, m.y);
+    if (Input::touchCount() == 0 && !router_.holding() && mouse == lastMouse_) return;
+    lastMouse_ = mouse;
     Layout(world);
     router_.ReadInput(nodes_, ScreenSize().y);
 }
@@ -22,6 +29,7 @@ void UiModule::PollInput(World& world) {
 void UiModule::SceneReplaced(World&) {
     nodes_.clear();
     router_ = PointerRouter();
+    lastMouse_ = Vector2(-1);
 }
 
 void UiModule::Draw(const World& world, UiRenderer& renderer) { UiDrawer::Draw(Layout(world), renderer); }

@@ -33,6 +33,7 @@ public:
 private:
     std::vector<UiNode> nodes_;
     PointerRouter router_;
+    Vector2 lastMouse_{-1, -1};
 };
 
 } // namespace engine::ui
