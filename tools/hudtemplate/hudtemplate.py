@@ -8,6 +8,7 @@ reference screen, origin at the top left, y down (see docs/scene-format.md, "UI"
 Run: tools/hudtemplate/hudtemplate.py [output]  (default: the asset file)
 """
 import json
+import math
 import os
 import re
 import sys
@@ -165,19 +166,45 @@ def race_panel():
     return obj("Race Panel", children=children)
 
 
+# The HUD turns the needle to 20 - 240 * 0.85 * speed / 220 degrees (z, counter-clockwise on
+# screen) from pointing left: 20 at a standstill, -220 at the stop.
+def needle_angle(speed):
+    return 20 - 240 * 0.85 * speed / 220
+
+
+def dial_marks():
+    """Ticks every 25 km/h up to the needle's stop, labelled every 50."""
+    marks = []
+    for speed in range(0, 251, 25):
+        z = needle_angle(speed)
+        major = speed % 50 == 0
+        length = 14 if major else 8
+        # The pivot (the dial's centre) lies outside the tick, 100 units to its right.
+        tick = obj(f"Tick {speed}", rect([0.5, 0.5], [0.5, 0.5], [100 / length, 0.5], (0, 0), (length, 3 if major else 2)),
+                   image([1, 1, 1, 0.9 if major else 0.5]))
+        tick["rotation"] = [0, 0, round(z, 3)]
+        marks.append(tick)
+        if major:
+            a = math.radians(z)
+            at = (round(-72 * math.cos(a), 2), round(72 * math.sin(a), 2))
+            marks.append(obj(f"Mark {speed}", rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], at, (44, 20)),
+                             text(str(speed), 14, "MiddleCenter", [0.85, 0.88, 0.95, 1], shadow=False)))
+    return marks
+
+
 def dashboard():
     br = [1, 1]
     centre = [0.5, 0.5]
     return obj("Dashboard", rect(br, br, br, (-24, -64), (250, 250)), children=[
-        obj("Dial Face", stretch(), image([0.02, 0.03, 0.05, 0.7], radius=125, outline=(3, [1, 1, 1, 0.85]))),
-        obj("Dial Arc", stretch(14), image([1, 1, 1, 0.12], radius=111)),
-        obj("Dial Inner", stretch(24), image([0.02, 0.03, 0.05, 0.92], radius=101)),
-        obj("Speed", rect(centre, centre, centre, (0, 44), (220, 48)), text("", 36, "MiddleCenter")),
-        obj("Gear Box", rect(centre, centre, centre, (0, -44), (64, 64)), image([1, 1, 1, 0.1], radius=10)),
-        obj("Gear", rect(centre, centre, centre, (0, -44), (64, 64)), text("", 46, "MiddleCenter", ACCENT)),
-        # Points left at rest; the HUD turns it by the speed (20 degrees at standstill).
-        obj("Needle", rect(centre, centre, [1, 0.5], (0, 0), (104, 6)), image([1, 0.3, 0.1, 1], radius=3)),
+        obj("Dial Face", stretch(), image([0.02, 0.03, 0.05, 0.72], radius=125, outline=(3, [1, 1, 1, 0.85]))),
+        *dial_marks(),
+        # Points left at rest; the HUD turns it by the speed.
+        obj("Needle", rect(centre, centre, [1, 0.5], (0, 0), (100, 6)), image([1, 0.3, 0.1, 1], radius=3)),
         obj("Needle Hub", rect(centre, centre, centre, (0, 0), (18, 18)), image([0.9, 0.9, 0.9, 1], radius=9)),
+        obj("Gear Box", rect(centre, centre, centre, (0, -30), (46, 46)), image([0.02, 0.03, 0.05, 0.85], radius=10,
+                                                                              outline=(2, [1, 1, 1, 0.3]))),
+        obj("Gear", rect(centre, centre, centre, (0, -30), (46, 46)), text("", 34, "MiddleCenter", ACCENT)),
+        obj("Speed", rect(centre, centre, centre, (0, 80), (180, 38)), text("", 30, "MiddleCenter")),
         obj("Nitro Label", rect([0, 1], [0, 1], [0, 0], (6, 10), (70, 22)), text("NITRO", 16, "MiddleLeft", [0.6, 0.8, 1, 1])),
         obj("Nitro Track", rect([0, 1], [1, 1], [0.5, 0], (34, 14), (-82, 14)), image([1, 1, 1, 0.15], radius=7)),
         obj("Nitro Bar", rect([0, 1], [1, 1], [0.5, 0], (34, 14), (-82, 14)), image([0.25, 0.65, 1, 1], fillAmount=0.0)),
