@@ -28,7 +28,8 @@ public:
     // turns canvas units into those units.
     UiRect Place(const UiRect& parent, float scale = 1.0f) const;
 
-    // Set by the UI module at each layout: window pixels from the top left.
+    // Window pixels from the top left, as of the last layout (every drawn frame, and every frame
+    // a pointer is about).
     const UiRect& screenRect() const { return screenRect_; }
     void SetScreenRect(const UiRect& r) { screenRect_ = r; }
 
