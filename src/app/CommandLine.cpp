@@ -50,6 +50,16 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
         ->check(CLI::NonNegativeNumber);
     app.add_flag("--frame-stats", o.frameStats,
                  "Print the mean frame time at the end of a windowed run, split into input, logic, physics and drawing");
+    std::string windowSize;
+    app.add_option("--window-size", windowSize, "Size of the game window in pixels (default 1280x720)")
+        ->type_name("WxH")
+        ->check([](const std::string& s) {
+            int w = 0, h = 0;
+            char x = 0, rest = 0;
+            if (std::sscanf(s.c_str(), "%d%c%d%c", &w, &x, &h, &rest) == 3 && x == 'x' && w >= 320 && h >= 240 && w <= 7680 && h <= 4320)
+                return std::string{};
+            return "--window-size expects WIDTHxHEIGHT between 320x240 and 7680x4320, got '" + s + "'";
+        });
     std::string player;
     app.add_option("--player", player,
                    "Who drives the player's car: idle (nobody, the default), ai (the opponents' driver) or "
@@ -96,6 +106,7 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
         const int code = app.exit(e);
         return {std::nullopt, code == 0 ? 0 : 2};
     }
+    if (!windowSize.empty()) std::sscanf(windowSize.c_str(), "%dx%d", &o.windowWidth, &o.windowHeight);
     if (player == "ai") o.player = Options::Driver::Ai;
     if (player.rfind("script:", 0) == 0) {
         o.player = Options::Driver::Script;

@@ -23,6 +23,9 @@ struct Options {
     double screenshotAt = 0.0;
     // Windowed runs: print where the frame time went (input, logic, physics, drawing) at the end.
     bool frameStats = false;
+    // Windowed runs: the window's size in pixels (the HUD scales with it).
+    int windowWidth = 1280;
+    int windowHeight = 720;
     // Who drives the player's car in a headless run: nobody (idle), the same computer driver
     // as the opponents (ai), or timed keys and axes from a file (script:FILE).
     enum class Driver { Idle, Ai, Script } player = Driver::Idle;

@@ -6,6 +6,7 @@
 #include "platform/core/Resources.h"
 #include "platform/core/World.h"
 #include "platform/input/InputModule.h"
+#include "platform/ui/UiModule.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/scene/SceneManager.h"
@@ -30,6 +31,8 @@ void InstallEngineModules(engine::World& world) {
     world.AddModule(std::make_unique<engine::PhysicsWorld>());
     // A windowed run has already added input that reads the devices.
     if (!world.GetModule<engine::InputModule>()) world.AddModule(std::make_unique<engine::InputModule>());
+    // After input, so that its pointer events are this frame's.
+    world.AddModule(std::make_unique<engine::ui::UiModule>());
     auto& scenes = world.AddModule(std::make_unique<engine::SceneManager>(world, root));
     scenes.AddScene("Start");
     scenes.AddScene("Menu");

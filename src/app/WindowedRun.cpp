@@ -13,7 +13,9 @@
 #include "platform/input/Input.h"
 #include "platform/input/InputModule.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/UiRenderer.h"
 #include "platform/render/Window.h"
+#include "platform/ui/UiModule.h"
 
 namespace tolvex::app {
 namespace {
@@ -33,7 +35,10 @@ void PrintFrameStats(const engine::FrameTimings& t, const engine::Window& window
 
 std::optional<int> RunWindowed(const Options& options) {
     std::string error;
-    std::unique_ptr<engine::Window> window = engine::Window::Open(engine::WindowSettings{}, error);
+    engine::WindowSettings settings;
+    settings.width = options.windowWidth;
+    settings.height = options.windowHeight;
+    std::unique_ptr<engine::Window> window = engine::Window::Open(settings, error);
     if (!window) {
         std::cout << "No game window (" << error << "): running the headless demo instead." << std::endl;
         return std::nullopt;
@@ -48,6 +53,9 @@ std::optional<int> RunWindowed(const Options& options) {
     InstallEngineModules(world);
     world.AddModule(std::make_unique<engine::AudioModule>());
     auto& renderer = world.AddModule(std::make_unique<engine::Renderer>(window.get()));
+    std::unique_ptr<engine::UiRenderer> ui = engine::UiRenderer::Create(*window, error);
+    if (ui) ui->Attach(renderer, [&world](engine::UiRenderer& u) { world.GetModule<engine::ui::UiModule>()->Draw(world, u); });
+    else engine::Log::Error("No on-screen UI: " + error);
     bool screenshotPending = options.screenshotPath.has_value();
 
     const std::string first = options.scene.value_or(kStartScene);

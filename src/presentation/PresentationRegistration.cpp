@@ -146,5 +146,8 @@ void RegisterPresentationTypes() {
         .Field("fadeSpeed", &RaceUI::fadeSpeed)
         .Field("fadeOnStart", &RaceUI::fadeOnStart)
         .Field("fadeOnExit", &RaceUI::fadeOnExit)
-        .Field("menuScene", &RaceUI::menuScene);
+        .Field("menuScene", &RaceUI::menuScene)
+        .Action("PauseResume", &RaceUI::PauseResume)
+        .Action("Restart", &RaceUI::Restart)
+        .Action("Exit", &RaceUI::Exit);
 }

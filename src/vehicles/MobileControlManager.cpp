@@ -74,7 +74,13 @@ void MobileControlManager::UpdateControls(PlayerControl& control) {
         Show(touchPanel, false);
         Show(tiltPanel, true);
         control.mobileSteerType = MobileSteerType::TiltToSteer;
+    } else {
+        return;
     }
+    // The panel may have been hidden when the buttons were first wired (the player's car can
+    // start before or after this manager): wire the buttons now on screen.
+    if (!playerControl) playerControl = &control;
+    SetMobileUiButtons();
 }
 
 } // namespace Tolvex

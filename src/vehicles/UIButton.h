@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/core/Component.h"
+#include "platform/ui/PointerHandler.h"
 
 namespace Tolvex {
 
@@ -19,7 +20,7 @@ enum class ButtonAction {
     Pause = 8
 };
 
-class UIButton : public engine::Component {
+class UIButton : public engine::Component, public engine::ui::PointerHandler {
 public:
     ButtonAction buttonAction = ButtonAction::Accelerate;
     float inputValue = 0;          // 0..1
@@ -33,6 +34,8 @@ public:
     // Called by the UI's pointer events (a finger or the mouse going down or up on the button).
     void OnPointerDown();
     void OnPointerUp();
+    void OnPointerDown(const engine::ui::PointerEvent&) override { OnPointerDown(); }
+    void OnPointerUp(const engine::ui::PointerEvent&) override { OnPointerUp(); }
 
     void Update() override;
 };

@@ -349,6 +349,23 @@ TEST_F(MobileControlsTest, ButtonsDriveAndClickActionsReachTheRace) {
     EXPECT_EQ(race._raceState, RaceState::Racing);
 }
 
+// The player's car may start after the panel did: buttons of a panel that was hidden then are
+// wired once the stored control type shows it.
+TEST_F(MobileControlsTest, ButtonsOfAPanelShownAfterTheFirstWiringAreWiredToo) {
+    MobileControlManager& manager = AddManager();
+    manager.touchPanel->SetActive(false);
+    UIButton& gas = world.CreateGameObject("Gas", &manager.touchPanel->transform()).AddComponent<UIButton>();
+    gas.buttonAction = ButtonAction::Accelerate;
+    AddControl(InputTypes::Desktop);
+    Frames(1);
+    EXPECT_EQ(InputManager::instance->mobileInput.accelerate.get(), nullptr); // hidden: not wired
+    PlayerControl& phone = *car->GetComponent<PlayerControl>();
+    phone.inputType = InputTypes::Mobile;
+    manager.UpdateControls(phone);
+    EXPECT_TRUE(manager.touchPanel->activeSelf());
+    EXPECT_EQ(InputManager::instance->mobileInput.accelerate.get(), &gas);
+}
+
 TEST_F(PlayerInputTest, StoredAutoAccelerationIsReadAtTheFirstFrame) {
     PlayerPrefs::SetString("AutoAcceleration", "True");
     PlayerControl& control = AddControl(InputTypes::Desktop);

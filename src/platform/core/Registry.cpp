@@ -27,6 +27,12 @@ const FieldInfo* TypeInfo::FindField(std::string_view fieldName) const {
     return nullptr;
 }
 
+const ActionInfo* TypeInfo::FindAction(std::string_view actionName) const {
+    for (auto& a : actions)
+        if (a.name == actionName) return &a;
+    return nullptr;
+}
+
 namespace {
 std::unordered_map<std::type_index, std::vector<std::string>>& EnumTable() {
     static std::unordered_map<std::type_index, std::vector<std::string>> table;
@@ -75,6 +81,7 @@ TypeInfo& Registry::Add(std::string name, std::type_index type) {
         // Registering twice (tests and the app share the registration code) starts afresh.
         it->second->name = std::move(name);
         it->second->fields.clear();
+        it->second->actions.clear();
         return *it->second;
     }
     auto info = std::make_unique<TypeInfo>();

@@ -61,12 +61,21 @@ struct FieldInfo {
     std::function<Json(const void* target)> write;
 };
 
+// A named void() operation of a component type that scene files may bind to a UI event (a
+// button's click, a slider's change), so that menus wire themselves in data.
+struct ActionInfo {
+    std::string name;
+    std::function<void(Component&)> invoke;
+};
+
 struct TypeInfo {
     std::string name;
     std::type_index type = std::type_index(typeid(void));
     std::function<std::unique_ptr<Component>()> create; // empty for records
     std::vector<FieldInfo> fields;
+    std::vector<ActionInfo> actions;
     const FieldInfo* FindField(std::string_view fieldName) const;
+    const ActionInfo* FindAction(std::string_view actionName) const;
 };
 
 // Names for an enumeration, so that scene files may write "Circuit" as well as 0.
@@ -85,6 +94,10 @@ class TypeBuilder {
 public:
     TypeBuilder(TypeInfo& info) : info_(info) {}
     template <typename F> TypeBuilder& Field(std::string name, F T::*member);
+    TypeBuilder& Action(std::string name, void (T::*method)()) {
+        info_.actions.push_back({std::move(name), [method](engine::Component& c) { (static_cast<T&>(c).*method)(); }});
+        return *this;
+    }
 
 private:
     TypeInfo& info_;

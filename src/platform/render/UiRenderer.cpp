@@ -253,6 +253,11 @@ void UiRenderer::DrawImage(Texture* texture, UiRect r, Color tint, UiFill fill, 
     EmitFan(*ImGui::GetBackgroundDrawList(), id, points, ToImColor(tint));
 }
 
+void UiRenderer::DrawQuad(const Vector2 (&c)[4], Color color) {
+    ImGui::GetBackgroundDrawList()->AddQuadFilled(ImVec2(c[0].x, c[0].y), ImVec2(c[1].x, c[1].y), ImVec2(c[2].x, c[2].y),
+                                                  ImVec2(c[3].x, c[3].y), ToImColor(color));
+}
+
 void UiRenderer::PushClip(UiRect r) {
     ImGui::GetBackgroundDrawList()->PushClipRect(ImVec2(r.x, r.y), ImVec2(r.x + r.width, r.y + r.height), true);
 }

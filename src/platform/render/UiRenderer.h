@@ -62,6 +62,8 @@ public:
     // of the texture (x, y, width, height, from the bottom left as texture coordinates run).
     void DrawImage(Texture* texture, UiRect rect, Color tint = Color(1.0f), UiFill fill = {},
                    Vector4 uv = Vector4(0, 0, 1, 1));
+    // A filled convex quadrilateral, corners in order (turned shapes such as dial needles).
+    void DrawQuad(const Vector2 (&corners)[4], Color color);
     void PushClip(UiRect rect);
     void PopClip();
 
