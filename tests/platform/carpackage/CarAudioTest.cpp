@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
+#include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioModule.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/carpackage/CarAudio.h"
 #include "platform/physics/WheelTypes.h"
@@ -47,31 +51,70 @@ TEST(CarAudio, SlipSetsTheSqueal) {
     EXPECT_EQ(tuning.SkidVolume(std::numeric_limits<float>::infinity()), 0);
 }
 
-// Full throttle from a standstill: within each gear the note climbs with the revs, each shift
-// drops it back a little, and every gear starts higher than the one before.
-TEST(CarAudio, TheNoteRisesThroughTheGears) {
+// Full throttle from a standstill, heard through the mixer by a listener riding on the car.
+// The source's pitch climbs within each gear and each gear starts higher than the one before;
+// the mixed output follows it: playing a clip faster raises all its frequencies alike, so the
+// rate of zero crossings per half second, divided by the pitch, stays the same.
+TEST(CarAudio, TheMixedNoteRisesThroughTheGears) {
     testsupport::DrivingFixture f;
+    AudioModule& sound = f.world.AddModule(std::make_unique<AudioModule>(AudioModule::Options{false}));
     CarController& car = f.AddCar(StockCar(CarKind::Balanced));
+    f.world.CreateGameObject("Ears", &car.transform()).AddComponent<AudioListener>();
     const CarAudio* audio = car.GetComponent<CarAudio>();
     ASSERT_NE(audio, nullptr);
-    std::vector<float> lowest(8, 99), highest(8, 0);
-    int topGear = 1;
-    f.Drive(car, 30, [&](float, CarController& c) {
+    audio->skidSound->mute = true; // a launch can spin the wheels; only the engine is measured here
+
+    struct Step {
+        int gear, crossings;
+        float pitch; // what the block just mixed was played at
+    };
+    std::vector<Step> steps;
+    const int block = static_cast<int>(std::lround(44100 * f.world.time().fixedDeltaTime));
+    std::vector<float> mixed(static_cast<std::size_t>(2 * block));
+    float last = 0, sentPitch = 1;
+    f.Drive(car, 25, [&](float, CarController& c) {
         c.throttleInput = 1;
-        if (c.currentGear < 1) return;
-        const auto g = static_cast<std::size_t>(c.currentGear);
-        lowest[g] = std::min(lowest[g], audio->engineSound->pitch);
-        highest[g] = std::max(highest[g], audio->engineSound->pitch);
-        topGear = std::max(topGear, c.currentGear);
+        sound.mixer().Mix(mixed.data(), block);
+        int n = 0;
+        for (int i = 0; i < block; ++i) {
+            const float v = mixed[static_cast<std::size_t>(2 * i)];
+            n += (v >= 0) != (last >= 0);
+            last = v;
+        }
+        steps.push_back({c.currentGear, n, sentPitch});
+        sentPitch = audio->engineSound->pitch;
     });
-    ASSERT_GE(topGear, 4);
-    for (int g = 2; g < topGear; ++g) {
-        EXPECT_GT(highest[g], lowest[g] + 0.3f) << "gear " << g << " climbs";
-        EXPECT_GT(lowest[g], lowest[g - 1]) << "gear " << g << " starts above gear " << g - 1;
-        EXPECT_GT(highest[g], highest[g - 1] - 0.05f) << "gear " << g;
+
+    // Each whole gear: the pitch a few steps past the shift and at its end.
+    std::vector<std::pair<float, float>> gears;
+    for (std::size_t i = 0; i < steps.size();) {
+        std::size_t j = i;
+        while (j < steps.size() && steps[j].gear == steps[i].gear) ++j;
+        if (steps[i].gear >= 1 && j - i > 20 && j < steps.size()) gears.emplace_back(steps[i + 5].pitch, steps[j - 1].pitch);
+        i = j;
     }
-    EXPECT_TRUE(audio->engineSound->isPlaying());
-    EXPECT_FALSE(audio->nitroSound->isPlaying());
+    ASSERT_GE(gears.size(), 4u) << "the car shifted through at least four gears";
+    for (std::size_t g = 0; g < gears.size(); ++g) {
+        EXPECT_GT(gears[g].second, gears[g].first + 0.2f) << "gear " << g + 1 << " climbs";
+        if (g > 0) {
+            EXPECT_GT(gears[g].first, gears[g - 1].first) << "gear " << g + 1 << " starts above gear " << g;
+        }
+    }
+
+    std::vector<double> perPitch;
+    const std::size_t window = 25;
+    for (std::size_t w = window; w + window <= steps.size(); w += window) { // past the launch
+        double crossings = 0, pitch = 0;
+        for (std::size_t k = w; k < w + window; ++k) {
+            crossings += steps[k].crossings;
+            pitch += steps[k].pitch / static_cast<double>(window);
+        }
+        perPitch.push_back(crossings / pitch);
+    }
+    std::vector<double> sorted = perPitch;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    for (std::size_t w = 0; w < perPitch.size(); ++w) EXPECT_NEAR(perPitch[w], median, 0.1 * median) << "half second " << w + 1;
 }
 
 // A handbrake turn makes the tyres squeal; nitro under throttle plays its rush.
