@@ -1,5 +1,6 @@
 #include "presentation/PresentationRegistration.h"
 
+#include "platform/core/Layers.h"
 #include "platform/core/Registry.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/UiRegistration.h"
@@ -10,8 +11,14 @@
 #include "presentation/OrbitAroundCamera.h"
 #include "presentation/PlayerCamera.h"
 #include "presentation/RaceUI.h"
+#include "presentation/RacerName.h"
+#include "presentation/RacerPointer.h"
+#include "presentation/TextAlpha.h"
+#include "presentation/WaypointArrow.h"
 
 namespace {
+
+constexpr int kMinimapLayer = 8;
 
 // The views' running state (current angles, distances, look requests, mounts found) is not
 // scene data: a copied camera starts afresh.
@@ -66,6 +73,38 @@ void RegisterCameraTypes() {
         .Field("followRotation", &MinimapFollowTarget::followRotation);
 }
 
+// Marker state found at set-up (the tag's player and statistics, the pointer's fixed height,
+// the arrow's racer and object) is left out: a copied marker finds its own.
+void RegisterMarkerTypes() {
+    using engine::Registry;
+    using namespace Tolvex;
+
+    // Racer pointers live on their own layer: the minimap camera draws it, the main views skip it.
+    engine::Layers::SetLayerName(kMinimapLayer, "Minimap");
+    engine::EnumNames::Declare(typeid(RacerName::DisplayMode), {"OnlyRankAhead", "AlwaysDisplay"});
+    Registry::Get()
+        .Component<RacerName>("Tolvex.RacerName")
+        .Field("displayMode", &RacerName::displayMode)
+        .Field("target", &RacerName::target)
+        .Field("racerPosition", &RacerName::racerPosition)
+        .Field("racerName", &RacerName::racerName)
+        .Field("racerDistance", &RacerName::racerDistance)
+        .Field("positionOffset", &RacerName::positionOffset)
+        .Field("visibleDistance", &RacerName::visibleDistance);
+    Registry::Get()
+        .Component<RacerPointer>("Tolvex.RacerPointer")
+        .Field("target", &RacerPointer::target)
+        .Field("height", &RacerPointer::height);
+    Registry::Get()
+        .Component<WaypointArrow>("Tolvex.WaypointArrow")
+        .Field("rotateSpeed", &WaypointArrow::rotateSpeed)
+        .Field("show", &WaypointArrow::show);
+    Registry::Get()
+        .Component<TextAlpha>("Tolvex.TextAlpha")
+        .Field("fadeSpeed", &TextAlpha::fadeSpeed)
+        .Field("text", &TextAlpha::text);
+}
+
 } // namespace
 
 void RegisterPresentationTypes() {
@@ -74,6 +113,7 @@ void RegisterPresentationTypes() {
 
     engine::ui::RegisterUiTypes();
     RegisterCameraTypes();
+    RegisterMarkerTypes();
     Registry::Get()
         .Record<RacerInfoUI>("Tolvex.RacerInfoUI")
         .Field("position", &RacerInfoUI::position)

@@ -14,6 +14,8 @@
 #include "platform/render/MeshRenderer.h"
 #include "presentation/CameraManager.h"
 #include "presentation/RaceUI.h"
+#include "presentation/RacerName.h"
+#include "presentation/RacerPointer.h"
 #include "race/DataLoader.h"
 #include "race/DriftPointController.h"
 #include "race/Hierarchy.h"
@@ -171,7 +173,10 @@ void RaceManager::SetRacerPreferences() {
         car.name = ReplaceString(car.name, "(Clone)");
         if (car.CompareTag("Player")) {
             if (assignPlayerName) racer->racerDetails.racerName = playerName;
-        } else if (assignAiRacerNames) {
+            if (showRacerPointers && playerPointer) CreatePointer(*playerPointer, car);
+            continue;
+        }
+        if (assignAiRacerNames) {
             if (opponentNamesList.empty()) {
                 racer->racerDetails.racerName = FallbackRacerName();
             } else {
@@ -180,10 +185,21 @@ void RaceManager::SetRacerPreferences() {
                 opponentNamesList.erase(opponentNamesList.begin() + static_cast<std::ptrdiff_t>(index));
             }
         }
-        // Name tags and pointers are handed out here once those parts exist.
-        if (!car.CompareTag("Player"))
-            if (OpponentControl* driver = car.GetComponent<OpponentControl>()) driver->SetDifficulty(aiDifficulty);
+        if (showRacerNames && racerName) {
+            engine::GameObject& tagObject = gameObject().world()->Instantiate(*racerName);
+            if (RacerName* tag = tagObject.GetComponent<RacerName>()) {
+                tag->target = &car;
+                tag->Initialize();
+            }
+        }
+        if (showRacerPointers && opponentPointer) CreatePointer(*opponentPointer, car);
+        if (OpponentControl* driver = car.GetComponent<OpponentControl>()) driver->SetDifficulty(aiDifficulty);
     }
+}
+
+void RaceManager::CreatePointer(const engine::GameObject& templ, engine::GameObject& racer) {
+    engine::GameObject& marker = gameObject().world()->Instantiate(templ);
+    if (RacerPointer* pointer = marker.GetComponent<RacerPointer>()) pointer->target = &racer;
 }
 
 std::string RaceManager::FallbackRacerName() {

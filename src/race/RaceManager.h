@@ -136,6 +136,8 @@ public:
 
 private:
     engine::Routine RespawnSequence(engine::Ref<engine::GameObject> racer, float ignoreCollisionTime);
+    // A marker copied from `templ` whose RacerPointer follows `racer`.
+    void CreatePointer(const engine::GameObject& templ, engine::GameObject& racer);
     // The name the next AI racer gets once the names list has run dry.
     std::string FallbackRacerName();
     int fallbackNames_ = 0;

@@ -1,10 +1,12 @@
 // The stock car templates as the race loads them, each handing the stored top-speed rating to
-// its car.
+// its car, and carrying its sounds.
 #include <gtest/gtest.h>
 
 #include "career/CarUpgradeScript.h"
 #include "career/CareerRegistration.h"
 #include "career/DataManager.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/carpackage/CarAudio.h"
 #include "platform/carpackage/CarController.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Rigidbody.h"
@@ -54,6 +56,16 @@ TEST_P(CarTemplateTest, TemplateIsTheFactoryCarWithItsUpgradeScript) {
     const auto* upgrade = car.GetComponent<CarUpgradeScript>();
     ASSERT_NE(upgrade, nullptr);
     EXPECT_EQ(upgrade->carName, carSpec.name);
+    // Its sounds, 3D, pointing into the copy.
+    const auto* audio = car.GetComponent<CarAudio>();
+    ASSERT_NE(audio, nullptr);
+    for (auto [source, clip] : {std::pair{audio->engineSound.get(), "EngineLoop"}, {audio->skidSound.get(), "Skid"}, {audio->nitroSound.get(), "Nitro"}}) {
+        ASSERT_NE(source, nullptr) << clip;
+        ASSERT_TRUE(source->clip) << clip;
+        EXPECT_EQ(source->clip->name(), clip);
+        EXPECT_TRUE(source->loop && source->spatialBlend == 1.0f) << clip;
+        EXPECT_TRUE(source->transform().IsChildOf(car.transform())) << clip;
+    }
 
     car.canControl = true;
     f.Step(25);

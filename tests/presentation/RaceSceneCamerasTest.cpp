@@ -1,7 +1,9 @@
 // The cameras of a real race scene: the rig the scene places, switched by the race, with the
-// track's camera spots; and what the player sees on the grid through the chase camera.
+// track's camera spots; the racers' markers; and what the player sees on the grid through the
+// chase camera.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -10,6 +12,8 @@
 #include "career/DataManager.h"
 #include "career/FreshProfile.h"
 #include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Layers.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/core/World.h"
@@ -22,7 +26,11 @@
 #include "presentation/CameraManager.h"
 #include "presentation/CinematicCamera.h"
 #include "presentation/PlayerCamera.h"
+#include "presentation/RacerName.h"
+#include "presentation/RacerPointer.h"
+#include "presentation/WaypointArrow.h"
 #include "race/RaceManager.h"
+#include "race/Statistics.h"
 
 using namespace Tolvex;
 
@@ -88,6 +96,51 @@ TEST_F(RaceSceneCameras, TheRaceShowsThePlayerCameraWithTheListenerAndTheTracksS
     EXPECT_EQ(cinematic->cameraPositions.size(), cinematic->CameraPositionsParent->children().size());
     EXPECT_GE(cinematic->cameraPositions.size(), 4u);
     EXPECT_TRUE(cinematic->closestPosition);
+}
+
+// The set-up puts a name tag on every opponent and a pointer over every racer. The pointers are
+// for the minimap alone; the waypoint arrow rides with the chase camera; the music plays.
+TEST_F(RaceSceneCameras, TheRaceMarksItsRacersForTheRightViews) {
+    ASSERT_NO_FATAL_FAILURE(Load("Environment-1"));
+    WaitOnTheGrid();
+    const std::vector<Statistics*> racers = RaceManager::Racers();
+    ASSERT_EQ(racers.size(), 4u);
+
+    std::vector<const engine::GameObject*> tagged, pointed;
+    for (const RacerName* tag : world->FindObjectsOfType<RacerName>(true)) tagged.push_back(tag->target.get());
+    for (const RacerPointer* pointer : world->FindObjectsOfType<RacerPointer>(true)) {
+        pointed.push_back(pointer->target.get());
+        EXPECT_EQ(pointer->gameObject().layer, engine::Layers::NameToLayer("Minimap"));
+        for (const engine::MeshRenderer* part : pointer->gameObject().GetComponentsInChildren<engine::MeshRenderer>(true))
+            EXPECT_EQ(part->gameObject().layer, engine::Layers::NameToLayer("Minimap"));
+    }
+    for (const Statistics* racer : racers) {
+        const engine::GameObject* car = &racer->gameObject();
+        EXPECT_EQ(std::count(pointed.begin(), pointed.end(), car), 1) << car->name;
+        EXPECT_EQ(std::count(tagged.begin(), tagged.end(), car), car->CompareTag("Player") ? 0 : 1) << car->name;
+    }
+    CameraManager* cameras = CameraManager::instance;
+    ASSERT_TRUE(cameras);
+    const int minimap = engine::Layers::NameToLayer("Minimap");
+    ASSERT_GT(minimap, engine::Layers::IgnoreCollision);
+    const auto draws = [minimap](const engine::Camera* camera) { return ((camera->cullingMask >> minimap) & 1) != 0; };
+    EXPECT_FALSE(draws(cameras->playerCamera.get()));
+    EXPECT_FALSE(draws(cameras->startingGridCamera.get()));
+    EXPECT_FALSE(draws(cameras->cinematicCamera.get()));
+    EXPECT_TRUE(draws(cameras->minimapCamera.get()));
+    EXPECT_EQ(cameras->playerCamera->cullingMask | (1 << minimap), -1) << "the main views draw every other layer";
+
+    auto* arrow = world->FindWithTag("Player")->GetComponent<WaypointArrow>();
+    ASSERT_TRUE(arrow && arrow->waypointArrow);
+    EXPECT_EQ(arrow->waypointArrow->transform().parent(), &cameras->playerCamera->transform());
+
+    engine::GameObject* music = world->Find("Music");
+    ASSERT_TRUE(music);
+    auto* source = music->GetComponent<engine::AudioSource>();
+    ASSERT_TRUE(source && source->clip);
+    EXPECT_EQ(source->clip->name(), "Music");
+    EXPECT_TRUE(source->isPlaying() && source->loop);
+    EXPECT_LT(source->volume, 0.5f);
 }
 
 // A hidden offscreen window, or none where this machine can make no GL context.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/ClipLibrary.h"
+#include "platform/carpackage/CarAudio.h"
 #include "platform/carpackage/CarLight.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
@@ -278,6 +281,31 @@ const std::vector<CarKind>& StockCarKinds() {
     return kinds;
 }
 
+namespace {
+
+AudioSource& Sound(GameObject& root, const char* name, Vector3 at, const char* clip, bool playOnAwake, float minDistance) {
+    AudioSource& source = Child(root, name, at).AddComponent<AudioSource>();
+    source.clip = ClipLibrary::Get(clip);
+    source.loop = true;
+    source.playOnAwake = playOnAwake;
+    source.volume = playOnAwake ? 0.35f : 0.0f;
+    source.spatialBlend = 1;
+    // Loud enough at the chase camera's distance; an opponent fades out over a few car lengths.
+    source.minDistance = minDistance;
+    source.maxDistance = 250;
+    return source;
+}
+
+// The engine sits under the bonnet, the squeal low between the wheels, the nitro at the tail.
+void AddSounds(GameObject& root, const CarSpec& s) {
+    CarAudio& audio = root.AddComponent<CarAudio>();
+    audio.engineSound = &Sound(root, "EngineSound", Vector3(0, 0.6f, 0.3f * s.bodySize.z), "EngineLoop", true, 8);
+    audio.skidSound = &Sound(root, "SkidSound", Vector3(0, 0.2f, 0), "Skid", false, 6);
+    audio.nitroSound = &Sound(root, "NitroSound", Vector3(0, 0.5f, -0.5f * s.bodySize.z), "Nitro", false, 6);
+}
+
+} // namespace
+
 std::unique_ptr<GameObject> BuildCar(const CarSpec& s) {
     auto root = std::make_unique<GameObject>(s.name);
     Rigidbody& rb = root->AddComponent<Rigidbody>();
@@ -344,6 +372,7 @@ std::unique_ptr<GameObject> BuildCar(const CarSpec& s) {
     car.downforce = s.downforce;
     car.antiRollFront = s.antiRollFront;
     car.antiRollRear = s.antiRollRear;
+    AddSounds(*root, s);
     return root;
 }
 

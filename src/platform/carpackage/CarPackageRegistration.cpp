@@ -1,7 +1,10 @@
 #include "platform/carpackage/CarPackageRegistration.h"
 
+#include "platform/audio/AudioRegistration.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/carpackage/AIWaypointsContainer.h"
 #include "platform/carpackage/CarAIController.h"
+#include "platform/carpackage/CarAudio.h"
 #include "platform/carpackage/CarController.h"
 #include "platform/carpackage/CarLight.h"
 #include "platform/carpackage/CarSceneManager.h"
@@ -17,6 +20,7 @@ namespace engine {
 void RegisterCarPackageTypes() {
     RegisterPhysicsTypes();
     RegisterRenderTypes(); // the cars are drawn
+    RegisterAudioTypes();  // and heard
     EnumNames::Declare(typeid(CarDriveType), {"FWD", "RWD", "AWD"});
     EnumNames::Declare(typeid(ControllerType), {"Keyboard", "Mobile", "Gamepad", "Custom"});
     EnumNames::Declare(typeid(MobileController), {"TouchScreen", "Tilt", "SteeringWheel", "Joystick"});
@@ -106,6 +110,20 @@ void RegisterCarPackageTypes() {
     r.Component<AIWaypointsContainer>("AIWaypointsContainer").Field("waypoints", &AIWaypointsContainer::waypoints);
     r.Component<CarLight>("CarLight").Field("lightType", &CarLight::lightType).Field("inertia", &CarLight::inertia);
     r.Component<CarSceneManager>("CarSceneManager");
+    r.Component<CarAudio>("CarAudio")
+        .Field("engineSound", &CarAudio::engineSound)
+        .Field("skidSound", &CarAudio::skidSound)
+        .Field("nitroSound", &CarAudio::nitroSound)
+        .Field("minEnginePitch", &CarAudio::minEnginePitch)
+        .Field("maxEnginePitch", &CarAudio::maxEnginePitch)
+        .Field("gearPitchStep", &CarAudio::gearPitchStep)
+        .Field("idleEngineVolume", &CarAudio::idleEngineVolume)
+        .Field("maxEngineVolume", &CarAudio::maxEngineVolume)
+        .Field("skidSlipStart", &CarAudio::skidSlipStart)
+        .Field("skidSlipFull", &CarAudio::skidSlipFull)
+        .Field("maxSkidVolume", &CarAudio::maxSkidVolume)
+        .Field("nitroVolume", &CarAudio::nitroVolume)
+        .Field("volumeChangeRate", &CarAudio::volumeChangeRate);
 }
 
 } // namespace engine
