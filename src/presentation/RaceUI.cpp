@@ -1,5 +1,7 @@
 #include "presentation/RaceUI.h"
 
+#include <algorithm>
+
 #include "platform/core/Log.h"
 #include "platform/core/TextFormat.h"
 #include "platform/core/Time.h"
@@ -287,7 +289,9 @@ void RaceUI::DefaultUI() {
     const RankManager* ranks = RankManager::instance.get();
     const int current = ranks ? ranks->currentRacers : 0;
     SetText(racingUI.rank, "Pos " + Int(player->rank) + "/" + Int(current));
-    SetText(racingUI.lap, "Lap " + Int(player->lap) + "/" + Int(race.totalLaps));
+    // A finished racer's lap count has already run one past the last lap; "Lap 4/3" would read
+    // as a lap that does not exist.
+    SetText(racingUI.lap, "Lap " + Int(std::min(player->lap, std::max(race.totalLaps, 1))) + "/" + Int(race.totalLaps));
     SetText(racingUI.currentLapTime, "Current " + player->currentLapTime);
     SetText(racingUI.totalTime, "Total " + player->totalRaceTime);
     SetText(racingUI.previousLapTime, GetPrevLapTime());
@@ -390,6 +394,8 @@ void RaceUI::ShowInRaceStandings() {
 void RaceUI::ShowRaceResults() {
     RankManager* ranks = RankManager::instance.get();
     if (raceResults.empty() || !ranks) return;
+    // Rows past the field stay out of the table, as in the standings.
+    for (std::size_t k = 0; k < raceResults.size(); ++k) ShowRow(raceResults[k], static_cast<int>(k) < ranks->totalRacers);
     for (int k = 0; k < ranks->totalRacers && k < static_cast<int>(raceResults.size()); ++k) {
         Statistics* racer = RacerAt(*ranks, k);
         if (!racer) break;

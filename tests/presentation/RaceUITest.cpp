@@ -95,6 +95,8 @@ TEST_F(RaceUITest, LoneRacerHasNoStandingsButGridAndResults) {
     hud->UpdateUI();
     EXPECT_EQ(hud->raceResults[0].name->text, "Me");
     EXPECT_EQ(hud->raceResults[0].totalTime->text, "Running...");
+    EXPECT_TRUE(Shown(hud->raceResults[0]));
+    EXPECT_FALSE(Shown(hud->raceResults[1]));
 }
 
 // Result cells: total time once finished, "Knocked Out" for anyone out (finished or not),
@@ -167,6 +169,10 @@ TEST_F(RaceUITest, ReadoutsPerMode) {
     race->totalLaps = 2;
     hud->UpdateUI();
     EXPECT_EQ(ui.lap->text, "CP 4/12");
+    // Over the line of the last lap the count has run past it; the readout stays on the last.
+    race->_raceType = RaceType::Circuit;
+    hud->UpdateUI();
+    EXPECT_EQ(ui.lap->text, "Lap 2/2");
 
     me.prevLapTime = "00:41:00";
     engine::PlayerPrefs::SetString("BestTimeTestTrack", RaceManager::FormatTime(83.5f));

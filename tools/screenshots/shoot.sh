@@ -45,5 +45,7 @@ shot() {
 shot countdown 4.5 &
 shot chase 28 &
 shot first-person 28 --input-script "$work/first-person.json" &
-shot results "${RESULTS_AT:-120}" &
+# In the fast car the player finishes in the top three, the level's requirement, so the results
+# table shows rather than the failed-race panel.
+shot results "${RESULTS_AT:-95}" --set CurrentCar=5 &
 wait
