@@ -12,6 +12,7 @@
 #include "platform/core/Mathf.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsTypes.h"
+#include "platform/physics/MeshRayGrid.h"
 #include "platform/physics/WheelTypes.h"
 
 namespace engine {
@@ -73,6 +74,7 @@ struct ColliderEntry {
     std::unique_ptr<btCollisionShape> innerShape; // a mesh under a scaling wrapper
     std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
     std::shared_ptr<const CollisionMesh> mesh;    // keeps the triangles the shape reads
+    std::unique_ptr<const MeshRayGrid> rayGrid;   // the same triangles, for ray casts
     std::shared_ptr<TerrainData> terrain;
     std::vector<float> heights;                    // the height field the shape reads
     btTransform shapeOffset = btTransform::getIdentity(); // shape frame in the collider object's frame
