@@ -27,7 +27,11 @@ private:
     struct Corners {
         btVector3 v[3];
     };
+    struct Bounds {
+        float lo[3], hi[3];
+    };
     std::vector<Corners> triangles_;
+    std::vector<Bounds> bounds_; // grown as the footprints are
     RayGrid grid_;
 };
 

@@ -193,10 +193,11 @@ struct RayResult {
 
 // Keeps a fast body from stepping through a static collider (continuous detection).
 // `up` is against gravity: surfaces facing it are ground, left to the wheels and contacts.
-void SweepFastBody(BodyEntry& b, btCollisionWorld& world, float h, const btVector3& up);
+void SweepFastBody(BodyEntry& b, btDynamicsWorld& world, float h, const btVector3& up);
 
-// Nearest hit, or all hits (unordered) when `all` is given.
-bool CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter,
+// Nearest hit, or all hits (unordered) when `all` is given. The world's user info is its
+// RayIndex, or null to walk Bullet's broadphase.
+bool CastRay(btDynamicsWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter,
              RayResult& nearest, std::vector<RayResult>* all = nullptr);
 
 } // namespace engine

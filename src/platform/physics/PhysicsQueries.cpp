@@ -236,11 +236,18 @@ PhysicsWorld& Current() { return PhysicsWorld::Of(World::Require()); }
 
 } // namespace
 
-bool CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter,
+bool CastRay(btDynamicsWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter,
              RayResult& nearest, std::vector<RayResult>* all) {
     GameRay ray(filter, from, to, nearest, all);
     SegmentWalk walk(ray, from, to);
-    world.getBroadphase()->rayTest(from, to, walk);
+    if (auto* index = static_cast<RayIndex*>(world.getWorldUserInfo())) {
+        index->Walk(world, from, to, [&](btCollisionObject* object) {
+            walk.process(object->getBroadphaseHandle());
+            return ray.m_closestHitFraction;
+        });
+    } else {
+        world.getBroadphase()->rayTest(from, to, walk);
+    }
     return all ? !all->empty() : ray.hasHit();
 }
 

@@ -73,7 +73,7 @@ void RayGrid::Build(const std::vector<Footprint>& items) {
     const Footprint b = boundsOf(&huge);
     const double width = std::max(static_cast<double>(b.x1 - b.x0), 1e-3);
     const double depth = std::max(static_cast<double>(b.z1 - b.z0), 1e-3);
-    const double target = std::min(2.0 * static_cast<double>(placed) + 16.0, static_cast<double>(kMaxCells));
+    const double target = std::min(4.0 * static_cast<double>(placed) + 16.0, static_cast<double>(kMaxCells));
     double cell = std::max(std::sqrt(width * depth / target), 0.25);
     cell = std::max({cell, width / kMaxSide, depth / kMaxSide});
     cell_ = static_cast<float>(cell);
