@@ -450,7 +450,7 @@ void PhysicsWorldImpl::Sync() {
         for (auto& e : colliders) CheckCollider(*e);
     }
     for (auto& b : bodies) SyncBody(*b);
-    rays.Invalidate();
+    rays.Moved();
 }
 
 void PhysicsWorldImpl::PrepareSubstep(BodyEntry& b, float h) {
@@ -495,7 +495,7 @@ void PhysicsWorldImpl::Step(float dt, int substeps) {
                 if (t->object) t->object->setWorldTransform(b->body->getWorldTransform() * t->localPose);
         }
         dynamics.stepSimulation(h, 0, h);
-        rays.Invalidate();
+        rays.Moved();
         for (auto& b : bodies) {
             const float maxW = b->rb->maxAngularVelocity;
             if (!b->inWorld || b->kinematic || !(maxW >= 0)) continue;
@@ -524,7 +524,7 @@ void PhysicsWorldImpl::WriteBack() {
     }
     // Ray casts between steps must see the bodies where they now are.
     dynamics.updateAabbs();
-    rays.Invalidate();
+    rays.Moved();
 }
 
 // ---- the module ---------------------------------------------------------------------------

@@ -38,10 +38,14 @@ void RayIndex::Refresh(btCollisionWorld& world) {
         for (const btCollisionObject* o : statics_) footprints.push_back(FootprintOf(*o));
         staticGrid_.Build(footprints);
     }
-    std::vector<RayGrid::Footprint> footprints;
-    footprints.reserve(moving_.size());
-    for (const btCollisionObject* o : moving_) footprints.push_back(FootprintOf(*o));
-    movingGrid_.Build(footprints);
+    RebuildMoving();
+}
+
+void RayIndex::RebuildMoving() {
+    moved_ = false;
+    footprints_.clear();
+    for (const btCollisionObject* o : moving_) footprints_.push_back(FootprintOf(*o));
+    movingGrid_.Build(footprints_);
 }
 
 } // namespace engine

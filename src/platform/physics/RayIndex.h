@@ -12,8 +12,11 @@ namespace engine {
 
 class RayIndex {
 public:
-    // Objects were added, removed or moved: the next walk looks at the world again.
-    void Invalidate() { stale_ = true; }
+    // Objects were added or removed, or a static one moved: the next walk looks at the world
+    // again.
+    void Invalidate() { stale_ = moved_ = true; }
+    // Only moving objects moved: the next walk takes their new boxes.
+    void Moved() { moved_ = true; }
 
     // Calls visit(object) for every object whose broadphase box the segment crosses before the
     // fraction visit last returned (it starts at 1); statics first, cells nearest first.
@@ -33,8 +36,11 @@ private:
 
     std::vector<StaticKey> keys_;
     std::vector<btCollisionObject*> statics_, moving_;
+    std::vector<RayGrid::Footprint> footprints_;
     RayGrid staticGrid_, movingGrid_;
-    bool stale_ = true;
+    void RebuildMoving();
+
+    bool stale_ = true, moved_ = true;
 };
 
 namespace detail {
@@ -55,6 +61,7 @@ inline bool SegmentMeetsBox(const float origin[3], const float inverse[3], const
 template <class Visit>
 void RayIndex::Walk(btCollisionWorld& world, const btVector3& from, const btVector3& to, Visit&& visit) {
     if (stale_) Refresh(world);
+    else if (moved_) RebuildMoving();
     const btVector3 d = to - from;
     const float origin[3] = {from.x(), from.y(), from.z()}, delta[3] = {d.x(), d.y(), d.z()};
     float inverse[3];
