@@ -371,11 +371,11 @@ void World::AtEndOfFrame(std::function<void()> action) {
 
 // ---- the loop -----------------------------------------------------------------------------
 
-template <typename F> void World::ForEachActive(F&& f) {
+template <typename F> void World::ForEachActive(unsigned char callback, F&& f) {
     const std::size_t n = components_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c && c->enabled_ && c->started_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_ &&
+        if (c && !(c->idle_ & callback) && c->enabled_ && c->started_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_ &&
             !c->gameObject_->destroyMarked_)
             f(*c);
     }
@@ -400,7 +400,7 @@ void World::RunFixedSteps() {
     while (time_.fixedDeltaTime > 0.0f && time_.accumulator + 1e-9 >= time_.fixedDeltaTime) {
         const float step = time_.fixedDeltaTime;
         time_.inFixedStep = true;
-        ForEachActive([](Component& c) { c.FixedUpdate(); });
+        ForEachActive(Component::kIdleFixedUpdate, [](Component& c) { c.FixedUpdate(); });
         for (auto& m : modules_) m->FixedStep(*this, step);
         time_.fixedTime += step;
         time_.accumulator -= step;
@@ -421,9 +421,9 @@ void World::Frame(double realSeconds) {
     for (auto& m : modules_) m->PollInput(*this);
     RunStarts();
     RunFixedSteps();
-    ForEachActive([](Component& c) { c.Update(); });
+    ForEachActive(Component::kIdleUpdate, [](Component& c) { c.Update(); });
     ResumeRoutines(WaitKind::NextFrame);
-    ForEachActive([](Component& c) { c.LateUpdate(); });
+    ForEachActive(Component::kIdleLateUpdate, [](Component& c) { c.LateUpdate(); });
     for (auto& m : modules_) m->Render(*this);
 
     ProcessDestroyed();
