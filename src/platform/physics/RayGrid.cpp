@@ -61,7 +61,8 @@ void RayGrid::Build(const std::vector<Footprint>& items) {
     };
     const Footprint all = boundsOf(nullptr);
     if (Empty(all)) return;
-    std::vector<bool> huge(items.size(), false);
+    std::vector<bool>& huge = huge_;
+    huge.assign(items.size(), false);
     std::size_t placed = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (Empty(items[i])) continue;
@@ -86,11 +87,10 @@ void RayGrid::Build(const std::vector<Footprint>& items) {
     const std::size_t wide = std::max<std::size_t>(64, cells / 4);
     // Rounding at a border must not hide an item from the cell next to it.
     const float pad = 1e-3f * cell_;
-    struct Span {
-        int c0, r0, c1, r1;
-    };
-    std::vector<Span> spans(items.size(), Span{0, 0, -1, -1});
-    std::vector<std::uint32_t> counts(cells + 1, 0u);
+    std::vector<Span>& spans = spans_;
+    spans.assign(items.size(), Span{0, 0, -1, -1});
+    start_.assign(cells + 1, 0u);
+    std::vector<std::uint32_t>& counts = start_;
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (Empty(items[i]) || huge[i]) continue;
         const Footprint& f = items[i];
@@ -102,17 +102,19 @@ void RayGrid::Build(const std::vector<Footprint>& items) {
         }
         spans[i] = s;
         for (int r = s.r0; r <= s.r1; ++r)
-            for (int c = s.c0; c <= s.c1; ++c) ++counts[static_cast<std::size_t>(r) * columns_ + static_cast<std::size_t>(c) + 1];
+            for (int c = s.c0; c <= s.c1; ++c) ++counts[static_cast<std::size_t>(r) * columns_ + static_cast<std::size_t>(c)];
     }
     std::sort(everywhere_.begin(), everywhere_.end());
-    for (std::size_t k = 1; k <= cells; ++k) counts[k] += counts[k - 1];
-    start_ = counts;
+    // Each cell's count becomes the end of its run; filling the runs from the back turns the
+    // ends into starts and keeps the items of a cell in their order.
+    for (std::size_t k = 1; k < cells; ++k) counts[k] += counts[k - 1];
+    counts[cells] = counts[cells - 1];
     items_.resize(start_[cells]);
-    std::vector<std::uint32_t> fill(start_.begin(), start_.end() - 1);
-    for (std::size_t i = 0; i < items.size(); ++i) {
+    for (std::size_t i = items.size(); i-- > 0;) {
         const Span& s = spans[i];
         for (int r = s.r0; r <= s.r1; ++r)
-            for (int c = s.c0; c <= s.c1; ++c) items_[fill[static_cast<std::size_t>(r) * columns_ + static_cast<std::size_t>(c)]++] = static_cast<std::uint32_t>(i);
+            for (int c = s.c0; c <= s.c1; ++c)
+                items_[--start_[static_cast<std::size_t>(r) * columns_ + static_cast<std::size_t>(c)]] = static_cast<std::uint32_t>(i);
     }
 }
 

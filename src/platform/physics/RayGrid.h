@@ -44,6 +44,12 @@ private:
     std::vector<std::uint32_t> everywhere_;
     std::vector<std::uint32_t> start_; // per cell, into items_; one more than cells
     std::vector<std::uint32_t> items_;
+    // Scratch of Build, kept so that grids rebuilt every step do not allocate.
+    struct Span {
+        int c0, r0, c1, r1;
+    };
+    std::vector<Span> spans_;
+    std::vector<bool> huge_;
     // Each walk marks what it visited, so an item in several cells is seen once.
     mutable std::vector<std::uint32_t> stamps_;
     mutable std::uint32_t query_ = 0;
