@@ -40,6 +40,14 @@ void Store(const TypedSets& sets) {
     for (const auto& [key, value] : sets) StoreProfileValue(key, value);
 }
 
+// A race started straight from the command line (there is no menu yet) gets what a level
+// button would have stored, wherever the profile holds nothing yet: a circuit race of the
+// demo's size (one lap is the stored default already).
+void StoreFirstRaceDefaults() {
+    if (!engine::PlayerPrefs::HasKey("Race_Type")) engine::PlayerPrefs::SetString("Race_Type", "Circuit");
+    if (!engine::PlayerPrefs::HasKey("Opponents_Count")) engine::PlayerPrefs::SetInt("Opponents_Count", kDemoRacers);
+}
+
 // A race of computer drivers on a profile of its own, with its result printed as a table.
 int RunDemoRace(Options options, const TypedSets& sets, std::uint64_t seed, RunReport& report) {
     auto demoProfile = engine::PreferenceStore::OpenInMemory();
@@ -92,7 +100,10 @@ int Main(int argc, char** argv) {
     engine::Random::InitState(seed);
     std::optional<int> status;
     if (playing) {
-        if (DisplayAvailable()) status = RunWindowed(options);
+        if (DisplayAvailable()) {
+            StoreFirstRaceDefaults();
+            status = RunWindowed(options);
+        }
         else std::cout << "No display found: running a headless demo race instead (--headless asks for it directly)." << std::endl;
         if (!status) status = RunDemoRace(options, sets, seed, report);
     }

@@ -48,6 +48,8 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
     app.add_option("--screenshot-at", o.screenshotAt, "Take the --screenshot after this many seconds (default: the first frame)")
         ->type_name("SECONDS")
         ->check(CLI::NonNegativeNumber);
+    app.add_flag("--frame-stats", o.frameStats,
+                 "Print the mean frame time at the end of a windowed run, split into input, logic, physics and drawing");
     std::string player;
     app.add_option("--player", player,
                    "Who drives the player's car: idle (nobody, the default), ai (the opponents' driver) or "
@@ -57,6 +59,10 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
             if (s == "idle" || s == "ai" || (s.rfind("script:", 0) == 0 && s.size() > 7)) return std::string{};
             return "--player expects idle, ai or script:FILE, got '" + s + "'";
         });
+    std::optional<std::string> inputScript;
+    app.add_option("--input-script", inputScript,
+                   "Timed keys and axes from FILE (docs/input-script.md) pressed whoever drives, e.g. with --player ai")
+        ->type_name("FILE");
     app.add_option("--ai-difficulty", o.aiDifficulty, "Difficulty of the computer drivers: Custom, Easy, Meduim or Hard")
         ->type_name("NAME")
         ->check(CLI::IsMember({"Custom", "Easy", "Meduim", "Hard"}));
@@ -94,6 +100,13 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
     if (player.rfind("script:", 0) == 0) {
         o.player = Options::Driver::Script;
         o.playerScript = player.substr(7);
+    }
+    if (inputScript) {
+        if (o.playerScript) {
+            std::fprintf(stderr, "tolvex: --input-script and --player script:FILE both give the input; use one\n");
+            return {std::nullopt, 2};
+        }
+        o.playerScript = inputScript;
     }
     for (auto& s : sets) {
         std::pair<std::string, std::string> kv;

@@ -21,9 +21,13 @@ struct Options {
     // Windowed runs: save the frame drawn once `screenshotAt` seconds of real time have passed.
     std::optional<std::string> screenshotPath;
     double screenshotAt = 0.0;
+    // Windowed runs: print where the frame time went (input, logic, physics, drawing) at the end.
+    bool frameStats = false;
     // Who drives the player's car in a headless run: nobody (idle), the same computer driver
     // as the opponents (ai), or timed keys and axes from a file (script:FILE).
     enum class Driver { Idle, Ai, Script } player = Driver::Idle;
+    // Timed keys and axes: the driving of --player script:FILE, or with --input-script FILE
+    // presses on top of whoever drives (a camera switch in a scripted screenshot run, say).
     std::optional<std::string> playerScript;
     // Overrides the race's computer-driver difficulty after the race preferences load.
     std::optional<std::string> aiDifficulty;

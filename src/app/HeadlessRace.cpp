@@ -15,17 +15,19 @@ void HeadlessRace::SetDifficulty(const std::string& name) {
         if (AiDifficultyName(static_cast<AiDifficulty>(d)) == name) race->aiDifficulty = static_cast<AiDifficulty>(d);
 }
 
+bool HeadlessRace::HandPlayerToAi() {
+    // The player's racer exists once the race has spawned its grid.
+    engine::GameObject* player = engine::FindWithTag("Player");
+    auto* stats = player ? player->GetComponent<Tolvex::Statistics>() : nullptr;
+    if (!stats) return false;
+    stats->AiMode();
+    return true;
+}
+
 void HeadlessRace::AfterFrame() {
     const Tolvex::RaceManager* race = Tolvex::RaceManager::instance.get();
     if (!race) return;
-    if (aiDrivesPlayer_ && !handedOver_) {
-        // The player's racer exists once the race has spawned its grid.
-        if (engine::GameObject* player = engine::FindWithTag("Player"))
-            if (auto* stats = player->GetComponent<Tolvex::Statistics>()) {
-                stats->AiMode();
-                handedOver_ = true;
-            }
-    }
+    if (aiDrivesPlayer_ && !handedOver_) handedOver_ = HandPlayerToAi();
     watch_.Sample(engine::Time::deltaTime());
     if (race->raceCompleted) {
         if (sinceEnd_ < 0) sinceEnd_ = 0;

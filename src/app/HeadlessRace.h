@@ -16,6 +16,8 @@ public:
 
     // Before the race's first frame: the drivers' difficulty by name, over the stored one.
     static void SetDifficulty(const std::string& name);
+    // Puts the player's racer under the computer driver; false while the grid has no player yet.
+    static bool HandPlayerToAi();
 
     void AfterFrame();
     bool Over() const { return over_; }

@@ -11,6 +11,16 @@
 
 namespace tolvex::app {
 
+bool UsePlayerScript(engine::InputModule& input, const std::string& path) {
+    auto script = engine::InputScript::Load(path);
+    if (!script) {
+        std::cerr << "tolvex: the input script '" << path << "' was refused (see the log above)" << std::endl;
+        return false;
+    }
+    input.SetScript(std::move(*script));
+    return true;
+}
+
 int RunHeadless(const Options& options, std::uint64_t seed, RunReport& report, nlohmann::ordered_json* built) {
     engine::World world;
     InstallEngineModules(world);
@@ -18,13 +28,7 @@ int RunHeadless(const Options& options, std::uint64_t seed, RunReport& report, n
     if (options.playerScript) {
         auto* input = world.GetModule<engine::InputModule>();
         if (!input) input = &world.AddModule(std::make_unique<engine::InputModule>());
-        auto script = engine::InputScript::Load(*options.playerScript);
-        if (!script) {
-            std::cerr << "tolvex: the input script '" << *options.playerScript << "' was refused (see the log above)"
-                      << std::endl;
-            return 2;
-        }
-        input->SetScript(std::move(*script));
+        if (!UsePlayerScript(*input, *options.playerScript)) return 2;
     }
     const std::string first = options.scene.value_or(kStartScene);
     if (!LoadFirstScene(world, first)) {

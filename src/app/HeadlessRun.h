@@ -1,8 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "app/CommandLine.h"
 #include "app/RunReport.h"
+
+namespace engine {
+class InputModule;
+}
 
 namespace tolvex::app {
 
@@ -16,6 +21,10 @@ inline constexpr int kDemoRacers = 6;
 inline constexpr double kDefaultHeadlessSeconds = 600.0;
 // Virtual frame time of headless runs.
 inline constexpr double kHeadlessFrameSeconds = 1.0 / 60.0;
+
+// Gives the input module the player's timed keys from `path`; false, with one line on standard
+// error, when the file is refused.
+bool UsePlayerScript(engine::InputModule& input, const std::string& path);
 
 // Loads the first scene and runs frames of fixed virtual time, never sleeping, until the game
 // quits or the time limit is reached; then writes the report (and hands it to `built` when

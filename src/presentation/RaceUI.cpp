@@ -264,7 +264,16 @@ void RaceUI::Exit() {
 
 void RaceUI::LoadScene(const std::string& scene) {
     requestedScene_ = scene;
-    if (engine::SceneManager* scenes = engine::SceneManager::Get()) scenes->LoadScene(scene);
+    engine::SceneManager* scenes = engine::SceneManager::Get();
+    if (!scenes) return;
+    // A race started straight from the command line may have no menu to go back to: leaving
+    // the race then leaves the game.
+    if (scene == menuScene && scenes->BuildIndexOf(scene) < 0) {
+        engine::Log::Info("No \"" + scene + "\" scene to go back to: leaving the game");
+        if (engine::World* world = gameObject().world()) world->Quit();
+        return;
+    }
+    scenes->LoadScene(scene);
 }
 
 void RaceUI::StartCountDown(float time) {

@@ -16,7 +16,8 @@ TEST(CommandLine, HelpListsEveryOption) {
     auto r = RunTolvex("--help", home);
     EXPECT_EQ(r.status, 0);
     for (const char* option : {"--help", "--headless", "--scene", "--seed", "--profile", "--set", "--max-seconds",
-                               "--report", "--player", "--ai-difficulty", "profile"})
+                               "--report", "--player", "--input-script", "--ai-difficulty", "--screenshot",
+                               "--frame-stats", "profile"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     auto p = RunTolvex("profile --help", home);
     for (const char* sub : {"list", "get", "set", "reset"}) EXPECT_NE(p.out.find(sub), std::string::npos) << sub;
@@ -34,6 +35,7 @@ TEST(CommandLine, BadInputSaysOneLineAndExitsWithTwo) {
         {"--set TotalCoins", "KEY=VALUE"},
         {"--player keyboard", "idle, ai or script:FILE"},
         {"--ai-difficulty Medium", "Medium"},
+        {"--player script:a.json --input-script b.json", "use one"},
         {"--headless --set NoSuchKey=1", "NoSuchKey"},
         {"--headless --set TotalCoins=lots", "lots"},
         {"--headless --set SoundVolume=loud", "loud"},

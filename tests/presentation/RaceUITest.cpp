@@ -4,6 +4,7 @@
 #include "platform/carpackage/CarSettings.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/render/TextMesh.h"
+#include "platform/scene/SceneManager.h"
 #include "race/DriftPointController.h"
 #include "race/RaceTrack.h"
 
@@ -284,6 +285,15 @@ TEST_F(RaceUITest, RestartAndExit) {
 
     hud->fadeOnExit = false;
     hud->Exit();
+    EXPECT_EQ(hud->requestedScene(), "Menu");
+}
+
+// A race started with no menu scene to return to: Exit ends the game instead of failing to load.
+TEST_F(RaceUITest, ExitWithoutAMenuSceneLeavesTheGame) {
+    world.AddModule(std::make_unique<engine::SceneManager>(world));
+    hud->fadeOnExit = false;
+    hud->Exit();
+    EXPECT_TRUE(world.quitRequested());
     EXPECT_EQ(hud->requestedScene(), "Menu");
 }
 

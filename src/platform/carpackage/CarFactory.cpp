@@ -217,6 +217,26 @@ GameObject& Drawn(GameObject& parent, const std::string& name, Vector3 localPosi
 
 float TyreWidth(const CarSpec& s) { return 0.7f * s.wheelRadius; }
 
+// Dark bumpers at both ends and a pair of lamps above each, red at the back and pale at the
+// front: from the chase camera a car is mostly its rear, and these make it read as one.
+void AddLightsAndBumpers(GameObject& body, const CarSpec& s, float lowerWidth, float lowerHeight) {
+    const Vector3 size = s.bodySize;
+    const float bottom = -0.5f * size.y;
+    const float bumperHeight = 0.32f * lowerHeight, lampHeight = 0.2f * lowerHeight;
+    const float lampY = bottom + 0.72f * lowerHeight, lampX = 0.34f * lowerWidth;
+    auto bumper = Paint("Car Bumper", {0.1f, 0.1f, 0.11f, 1}, 0.3f);
+    auto tail = Paint("Car Tail Lamp", {0.85f, 0.05f, 0.04f, 1}, 0.8f);
+    auto head = Paint("Car Head Lamp", {0.98f, 0.96f, 0.82f, 1}, 0.9f);
+    for (const float end : {-1.0f, 1.0f}) {
+        const float z = end * (0.5f * size.z + 0.02f);
+        Drawn(body, end < 0 ? "Rear Bumper" : "Front Bumper", Vector3(0, bottom + 0.5f * bumperHeight, z),
+              BoxMesh(Vector3(lowerWidth + 0.04f, bumperHeight, 0.08f)), bumper);
+        for (const float side : {-1.0f, 1.0f})
+            Drawn(body, std::string(end < 0 ? "Tail Lamp " : "Head Lamp ") + (side < 0 ? "L" : "R"),
+                  Vector3(side * lampX, lampY, z), BoxMesh(Vector3(0.24f * lowerWidth, lampHeight, 0.05f)), end < 0 ? tail : head);
+    }
+}
+
 // `body` sits at the middle of the body's collider box. The lower body runs its full length but
 // is a little narrower than the wheels, so that the tyres show from behind and from the side;
 // the cabin sits on it a little behind the middle, wrapped in a dark band of windows that stands
@@ -232,6 +252,7 @@ void AddBodyModel(GameObject& body, const CarSpec& s) {
     Drawn(body, "Cabin", cabinAt, BoxMesh(cabin), paint);
     Drawn(body, "Windows", cabinAt + Vector3(0, 0.08f * cabinHeight, 0),
           BoxMesh(Vector3(cabin.x + 0.03f, 0.55f * cabinHeight, cabin.z + 0.03f)), Paint("Car Glass", {0.07f, 0.09f, 0.12f, 1}, 0.9f));
+    AddLightsAndBumpers(body, s, lowerWidth, lowerHeight);
 }
 
 // A tyre round the wheel's axle (x), with a pale hub and a dark spoke across it that show the

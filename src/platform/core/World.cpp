@@ -394,14 +394,16 @@ void World::RunStarts() {
     }
 }
 
-void World::RunFixedSteps() {
+void World::RunFixedSteps(FrameStopwatch& watch) {
     time_.accumulator += time_.deltaTime;
     // A tiny tolerance so that frames adding up to exactly one step do not miss it to rounding.
     while (time_.fixedDeltaTime > 0.0f && time_.accumulator + 1e-9 >= time_.fixedDeltaTime) {
         const float step = time_.fixedDeltaTime;
         time_.inFixedStep = true;
         ForEachActive(Component::kIdleFixedUpdate, [](Component& c) { c.FixedUpdate(); });
+        watch.Lap(timings_.logic);
         for (auto& m : modules_) m->FixedStep(*this, step);
+        watch.Lap(timings_.physics);
         time_.fixedTime += step;
         time_.accumulator -= step;
         ResumeRoutines(WaitKind::FixedStep);
@@ -418,13 +420,17 @@ void World::Frame(double realSeconds) {
     time_.unscaledTime += time_.unscaledDeltaTime;
     ++time_.frameCount;
 
+    FrameStopwatch watch;
     for (auto& m : modules_) m->PollInput(*this);
+    watch.Lap(timings_.input);
     RunStarts();
-    RunFixedSteps();
+    RunFixedSteps(watch);
     ForEachActive(Component::kIdleUpdate, [](Component& c) { c.Update(); });
     ResumeRoutines(WaitKind::NextFrame);
     ForEachActive(Component::kIdleLateUpdate, [](Component& c) { c.LateUpdate(); });
+    watch.Lap(timings_.logic);
     for (auto& m : modules_) m->Render(*this);
+    watch.Lap(timings_.render);
 
     ProcessDestroyed();
     inFrame_ = false;
@@ -435,6 +441,8 @@ void World::Frame(double realSeconds) {
     ProcessDestroyed();
     SweepRoutines();
     Compact();
+    watch.Lap(timings_.logic);
+    ++timings_.frames;
 }
 
 // ---- routines -----------------------------------------------------------------------------

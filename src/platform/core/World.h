@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/FrameTimings.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Module.h"
 #include "platform/core/Routine.h"
@@ -81,6 +82,8 @@ public:
     TimeState& time() { return time_; }
     const TimeState& time() const { return time_; }
     bool inFrame() const { return inFrame_; }
+    // Wall time of the frames so far, by stage (reset it to measure a stretch).
+    FrameTimings& timings() { return timings_; }
     // Asks the loop that drives this world to stop after the current frame.
     void Quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
@@ -133,7 +136,7 @@ private:
     void KillRoutine(RoutineEntry& e);
     void SweepRoutines();
     void RunStarts();
-    void RunFixedSteps();
+    void RunFixedSteps(FrameStopwatch& watch);
     void ResumeRoutines(WaitKind stage);
     void ProcessDestroyed();
     void DestroyNow(GameObject& object);
@@ -154,6 +157,7 @@ private:
     std::vector<std::unique_ptr<Module>> modules_;
     std::unordered_map<std::type_index, Module*> services_;
     TimeState time_;
+    FrameTimings timings_;
     std::string sceneName_;
     bool inFrame_ = false;
     bool quitRequested_ = false;
