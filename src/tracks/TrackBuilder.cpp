@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "career/DataManager.h"
 #include "career/TrackScript.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
@@ -59,6 +60,8 @@ std::optional<Tracks::TrackLayout> TrackBuilder::ResolveLayout() const {
 void TrackBuilder::Awake() {
     auto resolved = ResolveLayout();
     if (!resolved) return;
+    // The race sizes its field from the profile and takes no more racers than there are slots.
+    resolved->fieldSize = Manager::DataManager::Opponents();
     Tracks::TrackModel built = Tracks::BuildTrack(*resolved);
     if (built.centreline.empty()) {
         engine::Log::Error("TrackBuilder on " + gameObject().Path() + ": " + resolved->name +

@@ -19,6 +19,8 @@ struct ControlNode {
     float width = 0;   // road width here; 0 takes the layout's roadWidth
 };
 
+inline constexpr int kMaxGridSlots = 100;
+
 enum class GroundKind { Flat = 0, HeightField = 1 };
 
 struct TrackTheme {
@@ -39,7 +41,10 @@ struct TrackLayout {
     float barrierHeight = 1.2f;
     float barrierThickness = 0.6f;
     float sampleSpacing = 2;   // target spacing of the sampled centreline
-    int gridSlots = 12;
+    int gridSlots = 12;        // the grid the circuit is drawn for, on its straight
+    // Racers the race will place. A bigger field than gridSlots gets more slots, laid down the
+    // road behind the drawn grid (through corners too), up to kMaxGridSlots.
+    int fieldSize = 0;
     GroundKind ground = GroundKind::Flat;
     TrackTheme theme;
 

@@ -112,10 +112,12 @@ std::vector<std::string> FindProblems(const TrackModel& m) {
         }
     }
 
-    // The grid needs a straight road behind the line.
+    // The drawn grid needs a straight road behind the line; slots added for a bigger field
+    // follow the road wherever it goes.
     const auto& grid = m.placements.gridSlots;
-    if (!grid.empty()) {
-        const float back = line.length() - grid.back().distance + 4.f;
+    const std::size_t drawn = std::min(grid.size(), static_cast<std::size_t>(std::max(m.layout.gridSlots, 0)));
+    if (drawn > 0) {
+        const float back = line.length() - grid[drawn - 1].distance + 4.f;
         for (float d = -back; d <= 2.f; d += line.spacing()) {
             if (std::abs(line.At(d).curvature) > 1.f / 200.f) {
                 problems.push_back(name + ": the grid behind the line is not on a straight");

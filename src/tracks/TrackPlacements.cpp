@@ -264,7 +264,7 @@ TrackPlacements TrackPlacements::Of(const TrackLayout& layout, const Centreline&
     if (line.empty()) return p;
     const float lap = line.length();
     p.finishLine = Gate(layout, line, 0, 2, 6);
-    const int slots = std::max(1, layout.gridSlots);
+    const int slots = std::clamp(std::max(layout.gridSlots, layout.fieldSize), 1, kMaxGridSlots);
     for (int i = 0; i < slots; ++i) {
         const int row = i / 2, column = i % 2;
         const float back = 8.f + 8.f * static_cast<float>(row) + 4.f * static_cast<float>(column);

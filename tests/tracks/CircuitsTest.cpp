@@ -78,11 +78,10 @@ TEST_P(CircuitsTest, RouteIsClosedOnTheRoadAndStartsAtTheLine) {
     EXPECT_LT(m.LapLength() - nodes.back().distance, 45.f);
 }
 
-TEST_P(CircuitsTest, GridSlotsSitOnTheRoadBehindTheLineFacingAlongIt) {
-    const TrackModel& m = Circuit(GetParam());
+// Every slot on the road facing along it, in starting order, and no two cars on top of each other.
+void ExpectGridOnTheRoad(const TrackModel& m) {
     const SampleIndex index(m.centreline);
     const auto& grid = m.placements.gridSlots;
-    ASSERT_GE(grid.size(), 10u);
     for (size_t i = 0; i < grid.size(); ++i) {
         int k = -1;
         const float off = OffCentre(index, m.centreline, grid[i].position, &k);
@@ -101,6 +100,29 @@ TEST_P(CircuitsTest, GridSlotsSitOnTheRoadBehindTheLineFacingAlongIt) {
     for (size_t i = 0; i < grid.size(); ++i)
         for (size_t j = i + 1; j < grid.size(); ++j)
             EXPECT_GT(glm::length(grid[i].position - grid[j].position), 4.f) << i << " " << j;
+}
+
+TEST_P(CircuitsTest, GridSlotsSitOnTheRoadBehindTheLineFacingAlongIt) {
+    const TrackModel& m = Circuit(GetParam());
+    ASSERT_GE(m.placements.gridSlots.size(), 10u);
+    ExpectGridOnTheRoad(m);
+}
+
+// A field bigger than the drawn grid gets slots further down the road, round the corners
+// behind the start straight, and the circuit is no less sound for it.
+TEST_P(CircuitsTest, AFieldOfAHundredGetsSlotsDownTheRoad) {
+    std::string error;
+    auto layout = LoadTrackLayout(TrackLayoutPath(TOLVEX_ASSETS_DIR, "Environment-" + std::to_string(GetParam())), error);
+    ASSERT_TRUE(layout) << error;
+    layout->fieldSize = 250;
+    const TrackModel m = BuildTrack(*layout);
+    ASSERT_EQ(m.placements.gridSlots.size(), static_cast<size_t>(kMaxGridSlots));
+    ExpectGridOnTheRoad(m);
+    const auto problems = FindProblems(m);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    // The drawn slots stay where they were.
+    const auto& drawn = Circuit(GetParam()).placements.gridSlots;
+    for (size_t i = 0; i < drawn.size(); ++i) EXPECT_EQ(m.placements.gridSlots[i].position, drawn[i].position) << i;
 }
 
 TEST_P(CircuitsTest, RaceMarksCoverTheLap) {

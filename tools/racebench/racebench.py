@@ -4,10 +4,13 @@
 Runs `tolvex --headless --player ai` on one core (taskset) for a fixed stretch of simulated
 time with 8, 32 and 100 racers, and prints the speed-up over real time and the CPU cost per car
 per simulated second. CPU time is the process's own (user + system), so a busy machine changes
-the figures little; loading the scene is included, as a player's run includes it.
+the figures little; loading the scene is included, as a player's run includes it. With
+--against, a second binary (an older build) runs the same races, alternating with the first,
+so both sets of figures come from one run on one machine state.
 
-    tools/racebench/racebench.py [--binary build/release/tolvex] [--scene Environment-1]
-                                 [--seconds 120] [--cars 8,32,100] [--repeat 3]
+    tools/racebench/racebench.py [--binary build/release/tolvex] [--against OLD_BINARY]
+                                 [--scene Environment-1] [--seconds 120] [--cars 8,32,100]
+                                 [--repeat 3]
 """
 import argparse
 import json
@@ -43,24 +46,28 @@ def one_run(binary, scene, cars, seconds, seed, folder):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--binary", default="build/release/tolvex")
+    ap.add_argument("--against", help="an older binary to measure in the same run")
     ap.add_argument("--scene", default="Environment-1")
     ap.add_argument("--seconds", type=float, default=120)
     ap.add_argument("--cars", default="8,32,100")
     ap.add_argument("--repeat", type=int, default=3, help="runs per size; the fastest counts")
     args = ap.parse_args()
 
-    print("| cars asked | cars raced | simulated s | CPU s | x real time | CPU ms per car per simulated s |")
-    print("|---|---|---|---|---|---|")
+    binaries = [("this", args.binary)] + ([("against", args.against)] if args.against else [])
+    print("| binary | cars asked | cars raced | simulated s | CPU s | x real time | CPU µs per car per simulated s |")
+    print("|---|---|---|---|---|---|---|")
     with tempfile.TemporaryDirectory() as folder:
         for cars in (int(c) for c in args.cars.split(",")):
-            best = None
+            best = {}
             for seed in range(1, args.repeat + 1):
-                run = one_run(args.binary, args.scene, cars, args.seconds, seed, folder)
-                if best is None or run[1] < best[1]:
-                    best = run
-            simulated, used, raced = best
-            print(f"| {cars} | {raced} | {simulated:.0f} | {used:.2f} | {simulated / used:.0f} | "
-                  f"{1000 * used / simulated / max(1, raced):.3f} |")
+                for name, binary in binaries:
+                    run = one_run(binary, args.scene, cars, args.seconds, seed, folder)
+                    if name not in best or run[1] < best[name][1]:
+                        best[name] = run
+            for name, binary in binaries:
+                simulated, used, raced = best[name]
+                print(f"| {binary} | {cars} | {raced} | {simulated:.0f} | {used:.2f} | {simulated / used:.0f} | "
+                      f"{1e6 * used / simulated / max(1, raced):.0f} |", flush=True)
     return 0
 
 

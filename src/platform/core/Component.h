@@ -48,9 +48,12 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The loop stops calling these once it has seen that a component does not override them
+    // (most do not: a track holds hundreds of markers and nodes). An override must not call
+    // the base version.
+    virtual void FixedUpdate() { idle_ |= kIdleFixedUpdate; }
+    virtual void Update() { idle_ |= kIdleUpdate; }
+    virtual void LateUpdate() { idle_ |= kIdleLateUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter(Collider&) {}
@@ -72,6 +75,8 @@ private:
     bool enableCalled_ = false; // OnEnable ran and OnDisable has not yet
     bool destroyed_ = false;
     std::size_t worldIndex_ = 0;
+    static constexpr unsigned char kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4;
+    unsigned char idle_ = 0; // the loop callbacks seen not to be overridden
 };
 
 } // namespace engine

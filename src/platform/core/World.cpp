@@ -371,11 +371,11 @@ void World::AtEndOfFrame(std::function<void()> action) {
 
 // ---- the loop -----------------------------------------------------------------------------
 
-template <typename F> void World::ForEachActive(F&& f) {
+template <typename F> void World::ForEachActive(unsigned char callback, F&& f) {
     const std::size_t n = components_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c && c->enabled_ && c->started_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_ &&
+        if (c && !(c->idle_ & callback) && c->enabled_ && c->started_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_ &&
             !c->gameObject_->destroyMarked_)
             f(*c);
     }
@@ -400,7 +400,7 @@ void World::RunFixedSteps(FrameStopwatch& watch) {
     while (time_.fixedDeltaTime > 0.0f && time_.accumulator + 1e-9 >= time_.fixedDeltaTime) {
         const float step = time_.fixedDeltaTime;
         time_.inFixedStep = true;
-        ForEachActive([](Component& c) { c.FixedUpdate(); });
+        ForEachActive(Component::kIdleFixedUpdate, [](Component& c) { c.FixedUpdate(); });
         watch.Lap(timings_.logic);
         for (auto& m : modules_) m->FixedStep(*this, step);
         watch.Lap(timings_.physics);
@@ -425,9 +425,9 @@ void World::Frame(double realSeconds) {
     watch.Lap(timings_.input);
     RunStarts();
     RunFixedSteps(watch);
-    ForEachActive([](Component& c) { c.Update(); });
+    ForEachActive(Component::kIdleUpdate, [](Component& c) { c.Update(); });
     ResumeRoutines(WaitKind::NextFrame);
-    ForEachActive([](Component& c) { c.LateUpdate(); });
+    ForEachActive(Component::kIdleLateUpdate, [](Component& c) { c.LateUpdate(); });
     watch.Lap(timings_.logic);
     for (auto& m : modules_) m->Render(*this);
     watch.Lap(timings_.render);

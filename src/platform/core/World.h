@@ -142,7 +142,7 @@ private:
     void DestroyNow(GameObject& object);
     void Compact();
     void Resume(RoutineEntry& entry);
-    template <typename F> void ForEachActive(F&& f);
+    template <typename F> void ForEachActive(unsigned char callback, F&& f);
 
     std::vector<GameObject*> objects_;        // creation order
     std::vector<Component*> components_;      // creation order; null once removed

@@ -12,6 +12,7 @@
 #include "platform/core/Mathf.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsTypes.h"
+#include "platform/physics/MeshRayGrid.h"
 #include "platform/physics/WheelTypes.h"
 
 namespace engine {
@@ -73,6 +74,7 @@ struct ColliderEntry {
     std::unique_ptr<btCollisionShape> innerShape; // a mesh under a scaling wrapper
     std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
     std::shared_ptr<const CollisionMesh> mesh;    // keeps the triangles the shape reads
+    std::unique_ptr<const MeshRayGrid> rayGrid;   // the same triangles, for ray casts
     std::shared_ptr<TerrainData> terrain;
     std::vector<float> heights;                    // the height field the shape reads
     btTransform shapeOffset = btTransform::getIdentity(); // shape frame in the collider object's frame
@@ -191,10 +193,11 @@ struct RayResult {
 
 // Keeps a fast body from stepping through a static collider (continuous detection).
 // `up` is against gravity: surfaces facing it are ground, left to the wheels and contacts.
-void SweepFastBody(BodyEntry& b, btCollisionWorld& world, float h, const btVector3& up);
+void SweepFastBody(BodyEntry& b, btDynamicsWorld& world, float h, const btVector3& up);
 
-// Nearest hit, or all hits (unordered) when `all` is given.
-bool CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter,
+// Nearest hit, or all hits (unordered) when `all` is given. The world's user info is its
+// RayIndex, or null to walk Bullet's broadphase.
+bool CastRay(btDynamicsWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter,
              RayResult& nearest, std::vector<RayResult>* all = nullptr);
 
 } // namespace engine

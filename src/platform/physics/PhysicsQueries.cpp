@@ -9,6 +9,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/PhysicsWorldImpl.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/MeshRayGrid.h"
 
 namespace engine {
 
@@ -92,6 +93,23 @@ struct ChildRay final : btCollisionWorld::RayResultCallback {
     btTransform childWorld = btTransform::getIdentity();
 };
 
+// Hands the triangles a mesh's own tree finds to the game ray, as Bullet's mesh shape would.
+struct TreeRay final : btTriangleRaycastCallback {
+    TreeRay(GameRay& ray, const btCollisionObject* object, const btTransform& world, const btVector3& from,
+            const btVector3& to)
+        : btTriangleRaycastCallback(from, to, ray.m_flags), ray(ray), object(object), world(world) {
+        m_hitFraction = ray.m_closestHitFraction;
+    }
+    btScalar reportHit(const btVector3& normal, btScalar fraction, int part, int triangle) override {
+        btCollisionWorld::LocalShapeInfo info{part, triangle};
+        btCollisionWorld::LocalRayResult r(object, &info, world.getBasis() * normal, fraction);
+        return ray.addSingleResult(r, true);
+    }
+    GameRay& ray;
+    const btCollisionObject* object;
+    const btTransform& world;
+};
+
 // Walks the broadphase along the segment and tests each candidate exactly. Boxes and spheres
 // are solved in closed form: the general convex ray test of Bullet misses short rays on very
 // large boxes (a ground kilometres wide), which would drop a car through its track.
@@ -162,6 +180,16 @@ struct SegmentWalk final : btBroadphaseRayCallback {
                 Test(object, compound->getChildShape(i), world * compound->getChildTransform(i), i);
             return;
         }
+        case TRIANGLE_MESH_SHAPE_PROXYTYPE: {
+            const ColliderEntry* owner = child < 0 ? TagOf(object).collider : nullptr;
+            if (owner && owner->rayGrid) {
+                const btTransform inverse = world.inverse();
+                TreeRay tree(ray, object, world, inverse * from, inverse * to);
+                owner->rayGrid->Raycast(tree);
+                return;
+            }
+            [[fallthrough]];
+        }
         default: {
             const btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
             if (child < 0) {
@@ -208,11 +236,18 @@ PhysicsWorld& Current() { return PhysicsWorld::Of(World::Require()); }
 
 } // namespace
 
-bool CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter,
+bool CastRay(btDynamicsWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter,
              RayResult& nearest, std::vector<RayResult>* all) {
     GameRay ray(filter, from, to, nearest, all);
     SegmentWalk walk(ray, from, to);
-    world.getBroadphase()->rayTest(from, to, walk);
+    if (auto* index = static_cast<RayIndex*>(world.getWorldUserInfo())) {
+        index->Walk(world, from, to, [&](btCollisionObject* object) {
+            walk.process(object->getBroadphaseHandle());
+            return ray.m_closestHitFraction;
+        });
+    } else {
+        world.getBroadphase()->rayTest(from, to, walk);
+    }
     return all ? !all->empty() : ray.hasHit();
 }
 

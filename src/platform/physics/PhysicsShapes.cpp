@@ -12,6 +12,7 @@
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/physics/TerrainCollider.h"
+#include "platform/physics/MeshRayGrid.h"
 
 namespace engine {
 
@@ -62,6 +63,7 @@ bool BuildMesh(ColliderEntry& e, const MeshCollider& mc, Vector3 scale, bool onB
     auto bvh = std::make_unique<btBvhTriangleMeshShape>(e.meshInterface.get(), true);
     if (scale == Vector3(1, 1, 1)) {
         e.shape = std::move(bvh);
+        e.rayGrid = std::make_unique<MeshRayGrid>(mesh);
     } else {
         e.shape = std::make_unique<btScaledBvhTriangleMeshShape>(bvh.get(), ToBt(scale));
         e.innerShape = std::move(bvh);
@@ -100,6 +102,7 @@ bool BuildShape(ColliderEntry& e, bool onBody) {
     e.innerShape.reset();
     e.meshInterface.reset();
     e.mesh.reset();
+    e.rayGrid.reset();
     e.terrain.reset();
     e.heights.clear();
     e.shapeOffset = btTransform::getIdentity();

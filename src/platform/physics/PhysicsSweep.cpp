@@ -22,7 +22,7 @@ constexpr float kGroundLike = 0.7f;
 
 } // namespace
 
-void SweepFastBody(BodyEntry& b, btCollisionWorld& world, float h, const btVector3& up) {
+void SweepFastBody(BodyEntry& b, btDynamicsWorld& world, float h, const btVector3& up) {
     btRigidBody& body = *b.body;
     const btVector3 v = body.getLinearVelocity();
     const btTransform pose = body.getWorldTransform();

@@ -103,6 +103,7 @@ PhysicsWorldImpl::PhysicsWorldImpl() {
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     // Static colliders are refreshed by hand when moved; only moving objects need new boxes.
     dynamics.setForceUpdateAllAabbs(false);
+    dynamics.setWorldUserInfo(&rays);
     gCalculateCombinedFrictionCallback = &CombineFriction;
     gCalculateCombinedRestitutionCallback = &CombineRestitution;
 }
@@ -123,6 +124,7 @@ BodyEntry* PhysicsWorldImpl::FindEntry(const Rigidbody& rb) const { return rb.en
 ColliderEntry* PhysicsWorldImpl::FindEntry(const Collider& c) const { return c.entry_; }
 
 void PhysicsWorldImpl::RemoveObject(ColliderEntry& e) {
+    rays.Invalidate();
     if (e.object && e.inWorld) dynamics.removeCollisionObject(e.object.get());
     e.inWorld = false;
     e.object.reset();
@@ -130,6 +132,7 @@ void PhysicsWorldImpl::RemoveObject(ColliderEntry& e) {
 
 void PhysicsWorldImpl::AddToWorld(BodyEntry& b) {
     if (b.inWorld) return;
+    rays.Invalidate();
     dynamics.addRigidBody(b.body.get(), 1, -1);
     b.body->setActivationState(DISABLE_DEACTIVATION);
     b.body->setGravity(b.gravity && !b.kinematic ? dynamics.getGravity() : btVector3(0, 0, 0));
@@ -143,6 +146,7 @@ void PhysicsWorldImpl::AddToWorld(BodyEntry& b) {
 }
 
 void PhysicsWorldImpl::RemoveFromWorld(BodyEntry& b) {
+    rays.Invalidate();
     if (b.inWorld) dynamics.removeRigidBody(b.body.get());
     b.inWorld = false;
     for (ColliderEntry* t : b.triggers) RemoveObject(*t);
@@ -241,6 +245,7 @@ void PhysicsWorldImpl::CheckCollider(ColliderEntry& e) {
         } else if (e.inWorld) {
             e.object->setWorldTransform(PoseOf(c.transform()) * e.shapeOffset);
             dynamics.updateSingleAabb(e.object.get());
+            rays.Invalidate();
         }
     }
     e.chainVersion = version;
@@ -445,6 +450,7 @@ void PhysicsWorldImpl::Sync() {
         for (auto& e : colliders) CheckCollider(*e);
     }
     for (auto& b : bodies) SyncBody(*b);
+    rays.Moved();
 }
 
 void PhysicsWorldImpl::PrepareSubstep(BodyEntry& b, float h) {
@@ -489,6 +495,7 @@ void PhysicsWorldImpl::Step(float dt, int substeps) {
                 if (t->object) t->object->setWorldTransform(b->body->getWorldTransform() * t->localPose);
         }
         dynamics.stepSimulation(h, 0, h);
+        rays.Moved();
         for (auto& b : bodies) {
             const float maxW = b->rb->maxAngularVelocity;
             if (!b->inWorld || b->kinematic || !(maxW >= 0)) continue;
@@ -517,6 +524,7 @@ void PhysicsWorldImpl::WriteBack() {
     }
     // Ray casts between steps must see the bodies where they now are.
     dynamics.updateAabbs();
+    rays.Moved();
 }
 
 // ---- the module ---------------------------------------------------------------------------

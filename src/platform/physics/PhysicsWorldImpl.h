@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/RayIndex.h"
 
 namespace engine {
 
@@ -26,6 +27,7 @@ struct PhysicsWorldImpl {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
+    RayIndex rays; // the dynamics world's user info
 
     std::vector<std::unique_ptr<BodyEntry>> bodies;       // in the order they were enabled
     std::vector<std::unique_ptr<ColliderEntry>> colliders; // likewise
@@ -65,7 +67,7 @@ private:
 };
 
 // Steps the wheels of one body: ground probes, suspension and tyre forces (wheels.cpp).
-void StepWheels(BodyEntry& b, btCollisionWorld& world, float h, const btVector3& gravity);
+void StepWheels(BodyEntry& b, btDynamicsWorld& world, float h, const btVector3& gravity);
 // Spreads the body's mass over its wheels and places their mounts.
 void PrepareWheels(BodyEntry& b);
 

@@ -93,7 +93,7 @@ TyreInput TyreOf(const WheelCollider& w, float h, float radius) {
     return in;
 }
 
-void StepWheel(BodyEntry& b, ColliderEntry& e, btCollisionWorld& world, float h, const btVector3& gravity) {
+void StepWheel(BodyEntry& b, ColliderEntry& e, btDynamicsWorld& world, float h, const btVector3& gravity) {
     WheelCollider& w = *e.wheel;
     WheelState& st = w.state();
     RefreshMount(b, w, st);
@@ -182,7 +182,7 @@ void PrepareWheels(BodyEntry& b) {
     if (!b.wheels.empty()) SpreadMass(b);
 }
 
-void StepWheels(BodyEntry& b, btCollisionWorld& world, float h, const btVector3& gravity) {
+void StepWheels(BodyEntry& b, btDynamicsWorld& world, float h, const btVector3& gravity) {
     for (ColliderEntry* e : b.wheels) StepWheel(b, *e, world, h, gravity);
 }
 

@@ -1,0 +1,115 @@
+#pragma once
+// A uniform grid over the ground plane (x, z) holding items by their footprints, walked cell by
+// cell along a segment. Race geometry is spread flat over a few square kilometres and most
+// rays are short (wheel probes) or level (drivers' sensors), so a ray meets a handful of cells
+// and the items in them, nearest cells first. Items that cover much of the grid (a ground
+// plane) sit in one list every walk visits first.
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+class RayGrid {
+public:
+    struct Footprint {
+        float x0, z0, x1, z1;
+    };
+
+    // Items are numbered by their place in `items`; empty footprints (x1 < x0) are left out.
+    void Build(const std::vector<Footprint>& items);
+    void Clear();
+    bool empty() const { return itemCount_ == 0; }
+
+    // Calls visit(item) once per item whose footprint the segment origin + t * delta, t in
+    // [0, limit], may cross, cell by cell from the origin. visit returns the new limit (a hit
+    // shortens the walk).
+    template <class Visit>
+    void Walk(const float origin[3], const float delta[3], float limit, Visit&& visit) const;
+
+private:
+    bool Seen(std::uint32_t item) const {
+        if (stamps_[item] == query_) return true;
+        stamps_[item] = query_;
+        return false;
+    }
+    void NextQuery() const;
+    int Column(float x) const;
+    int Row(float z) const;
+
+    float x0_ = 0, z0_ = 0, cell_ = 1, inverseCell_ = 1;
+    int columns_ = 0, rows_ = 0;
+    std::uint32_t itemCount_ = 0;
+    std::vector<std::uint32_t> everywhere_;
+    std::vector<std::uint32_t> start_; // per cell, into items_; one more than cells
+    std::vector<std::uint32_t> items_;
+    // Scratch of Build, kept so that grids rebuilt every step do not allocate.
+    struct Span {
+        int c0, r0, c1, r1;
+    };
+    std::vector<Span> spans_;
+    std::vector<bool> huge_;
+    // Each walk marks what it visited, so an item in several cells is seen once.
+    mutable std::vector<std::uint32_t> stamps_;
+    mutable std::uint32_t query_ = 0;
+};
+
+template <class Visit>
+void RayGrid::Walk(const float origin[3], const float delta[3], float limit, Visit&& visit) const {
+    if (itemCount_ == 0) return;
+    NextQuery();
+    for (std::uint32_t item : everywhere_) {
+        if (Seen(item)) continue;
+        limit = visit(item);
+    }
+    if (columns_ == 0) return;
+    // Clip the segment to the grid.
+    const float ox = origin[0], oz = origin[2], dx = delta[0], dz = delta[2];
+    const float x1 = x0_ + cell_ * static_cast<float>(columns_), z1 = z0_ + cell_ * static_cast<float>(rows_);
+    float enter = 0, leave = limit;
+    const float lo[2] = {x0_, z0_}, hi[2] = {x1, z1}, o[2] = {ox, oz}, d[2] = {dx, dz};
+    for (int a = 0; a < 2; ++a) {
+        if (d[a] == 0) {
+            if (o[a] < lo[a] || o[a] > hi[a]) return;
+            continue;
+        }
+        float t1 = (lo[a] - o[a]) / d[a], t2 = (hi[a] - o[a]) / d[a];
+        if (t1 > t2) std::swap(t1, t2);
+        if (t1 > enter) enter = t1;
+        if (t2 < leave) leave = t2;
+    }
+    if (enter > leave) return;
+    int cx = Column(ox + dx * enter), cz = Row(oz + dz * enter);
+    const int stepX = dx > 0 ? 1 : (dx < 0 ? -1 : 0), stepZ = dz > 0 ? 1 : (dz < 0 ? -1 : 0);
+    // Fractions at which the segment crosses the next column and row border, and per cell.
+    constexpr float kNever = 3.4e38f;
+    const float spanX = stepX != 0 ? cell_ / std::fabs(dx) : kNever;
+    const float spanZ = stepZ != 0 ? cell_ / std::fabs(dz) : kNever;
+    float nextX = kNever, nextZ = kNever;
+    if (stepX != 0) nextX = (x0_ + cell_ * static_cast<float>(cx + (stepX > 0 ? 1 : 0)) - ox) / dx;
+    if (stepZ != 0) nextZ = (z0_ + cell_ * static_cast<float>(cz + (stepZ > 0 ? 1 : 0)) - oz) / dz;
+    float cellEnter = enter;
+    for (;;) {
+        if (cellEnter > limit) return;
+        const std::size_t cell = static_cast<std::size_t>(cz) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(cx);
+        for (std::uint32_t k = start_[cell]; k < start_[cell + 1]; ++k) {
+            const std::uint32_t item = items_[k];
+            if (Seen(item)) continue;
+            limit = visit(item);
+        }
+        if (nextX < nextZ) {
+            cx += stepX;
+            cellEnter = nextX;
+            nextX += spanX;
+        } else {
+            if (stepZ == 0) return;
+            cz += stepZ;
+            cellEnter = nextZ;
+            nextZ += spanZ;
+        }
+        if (cx < 0 || cx >= columns_ || cz < 0 || cz >= rows_ || cellEnter > leave) return;
+    }
+}
+
+} // namespace engine
