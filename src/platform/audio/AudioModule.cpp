@@ -113,6 +113,7 @@ void AudioModule::SourcePlayed(AudioSource& source) {
     if (!submit_) return;
     const VoiceParams p = ParamsFor(source);
     const bool paused = source.pausedNow();
+    if (source.clip) source.clip->data(); // made here, never in the audio callback
     mixer_->Play(source.id_, source.clip, source.loop, source.time_, p, paused);
     source.sentLeft_ = p.gainLeft;
     source.sentRight_ = p.gainRight;
@@ -127,6 +128,7 @@ void AudioModule::SourceStopped(AudioSource& source) {
 void AudioModule::SourceOneShot(AudioSource& source, const AudioClipPtr& clip, float volumeScale) {
     if (!submit_) return;
     const float scale = std::isfinite(volumeScale) ? std::max(volumeScale, 0.0f) : 1.0f;
+    if (clip) clip->data();
     mixer_->PlayOneShot(source.id_, clip, scale, ParamsFor(source), source.pausedNow());
 }
 

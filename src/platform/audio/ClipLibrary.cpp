@@ -9,12 +9,17 @@ namespace engine {
 
 namespace {
 
-using Generator = std::vector<float> (*)();
+struct Generator {
+    AudioClip::Maker make;
+    int samples;
+};
 
 const std::map<std::string, Generator>& Generators() {
+    constexpr int second = ClipSynth::kRate;
     static const std::map<std::string, Generator> generators = {
-        {"EngineLoop", &ClipSynth::EngineLoop}, {"Skid", &ClipSynth::Skid},   {"Nitro", &ClipSynth::Nitro},
-        {"Click", &ClipSynth::Click},           {"Music", &ClipSynth::Music},
+        {"EngineLoop", {&ClipSynth::EngineLoop, second}}, {"Skid", {&ClipSynth::Skid, second}},
+        {"Nitro", {&ClipSynth::Nitro, second}},           {"Click", {&ClipSynth::Click, second * 40 / 1000}},
+        {"Music", {&ClipSynth::Music, 8 * second}},
     };
     return generators;
 }
@@ -28,7 +33,7 @@ AudioClipPtr ClipLibrary::Get(const std::string& name) {
     if (g == Generators().end()) return nullptr;
     std::lock_guard lock(mutex);
     AudioClipPtr& clip = made[name];
-    if (!clip) clip = AudioClip::Create(name, g->second(), ClipSynth::kRate);
+    if (!clip) clip = AudioClip::CreateDeferred(name, g->second.samples, g->second.make, ClipSynth::kRate);
     return clip;
 }
 

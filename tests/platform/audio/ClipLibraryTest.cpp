@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/audio/ClipLibrary.h"
+#include "platform/audio/ClipSynth.h"
 
 using namespace engine;
 
@@ -20,6 +21,17 @@ TEST(ClipLibrary, EverySoundIsThereAudibleAndInRange) {
         EXPECT_EQ(ClipLibrary::Get(name), clip) << "made once and shared";
     }
     EXPECT_FALSE(ClipLibrary::Get("Horn"));
+}
+
+// The library states each length before making the samples (a silent run never makes them);
+// the stated length must be what the synthesiser makes, or sources would time against the wrong
+// length.
+TEST(ClipLibrary, StatedLengthsAreTheSynthesisedOnes) {
+    const std::pair<const char*, std::vector<float> (*)()> made[] = {
+        {"EngineLoop", &ClipSynth::EngineLoop}, {"Skid", &ClipSynth::Skid}, {"Nitro", &ClipSynth::Nitro},
+        {"Click", &ClipSynth::Click},           {"Music", &ClipSynth::Music}};
+    for (const auto& [name, make] : made)
+        EXPECT_EQ(static_cast<std::size_t>(ClipLibrary::Get(name)->samples()), make().size()) << name;
 }
 
 TEST(ClipLibrary, LoopsJoinWithoutAClick) {
