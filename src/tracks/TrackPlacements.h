@@ -34,7 +34,7 @@ struct CheckpointMark {
 };
 
 struct BrakeZoneMark {
-    TriggerBox box;
+    std::vector<TriggerBox> boxes; // end to end from `start` to `end`, following the curve
     float start = 0, end = 0; // distances; `end` may run past the lap length
     float targetSpeed = 50;   // km/h, the unit the car controllers report
 };
