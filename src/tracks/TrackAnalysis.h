@@ -32,10 +32,10 @@ struct CarEnvelope {
     float acceleration = 3.5f; // m/s^2, averaged over the useful speed range
 };
 
-// What the computer drivers can hold: the fastest stock car's top speed, and less grip than
-// the reference car, because they take no racing line (they wander across the road) and
-// accelerate out of a corner as soon as nothing holds them back.
-inline constexpr CarEnvelope kDriverEnvelope{71, 8.5f, 7, 4};
+// What the computer drivers can hold: they arrive faster than the reference car (the quickest
+// stock cars), and corner with less grip, because they take no racing line (they wander across
+// the road) and pull out of a corner as soon as nothing holds them back.
+inline constexpr CarEnvelope kDriverEnvelope{66, 9.0f, 8.5f, 4};
 
 struct TrackAnalysis {
     std::vector<Corner> corners;

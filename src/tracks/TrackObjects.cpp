@@ -187,9 +187,9 @@ std::unique_ptr<GameObject> MakeCircuitObjects(const TrackModel& m) {
     GameObject& brakes = Child(*root, N::kBrakeZones);
     int brakeBoxes = 0;
     for (const BrakeZoneMark& zone : p.brakeZones)
-        for (const TriggerBox& box : zone.boxes)
-            Trigger(brakes, "Brake Zone " + std::to_string(++brakeBoxes), box).AddComponent<Brakezone>().targetSpeed =
-                zone.targetSpeed;
+        for (const BrakeBox& piece : zone.boxes)
+            Trigger(brakes, "Brake Zone " + std::to_string(++brakeBoxes), piece.box).AddComponent<Brakezone>().targetSpeed =
+                piece.targetSpeed;
 
     GameObject& nitro = Child(*root, N::kNitroZones);
     for (size_t i = 0; i < p.nitroZones.size(); ++i)

@@ -166,7 +166,7 @@ std::vector<BrakeZoneMark> BrakeZones(const TrackLayout& layout, const Centrelin
     if (n == 0) return zones;
     const float ds = line.spacing();
     // Still part of the corner: where the road allows less than this much more than the zone.
-    constexpr float kTightFactor = 1.3f;
+    constexpr float kTightFactor = 1.25f;
     // Pieces of a long zone follow the curve; one box on the chord of a whole hairpin would
     // reach across the infield.
     constexpr float kLongestBox = 40.f;
@@ -192,8 +192,20 @@ std::vector<BrakeZoneMark> BrakeZones(const TrackLayout& layout, const Centrelin
         const int pieces = std::max(1, static_cast<int>(std::ceil((z.end - z.start) / kLongestBox)));
         const float piece = (z.end - z.start) / static_cast<float>(pieces);
         for (int i = 0; i < pieces; ++i) {
-            const float from = z.start + static_cast<float>(i) * piece;
-            z.boxes.push_back(ChordBox(layout, line, from, from + piece));
+            BrakeBox b;
+            b.start = z.start + static_cast<float>(i) * piece;
+            b.end = b.start + piece;
+            b.box = ChordBox(layout, line, b.start, b.end);
+            // Up to the slowest point the car must come down to the zone's speed; beyond it,
+            // each stretch holds what its own part of the corner allows.
+            float allowed = z.targetSpeed;
+            if (b.start >= static_cast<float>(k) * ds) {
+                float grip = 1e9f;
+                for (float d = b.start; d <= b.end + 0.5f * ds; d += ds) grip = std::min(grip, a.grip[line.IndexAt(d)]);
+                allowed = std::max(allowed, std::floor(grip * 3.6f / 5.f) * 5.f);
+            }
+            b.targetSpeed = allowed;
+            z.boxes.push_back(b);
         }
         zones.push_back(z);
     }

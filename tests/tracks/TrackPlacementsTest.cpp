@@ -30,14 +30,16 @@ TrackLayout Stadium() {
     return layout;
 }
 
+// The speed the zone box over distance `d` holds, if any.
 bool Covered(const TrackModel& m, float d, float* target) {
     const float lap = m.LapLength();
     for (const BrakeZoneMark& z : m.placements.brakeZones)
-        for (float shift : {0.f, lap})
-            if (d + shift >= z.start && d + shift <= z.end) {
-                *target = z.targetSpeed;
-                return true;
-            }
+        for (const BrakeBox& b : z.boxes)
+            for (float shift : {0.f, lap})
+                if (d + shift >= b.start && d + shift <= b.end) {
+                    *target = b.targetSpeed;
+                    return true;
+                }
     return false;
 }
 
@@ -69,11 +71,12 @@ TEST(TrackPlacementsTest, BrakeZoneBoxesStayOnTheirStretch) {
     ASSERT_EQ(m.placements.brakeZones.size(), 2u);
     for (const BrakeZoneMark& z : m.placements.brakeZones) {
         ASSERT_GE(z.boxes.size(), 2u);
-        for (const TriggerBox& box : z.boxes) {
+        for (const BrakeBox& b : z.boxes) {
             float nearest = 1e9f;
-            for (float d = z.start; d <= z.end; d += 1.f)
-                nearest = std::min(nearest, glm::length(box.pose.position - m.centreline.At(d).position));
-            EXPECT_LT(nearest, 0.5f * m.layout.roadWidth) << "box at " << box.pose.distance;
+            for (float d = b.start; d <= b.end; d += 1.f)
+                nearest = std::min(nearest, glm::length(b.box.pose.position - m.centreline.At(d).position));
+            EXPECT_LT(nearest, 0.5f * m.layout.roadWidth) << "box at " << b.start;
+            EXPECT_GE(b.targetSpeed, z.targetSpeed);
         }
     }
 }
