@@ -22,6 +22,11 @@ class WheelCollider;
 
 enum class CarDriveType { FWD = 0, RWD = 1, AWD = 2 };
 
+// The physic material of the cars' bodies: painted panels slide over each other and over the
+// walls. Between high-friction bodies a car struck side-on stays pinned across the other's
+// nose, its tyres dragged sideways, for as long as the other keeps pushing.
+inline constexpr const char* kCarBodyMaterial = "Car Body";
+
 class CarController final : public Component {
 public:
     // --- what the game reads and writes ----------------------------------------------------
