@@ -22,9 +22,9 @@ class WheelCollider;
 
 enum class CarDriveType { FWD = 0, RWD = 1, AWD = 2 };
 
-// The physic material of the cars' bodies: painted panels slide over each other and over the
-// walls. Between high-friction bodies a car struck side-on stays pinned across the other's
-// nose, its tyres dragged sideways, for as long as the other keeps pushing.
+// The physic material of the cars' bodies: painted panels slide over each other. With grippy
+// bodies, a car struck side-on in the pack hooked onto the other's nose and was carried along
+// sideways, its tyres dragged across the road, until it was respawned.
 inline constexpr const char* kCarBodyMaterial = "Car Body";
 
 class CarController final : public Component {
