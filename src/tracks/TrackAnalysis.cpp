@@ -119,6 +119,7 @@ TrackAnalysis TrackAnalysis::Of(const Centreline& line, const CarEnvelope& car) 
         }
     }
     a.speed = v;
+    a.grip = limit;
     for (int k = 0; k < n; ++k) a.lapTime += ds / std::max(1.f, 0.5f * (v[k] + v[(k + 1) % n]));
     return a;
 }

@@ -32,10 +32,16 @@ struct CarEnvelope {
     float acceleration = 3.5f; // m/s^2, averaged over the useful speed range
 };
 
+// What the computer drivers can hold: they arrive faster than the reference car (the quickest
+// stock cars), and corner with less grip, because they take no racing line (they wander across
+// the road) and pull out of a corner as soon as nothing holds them back.
+inline constexpr CarEnvelope kDriverEnvelope{66, 9.0f, 8.5f, 4};
+
 struct TrackAnalysis {
     std::vector<Corner> corners;
     std::vector<Straight> straights;
     std::vector<float> speed; // m/s at each sample
+    std::vector<float> grip;  // m/s at each sample: the corner's own limit, before braking into it
     float lapTime = 0;        // seconds for the reference car, flying lap
 
     static TrackAnalysis Of(const Centreline& line, const CarEnvelope& car = {});

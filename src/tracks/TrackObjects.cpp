@@ -185,9 +185,11 @@ std::unique_ptr<GameObject> MakeCircuitObjects(const TrackModel& m) {
         Trigger(respawns, "Respawn Point " + std::to_string(i + 1), p.respawnPoints[i], "PositionPoint");
 
     GameObject& brakes = Child(*root, N::kBrakeZones);
-    for (size_t i = 0; i < p.brakeZones.size(); ++i)
-        Trigger(brakes, "Brake Zone " + std::to_string(i + 1), p.brakeZones[i].box).AddComponent<Brakezone>().targetSpeed =
-            p.brakeZones[i].targetSpeed;
+    int brakeBoxes = 0;
+    for (const BrakeZoneMark& zone : p.brakeZones)
+        for (const BrakeBox& piece : zone.boxes)
+            Trigger(brakes, "Brake Zone " + std::to_string(++brakeBoxes), piece.box).AddComponent<Brakezone>().targetSpeed =
+                piece.targetSpeed;
 
     GameObject& nitro = Child(*root, N::kNitroZones);
     for (size_t i = 0; i < p.nitroZones.size(); ++i)

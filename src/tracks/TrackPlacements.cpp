@@ -61,7 +61,9 @@ std::vector<Pose> RouteNodes(const Centreline& line) {
         float peak = 0;
         for (int m = -window; m <= window; ++m) peak = std::max(peak, std::abs(line.Sample(k + m).curvature));
         const float radius = peak > 1e-5f ? 1.f / peak : 1e5f;
-        spacing[k] = std::clamp(std::sqrt(8.f * radius * 0.5f), 6.f, 40.f);
+        // At most 20 m apart even on a straight: a stuck driver goes back to the node before
+        // the one its route target last reached, and each metre of gap is a metre driven twice.
+        spacing[k] = std::clamp(std::sqrt(8.f * radius * 0.5f), 6.f, 20.f);
     }
     for (int pass = 0; pass < 2; ++pass) {
         for (int k = 1; k < 2 * n; ++k) spacing[k % n] = std::min(spacing[k % n], spacing[(k - 1) % n] + 0.5f * ds);
@@ -80,6 +82,18 @@ std::vector<Pose> RouteNodes(const Centreline& line) {
     std::vector<Pose> nodes;
     for (float d : at) nodes.push_back(RoadPose(line, d));
     return nodes;
+}
+
+// A car that has left the road or rolled goes back to the last of these it passed: the
+// closer together they are, the less of the lap it drives twice.
+std::vector<TriggerBox> RespawnPoints(const TrackLayout& layout, const Centreline& line) {
+    constexpr float kSpacing = 50.f;
+    const float lap = line.length();
+    const int count = std::max(4, static_cast<int>(std::lround(lap / kSpacing)));
+    std::vector<TriggerBox> points;
+    for (int i = 0; i < count; ++i)
+        points.push_back(Gate(layout, line, 12.f + static_cast<float>(i) * lap / static_cast<float>(count), 4, 6));
+    return points;
 }
 
 std::vector<CheckpointMark> Checkpoints(const TrackLayout& layout, const Centreline& line, const TrackAnalysis& a) {
@@ -123,11 +137,39 @@ std::vector<CheckpointMark> Checkpoints(const TrackLayout& layout, const Centrel
     return marks;
 }
 
-std::vector<BrakeZoneMark> BrakeZones(const TrackLayout& layout, const Centreline& line, const TrackAnalysis& a) {
+// One box on the chord from `from` to `to`, wide enough to hold the curve between them.
+TriggerBox ChordBox(const TrackLayout& layout, const Centreline& line, float from, float to) {
+    const Vector3 p0 = line.At(from).position, p1 = line.At(to).position;
+    const Vector3 chord = p1 - p0;
+    const float length = glm::length(chord);
+    float sag = 0;
+    for (float d = from; d <= to; d += line.spacing()) {
+        const Vector3 q = line.At(d).position - p0;
+        const Vector3 off = length > 0 ? q - chord * (glm::dot(q, chord) / (length * length)) : q;
+        sag = std::max(sag, glm::length(Vector3(off.x, 0, off.z)));
+    }
+    const float height = 6.f + std::abs(chord.y);
+    const CentrelineSample mid = line.At(0.5f * (from + to));
+    TriggerBox box;
+    box.pose = {0.5f * (p0 + p1), engine::Quat::LookRotation(chord, Vector3(0, 1, 0)), line.Wrap(from)};
+    box.size = {2 * (BarrierOffset(layout, mid) + sag), height, length};
+    box.centre = {0, 0.5f * height - 1.f, 0};
+    return box;
+}
+
+std::vector<BrakeZoneMark> BrakeZones(const TrackLayout& layout, const Centreline& line) {
     std::vector<BrakeZoneMark> zones;
+    // Zones are for the computer drivers, who brake only where a zone tells them to: read the
+    // lap the way they can drive it, not the way the reference car can.
+    const TrackAnalysis a = TrackAnalysis::Of(line, kDriverEnvelope);
     const int n = static_cast<int>(a.speed.size());
     if (n == 0) return zones;
     const float ds = line.spacing();
+    // Still part of the corner: where the road allows less than this much more than the zone.
+    constexpr float kTightFactor = 1.25f;
+    // Pieces of a long zone follow the curve; one box on the chord of a whole hairpin would
+    // reach across the infield.
+    constexpr float kLongestBox = 40.f;
     auto braking = [&](int k) { return a.speed[(k + 1) % n] < a.speed[k % n] - 1e-3f; };
     int start = 0;
     while (start < n && braking(start)) ++start; // begin outside a zone
@@ -138,25 +180,33 @@ std::vector<BrakeZoneMark> BrakeZones(const TrackLayout& layout, const Centrelin
         const float vIn = a.speed[first % n], vOut = a.speed[k % n];
         if (vIn - vOut < 15.f / 3.6f) continue;
         BrakeZoneMark z;
-        z.start = static_cast<float>(first) * ds;
-        z.end = static_cast<float>(k) * ds;
         z.targetSpeed = std::max(20.f, std::floor(vOut * 3.6f / 5.f) * 5.f);
-        // One box on the chord from the braking point to the slowest point, wide enough to
-        // hold the curve of the corner entry between them.
-        const Vector3 p0 = line.At(z.start).position, p1 = line.At(z.end).position;
-        const Vector3 chord = p1 - p0;
-        const float length = glm::length(chord);
-        float sag = 0;
-        for (float d = z.start; d <= z.end; d += ds) {
-            const Vector3 q = line.At(d).position - p0;
-            const Vector3 off = length > 0 ? q - chord * (glm::dot(q, chord) / (length * length)) : q;
-            sag = std::max(sag, glm::length(Vector3(off.x, 0, off.z)));
+        // The zone holds the speed through the whole tight part of the corner, not only into
+        // its slowest point: let go there, a driver pulls out at full throttle while the road
+        // still turns as hard, and runs wide into the wall.
+        const float held = z.targetSpeed / 3.6f;
+        int last = k;
+        while (last + 1 < first + n && a.grip[(last + 1) % n] < kTightFactor * held) ++last;
+        z.start = static_cast<float>(first) * ds;
+        z.end = static_cast<float>(last) * ds;
+        const int pieces = std::max(1, static_cast<int>(std::ceil((z.end - z.start) / kLongestBox)));
+        const float piece = (z.end - z.start) / static_cast<float>(pieces);
+        for (int i = 0; i < pieces; ++i) {
+            BrakeBox b;
+            b.start = z.start + static_cast<float>(i) * piece;
+            b.end = b.start + piece;
+            b.box = ChordBox(layout, line, b.start, b.end);
+            // Up to the slowest point the car must come down to the zone's speed; beyond it,
+            // each stretch holds what its own part of the corner allows.
+            float allowed = z.targetSpeed;
+            if (b.start >= static_cast<float>(k) * ds) {
+                float grip = 1e9f;
+                for (float d = b.start; d <= b.end + 0.5f * ds; d += ds) grip = std::min(grip, a.grip[line.IndexAt(d)]);
+                allowed = std::max(allowed, std::floor(grip * 3.6f / 5.f) * 5.f);
+            }
+            b.targetSpeed = allowed;
+            z.boxes.push_back(b);
         }
-        const float height = 6.f + std::abs(chord.y);
-        const CentrelineSample mid = line.At(0.5f * (z.start + z.end));
-        z.box.pose = {0.5f * (p0 + p1), engine::Quat::LookRotation(chord, Vector3(0, 1, 0)), line.Wrap(z.start)};
-        z.box.size = {2 * (BarrierOffset(layout, mid) + sag), height, length};
-        z.box.centre = {0, 0.5f * height - 1.f, 0};
         zones.push_back(z);
     }
     return zones;
@@ -272,11 +322,9 @@ TrackPlacements TrackPlacements::Of(const TrackLayout& layout, const Centreline&
         p.gridSlots.push_back(RoadPose(line, lap - back, (column == 0 ? -0.25f : 0.25f) * width, kSpawnLift));
     }
     p.timeTrialStart = RoadPose(line, lap - 100.f, 0, kSpawnLift);
-    const int respawns = std::max(4, static_cast<int>(std::lround(lap / 100.f)));
-    for (int i = 0; i < respawns; ++i)
-        p.respawnPoints.push_back(Gate(layout, line, 12.f + static_cast<float>(i) * lap / static_cast<float>(respawns), 4, 6));
+    p.respawnPoints = RespawnPoints(layout, line);
     p.checkpoints = Checkpoints(layout, line, analysis);
-    p.brakeZones = BrakeZones(layout, line, analysis);
+    p.brakeZones = BrakeZones(layout, line);
     p.nitroZones = NitroZones(layout, line, analysis);
     p.routeNodes = RouteNodes(line);
     p.nitroRoute = NitroRoute(layout, line);

@@ -33,10 +33,17 @@ struct CheckpointMark {
     float timeToAdd = 10; // seconds a time checkpoint adds
 };
 
-struct BrakeZoneMark {
+// One stretch of a zone, with the speed the road allows along it.
+struct BrakeBox {
     TriggerBox box;
+    float start = 0, end = 0;
+    float targetSpeed = 50; // km/h, never below the zone's own
+};
+
+struct BrakeZoneMark {
+    std::vector<BrakeBox> boxes; // end to end from `start` to `end`, following the curve
     float start = 0, end = 0; // distances; `end` may run past the lap length
-    float targetSpeed = 50;   // km/h, the unit the car controllers report
+    float targetSpeed = 50;   // km/h, the unit the car controllers report: the slowest point's
 };
 
 struct PropSpot {

@@ -32,6 +32,10 @@ constexpr float kRespawnGhostSeconds = 3;
 constexpr float kNitroZoneSeconds = 5;
 constexpr float kOvertakeLostBehind = 5;
 constexpr float kOvertakeLostAway = 20;
+// A surface whose normal points up at least this much (within about 45 degrees of vertical)
+// is ground a car can drive on: the foot of a climb, a banked turn, a crest's far side. Walls,
+// barriers and car sides face sideways.
+constexpr float kRoadNormalUp = 0.7f;
 
 bool RaceRunning() {
     const RaceManager* race = RaceManager::instance.get();
@@ -309,9 +313,17 @@ void OpponentControl::Sensors() {
         const Vector3 from = origin + right * (ray.lateral * forwardLateralDistance);
         const Vector3 direction = ray.yaw == 0 ? forward : engine::Quat::AngleAxis(ray.yaw, up) * forward;
         engine::RaycastHit hit;
-        if (!engine::Physics::Raycast(from, direction, hit, this->*ray.length)) continue;
-        if (hit.collider) SensorHit(i + 1, hit.collider->gameObject());
+        if (!engine::Physics::Raycast(from, direction, hit, this->*ray.length) || !hit.collider) continue;
+        engine::GameObject& met = hit.collider->gameObject();
+        if (IsRoadAhead(hit, met)) continue;
+        SensorHit(i + 1, met);
     }
+}
+
+bool OpponentControl::IsRoadAhead(const engine::RaycastHit& hit, const engine::GameObject& met) {
+    // Any part of another car counts, its roof included.
+    if (met.transform().root().gameObject().GetComponent<Statistics>()) return false;
+    return hit.normal.y >= kRoadNormalUp;
 }
 
 void OpponentControl::SensorHit(int ray, engine::GameObject& hit) {

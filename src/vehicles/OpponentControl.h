@@ -15,6 +15,7 @@
 
 namespace engine {
 class CarController;
+struct RaycastHit;
 class Rigidbody;
 } // namespace engine
 
@@ -122,6 +123,11 @@ public:
     bool EnterNitroZone();
     void StayInVolume(engine::GameObject& volume);
     void LeaveVolume(engine::GameObject& volume);
+
+    // The ray met the road itself (rising ahead, or banked beside the car) rather than
+    // something in the way: the rays run along the car, about half a metre up, so any climb
+    // ahead crosses them. Such a hit raises no flag.
+    static bool IsRoadAhead(const engine::RaycastHit& hit, const engine::GameObject& met);
 
     // The object is a racer the driver reacts to: its root carries Statistics and it is not
     // passing through the field after a respawn or knockout.

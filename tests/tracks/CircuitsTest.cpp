@@ -71,6 +71,8 @@ TEST_P(CircuitsTest, RouteIsClosedOnTheRoadAndStartsAtTheLine) {
         EXPECT_LT(OffCentre(index, m.centreline, nodes[i].position, &k), 0.5f) << i;
         if (i > 0) {
             EXPECT_GT(nodes[i].distance, nodes[i - 1].distance) << i;
+            // A stuck driver goes back to a node behind it: never far behind.
+            EXPECT_LE(nodes[i].distance - nodes[i - 1].distance, 21.f) << i;
         }
     }
     // The last node sits before the line, far enough that it is passed before the lap counts.
@@ -130,11 +132,11 @@ TEST_P(CircuitsTest, RaceMarksCoverTheLap) {
     const TrackPlacements& p = m.placements;
     const float lap = m.LapLength();
 
-    // Respawn points every hundred metres or so, the first just past the line.
+    // Respawn points every fifty metres or so, the first just past the line.
     ASSERT_GE(p.respawnPoints.size(), 4u);
     EXPECT_LT(p.respawnPoints.front().pose.distance, 20.f);
     for (size_t i = 1; i < p.respawnPoints.size(); ++i)
-        EXPECT_LT(p.respawnPoints[i].pose.distance - p.respawnPoints[i - 1].pose.distance, 120.f);
+        EXPECT_LT(p.respawnPoints[i].pose.distance - p.respawnPoints[i - 1].pose.distance, 60.f);
 
     // Both kinds of checkpoint; the first time checkpoint within reach of the 10 s start budget.
     int timed = 0, traps = 0;

@@ -217,3 +217,36 @@ TEST(OpponentSensing, SwitchedOffDriver) {
     ai.OnTriggerEnter(*zone.GetComponent<engine::BoxCollider>());
     EXPECT_NE(engine::Random::GetState(), before);
 }
+
+// The rays run level with the car, half a metre up, so the road itself crosses them at the
+// foot of every climb. Ground a car can drive on is no obstacle; a steep bank, a wall, or a
+// racer standing on the climb still are.
+TEST(OpponentSensing, RoadRisingAheadIsNoObstacle) {
+    struct Case {
+        std::string what;
+        float slope; // degrees the surface ahead rises, from 8 m ahead of the car
+        bool racerOnIt, front, overtake;
+    };
+    const Case cases[] = {
+        {"gentle climb", 8, false, false, false},
+        {"steep climb of a hill road", 30, false, false, false},
+        {"bank too steep to drive", 60, false, true, false},
+        {"racer at the foot of the climb", 8, true, true, true},
+    };
+    for (const Case& c : cases) {
+        OpponentWorld w;
+        OpponentControl& ai = w.Driver();
+        engine::GameObject& ramp = w.world().CreateGameObject("Ramp");
+        const engine::Quaternion tilt = engine::Quat::Euler(-c.slope, 0, 0);
+        // The top face starts at ground level 8 m ahead and rises away from the car.
+        ramp.transform().SetPositionAndRotation(Vector3(0, 0, 8) - tilt * Vector3(0, 0.5f, -20), tilt);
+        ramp.AddComponent<engine::BoxCollider>().size = Vector3(12, 1, 40);
+        ASSERT_GT((tilt * Vector3(0, 0, 1)).y, 0) << "the surface must rise ahead";
+        if (c.racerOnIt) w.Racer(Vector3(0, 0, 10));
+        ai.Sensors();
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ai.somethingFront, c.front);
+        EXPECT_FALSE(ai.somethingLeft || ai.somethingRight);
+        EXPECT_EQ(ai.aiState == AiState::Overtaking, c.overtake);
+    }
+}

@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/physics/PhysicMaterial.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
 
@@ -56,6 +57,11 @@ void CarPlayerInput::SetProvider(CarInputProvider* provider) { ProviderSlot() = 
 CarInputProvider* CarPlayerInput::Provider() { return ProviderSlot(); }
 
 void CarController::Awake() {
+    // Defined by the first car, so a scene's cars need no set-up of their own. The average
+    // against other surfaces keeps a car's grip on a plain wall; the track's barriers ask for
+    // the lower of the two themselves.
+    if (!PhysicMaterials::Has(kCarBodyMaterial))
+        PhysicMaterials::Define({kCarBodyMaterial, 0.15f, 0.15f, 0.0f});
     rigid_ = GetComponent<Rigidbody>();
     if (!rigid_) Log::Error("Car '" + gameObject().Path() + "' has no Rigidbody; it cannot drive");
     FindWheels();

@@ -22,6 +22,11 @@ class WheelCollider;
 
 enum class CarDriveType { FWD = 0, RWD = 1, AWD = 2 };
 
+// The physic material of the cars' bodies: painted panels slide over each other. With grippy
+// bodies, a car struck side-on in the pack hooked onto the other's nose and was carried along
+// sideways, its tyres dragged across the road, until it was respawned.
+inline constexpr const char* kCarBodyMaterial = "Car Body";
+
 class CarController final : public Component {
 public:
     // --- what the game reads and writes ----------------------------------------------------

@@ -315,7 +315,9 @@ std::unique_ptr<GameObject> BuildCar(const CarSpec& s) {
     rb.SetCenterOfMass(Vector3(0, s.comHeight, s.comForward));
 
     GameObject& body = Child(*root, "Body", Vector3(0, s.bodyBottom + 0.5f * s.bodySize.y, 0));
-    body.AddComponent<BoxCollider>().size = s.bodySize;
+    BoxCollider& shell = body.AddComponent<BoxCollider>();
+    shell.size = s.bodySize;
+    shell.material = kCarBodyMaterial;
     AddBodyModel(body, s);
 
     // The wheels rest at their target, halfway down their travel, touching the ground.
