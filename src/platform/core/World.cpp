@@ -72,6 +72,7 @@ void World::Register(GameObject& root) {
         for (auto& c : o->components_) {
             c->worldIndex_ = components_.size();
             components_.push_back(c.get());
+            Track(c->worldIndex_);
         }
     }
 }
@@ -108,6 +109,7 @@ void World::AwakeTrees(const std::vector<GameObject*>& roots) {
 void World::ComponentAdded(Component& c) {
     c.worldIndex_ = components_.size();
     components_.push_back(&c);
+    Track(c.worldIndex_);
     if (!c.gameObject_->activeInHierarchy_) return;
     c.awoken_ = true;
     c.Awake();
@@ -312,6 +314,12 @@ void World::Compact() {
     std::erase(components_, nullptr);
     std::erase(objects_, nullptr);
     for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->worldIndex_ = i;
+    for (int slot = 0; slot < 3; ++slot) {
+        busy_[slot].clear();
+        const unsigned char callback = static_cast<unsigned char>(1u << slot);
+        for (std::size_t i = 0; i < components_.size(); ++i)
+            if (!(components_[i]->idle_ & callback)) busy_[slot].push_back(static_cast<std::uint32_t>(i));
+    }
     for (std::size_t i = 0; i < objects_.size(); ++i) objects_[i]->worldIndex_ = i;
 }
 
@@ -371,14 +379,29 @@ void World::AtEndOfFrame(std::function<void()> action) {
 
 // ---- the loop -----------------------------------------------------------------------------
 
+void World::Track(std::size_t index) {
+    for (auto& list : busy_) list.push_back(static_cast<std::uint32_t>(index));
+}
+
 template <typename F> void World::ForEachActive(unsigned char callback, F&& f) {
-    const std::size_t n = components_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c && !(c->idle_ & callback) && c->enabled_ && c->started_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_ &&
-            !c->gameObject_->destroyMarked_)
+    const int slot = callback == Component::kIdleFixedUpdate ? 0 : (callback == Component::kIdleUpdate ? 1 : 2);
+    std::vector<std::uint32_t>& list = busy_[slot];
+    // What the callbacks add waits for the next pass, as it always has.
+    const std::size_t n = list.size();
+    bool sawIdle = false;
+    for (std::size_t k = 0; k < n && k < list.size(); ++k) {
+        const std::uint32_t i = list[k];
+        Component* c = i < components_.size() ? components_[i] : nullptr;
+        if (!c) continue;
+        if (c->idle_ & callback) {
+            sawIdle = true;
+            continue;
+        }
+        if (c->enabled_ && c->started_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_ && !c->gameObject_->destroyMarked_)
             f(*c);
     }
+    if (sawIdle)
+        std::erase_if(list, [&](std::uint32_t i) { return i < components_.size() && components_[i] && (components_[i]->idle_ & callback); });
 }
 
 void World::RunStarts() {

@@ -2,6 +2,7 @@
 // The running game: every live scene object, the main loop, the clocks, the routines and the
 // engine modules. The newest world is the current one; the static helpers below and the game
 // code reach it through World::Current().
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -146,6 +147,11 @@ private:
 
     std::vector<GameObject*> objects_;        // creation order
     std::vector<Component*> components_;      // creation order; null once removed
+    // Per loop callback (fixed, frame, late), the places in components_ of those not yet seen
+    // to leave it empty, in creation order. Most of a scene's components never take part in
+    // the loop; walking them all three times a step costs more than the ones that do.
+    std::vector<std::uint32_t> busy_[3];
+    void Track(std::size_t index);
     std::vector<Ref<Component>> pendingStart_; // weak: a destroyed component simply drops out
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<Ref<GameObject>> destroyQueue_;
