@@ -65,6 +65,7 @@ GameObject& World::Adopt(std::unique_ptr<GameObject> root, Transform* parent) {
 void World::Register(GameObject& root) {
     std::vector<GameObject*> tree;
     CollectTree(root, tree);
+    ++objectsVersion_;
     for (GameObject* o : tree) {
         o->world_ = this;
         o->worldIndex_ = objects_.size();
@@ -110,6 +111,7 @@ void World::ComponentAdded(Component& c) {
     c.worldIndex_ = components_.size();
     components_.push_back(&c);
     Track(c.worldIndex_);
+    ++objectsVersion_;
     if (!c.gameObject_->activeInHierarchy_) return;
     c.awoken_ = true;
     c.Awake();
@@ -121,6 +123,7 @@ void World::ComponentAdded(Component& c) {
 }
 
 void World::ActivationChanged(GameObject& root, bool nowActive) {
+    ++objectsVersion_;
     if (nowActive) {
         AwakeTrees({&root});
         return;

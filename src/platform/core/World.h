@@ -53,6 +53,10 @@ public:
 
     // --- finding (active objects only, creation order) ----------------------------------
     GameObject* Find(std::string_view nameOrPath) const;
+    // Changes whenever objects enter the world, one gains a component, or one is activated or
+    // deactivated: a search that found nothing need not be repeated until it changes (renaming
+    // is not counted).
+    std::uint64_t objectsVersion() const { return objectsVersion_; }
     GameObject* FindWithTag(std::string_view tag) const;
     std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
     template <typename T> T* FindObjectOfType(bool includeInactive = false) const {
@@ -151,6 +155,7 @@ private:
     // to leave it empty, in creation order. Most of a scene's components never take part in
     // the loop; walking them all three times a step costs more than the ones that do.
     std::vector<std::uint32_t> busy_[3];
+    std::uint64_t objectsVersion_ = 0;
     void Track(std::size_t index);
     std::vector<Ref<Component>> pendingStart_; // weak: a destroyed component simply drops out
     std::vector<std::unique_ptr<GameObject>> roots_;
