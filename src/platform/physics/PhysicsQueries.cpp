@@ -93,23 +93,6 @@ struct ChildRay final : btCollisionWorld::RayResultCallback {
     btTransform childWorld = btTransform::getIdentity();
 };
 
-// Hands the triangles a mesh's own tree finds to the game ray, as Bullet's mesh shape would.
-struct TreeRay final : btTriangleRaycastCallback {
-    TreeRay(GameRay& ray, const btCollisionObject* object, const btTransform& world, const btVector3& from,
-            const btVector3& to)
-        : btTriangleRaycastCallback(from, to, ray.m_flags), ray(ray), object(object), world(world) {
-        m_hitFraction = ray.m_closestHitFraction;
-    }
-    btScalar reportHit(const btVector3& normal, btScalar fraction, int part, int triangle) override {
-        btCollisionWorld::LocalShapeInfo info{part, triangle};
-        btCollisionWorld::LocalRayResult r(object, &info, world.getBasis() * normal, fraction);
-        return ray.addSingleResult(r, true);
-    }
-    GameRay& ray;
-    const btCollisionObject* object;
-    const btTransform& world;
-};
-
 // Walks the broadphase along the segment and tests each candidate exactly. Boxes and spheres
 // are solved in closed form: the general convex ray test of Bullet misses short rays on very
 // large boxes (a ground kilometres wide), which would drop a car through its track.
@@ -184,8 +167,12 @@ struct SegmentWalk final : btBroadphaseRayCallback {
             const ColliderEntry* owner = child < 0 ? TagOf(object).collider : nullptr;
             if (owner && owner->rayGrid) {
                 const btTransform inverse = world.inverse();
-                TreeRay tree(ray, object, world, inverse * from, inverse * to);
-                owner->rayGrid->Raycast(tree);
+                owner->rayGrid->Raycast(inverse * from, inverse * to, ray.m_closestHitFraction,
+                                        [&](const btVector3& normal, btScalar fraction, int triangle) {
+                                            btCollisionWorld::LocalShapeInfo info{0, triangle};
+                                            btCollisionWorld::LocalRayResult r(object, &info, world.getBasis() * normal, fraction);
+                                            return ray.addSingleResult(r, true);
+                                        });
                 return;
             }
             [[fallthrough]];
