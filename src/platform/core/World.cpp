@@ -73,7 +73,6 @@ void World::Register(GameObject& root) {
         for (auto& c : o->components_) {
             c->worldIndex_ = components_.size();
             components_.push_back(c.get());
-            Track(c->worldIndex_);
         }
     }
 }
@@ -110,7 +109,6 @@ void World::AwakeTrees(const std::vector<GameObject*>& roots) {
 void World::ComponentAdded(Component& c) {
     c.worldIndex_ = components_.size();
     components_.push_back(&c);
-    Track(c.worldIndex_);
     ++objectsVersion_;
     if (!c.gameObject_->activeInHierarchy_) return;
     c.awoken_ = true;
@@ -321,7 +319,7 @@ void World::Compact() {
         busy_[slot].clear();
         const unsigned char callback = static_cast<unsigned char>(1u << slot);
         for (std::size_t i = 0; i < components_.size(); ++i)
-            if (!(components_[i]->idle_ & callback)) busy_[slot].push_back(static_cast<std::uint32_t>(i));
+            if (components_[i]->started_ && !(components_[i]->idle_ & callback)) busy_[slot].push_back(static_cast<std::uint32_t>(i));
     }
     for (std::size_t i = 0; i < objects_.size(); ++i) objects_[i]->worldIndex_ = i;
 }
@@ -383,7 +381,11 @@ void World::AtEndOfFrame(std::function<void()> action) {
 // ---- the loop -----------------------------------------------------------------------------
 
 void World::Track(std::size_t index) {
-    for (auto& list : busy_) list.push_back(static_cast<std::uint32_t>(index));
+    const auto at = static_cast<std::uint32_t>(index);
+    for (auto& list : busy_) {
+        auto it = std::lower_bound(list.begin(), list.end(), at);
+        if (it == list.end() || *it != at) list.insert(it, at);
+    }
 }
 
 template <typename F> void World::ForEachActive(unsigned char callback, F&& f) {
@@ -416,6 +418,7 @@ void World::RunStarts() {
         if (!c || c->started_ || c->destroyed_) continue;
         if (!c->isActiveAndEnabled()) continue; // Start waits until it is enabled again
         c->started_ = true;
+        if (c->worldIndex_ < components_.size() && components_[c->worldIndex_] == c) Track(c->worldIndex_);
         c->Start();
     }
 }

@@ -151,9 +151,10 @@ private:
 
     std::vector<GameObject*> objects_;        // creation order
     std::vector<Component*> components_;      // creation order; null once removed
-    // Per loop callback (fixed, frame, late), the places in components_ of those not yet seen
-    // to leave it empty, in creation order. Most of a scene's components never take part in
-    // the loop; walking them all three times a step costs more than the ones that do.
+    // Per loop callback (fixed, frame, late), the places in components_ of the started ones not
+    // yet seen to leave it empty, in creation order. Most of a scene's components never take
+    // part in the loop (many never start: their objects stay hidden); walking them all three
+    // times a step costs more than the ones that do.
     std::vector<std::uint32_t> busy_[3];
     std::uint64_t objectsVersion_ = 0;
     void Track(std::size_t index);
