@@ -97,7 +97,10 @@ struct ChildRay final : btCollisionWorld::RayResultCallback {
 // are solved in closed form: the general convex ray test of Bullet misses short rays on very
 // large boxes (a ground kilometres wide), which would drop a car through its track.
 struct SegmentWalk final : btBroadphaseRayCallback {
-    SegmentWalk(GameRay& ray, const btVector3& from, const btVector3& to) : ray(ray), from(from), to(to) {
+    SegmentWalk(GameRay& ray, const btVector3& from, const btVector3& to) : ray(ray), from(from), to(to) {}
+
+    // Only Bullet's broadphase walk reads the ray's direction.
+    void PrepareForBroadphase() {
         const btVector3 dir = (to - from).normalized();
         for (int i = 0; i < 3; ++i) {
             m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
@@ -233,6 +236,7 @@ bool CastRay(btDynamicsWorld& world, const btVector3& from, const btVector3& to,
             return ray.m_closestHitFraction;
         });
     } else {
+        walk.PrepareForBroadphase();
         world.getBroadphase()->rayTest(from, to, walk);
     }
     return all ? !all->empty() : ray.hasHit();
