@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -96,13 +97,17 @@ public:
     // --- modules and services -------------------------------------------------------------
     template <typename T> T& AddModule(std::unique_ptr<T> module) {
         T& ref = *module;
-        services_[std::type_index(typeid(T))] = module.get();
+        Service* slot = FindService(typeid(T));
+        if (slot) slot->module = module.get();
+        else services_.push_back({&typeid(T), module.get()});
         modules_.push_back(std::move(module));
         return ref;
     }
+    // Asked many times a step (every ray cast finds the physics here): a handful of entries
+    // compared by address beat hashing the type's name.
     template <typename T> T* GetModule() const {
-        auto it = services_.find(std::type_index(typeid(T)));
-        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+        const Service* slot = FindService(typeid(T));
+        return slot ? static_cast<T*>(slot->module) : nullptr;
     }
 
     // --- routines (used through Component) -------------------------------------------------
@@ -167,7 +172,21 @@ private:
     int routineDepth_ = 0;
     RoutineId nextRoutineId_ = 1;
     std::vector<std::unique_ptr<Module>> modules_;
-    std::unordered_map<std::type_index, Module*> services_;
+    struct Service {
+        const std::type_info* type;
+        Module* module;
+    };
+    std::vector<Service> services_;
+    const Service* FindService(const std::type_info& type) const {
+        for (const Service& s : services_)
+            if (s.type == &type) return &s;
+        for (const Service& s : services_)
+            if (*s.type == type) return &s;
+        return nullptr;
+    }
+    Service* FindService(const std::type_info& type) {
+        return const_cast<Service*>(static_cast<const World*>(this)->FindService(type));
+    }
     TimeState time_;
     FrameTimings timings_;
     std::string sceneName_;
