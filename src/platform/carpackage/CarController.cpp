@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/core/World.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
 
@@ -275,6 +276,7 @@ void CarController::FixedUpdate() {
 }
 
 void CarController::Update() {
+    if (const World* world = gameObject().world(); world && !world->drawn()) return;
     const std::vector<WheelCollider*> all = wheels();
     Transform* models[4] = {frontLeftWheelTransform.get(), frontRightWheelTransform.get(), rearLeftWheelTransform.get(),
                             rearRightWheelTransform.get()};

@@ -93,6 +93,10 @@ public:
     // Asks the loop that drives this world to stop after the current frame.
     void Quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
+    // Whether anything shows this world. A headless run turns it off, and upkeep that only
+    // changes what would be drawn (wheel models following their wheels) is skipped.
+    bool drawn() const { return drawn_; }
+    void SetDrawn(bool drawn) { drawn_ = drawn; }
 
     // --- modules and services -------------------------------------------------------------
     template <typename T> T& AddModule(std::unique_ptr<T> module) {
@@ -192,6 +196,7 @@ private:
     std::string sceneName_;
     bool inFrame_ = false;
     bool quitRequested_ = false;
+    bool drawn_ = true;
     bool needsCompact_ = false;
     World* previous_ = nullptr;
 };
