@@ -83,7 +83,7 @@ void CarController::FindWheels() {
     pair(found[found.size() - 2], found[found.size() - 1], rearLeftWheelCollider, rearRightWheelCollider);
 }
 
-std::vector<WheelCollider*> CarController::wheels() const {
+std::array<WheelCollider*, 4> CarController::wheels() const {
     return {frontLeftWheelCollider.get(), frontRightWheelCollider.get(), rearLeftWheelCollider.get(),
             rearRightWheelCollider.get()};
 }
@@ -124,7 +124,7 @@ float CarController::EngineTorque(float drive, float boost, float dt) {
     const float finalDrive = finalDriveRatio();
     float omega = 0;
     int driven = 0;
-    const std::vector<WheelCollider*> all = wheels();
+    const auto all = wheels();
     for (int i = 0; i < 4; ++i) {
         const bool front = i < 2;
         const bool powered = driveType == CarDriveType::AWD || (front == (driveType == CarDriveType::FWD));
@@ -212,7 +212,7 @@ void CarController::DriveWheels(float wheelTorque, float handbrake) {
 }
 
 void CarController::Brake(float pedal, float handbrake) {
-    const std::vector<WheelCollider*> all = wheels();
+    const auto all = wheels();
     const bool abs = behavior().ABS;
     for (int i = 0; i < 4; ++i) {
         WheelCollider* w = all[i];
@@ -250,7 +250,7 @@ void CarController::Steer(float steer, float dt) {
 
 void CarController::ApplyGrip() {
     const BehaviorType& aids = behavior();
-    const std::vector<WheelCollider*> all = wheels();
+    const auto all = wheels();
     for (std::size_t i = 0; i < all.size() && i < baseStiffness_.size(); ++i) {
         if (!all[i]) continue;
         const float rear = i >= 2 ? aids.rearSidewaysGrip : 1.0f;
@@ -277,7 +277,7 @@ void CarController::FixedUpdate() {
 
 void CarController::Update() {
     if (const World* world = gameObject().world(); world && !world->drawn()) return;
-    const std::vector<WheelCollider*> all = wheels();
+    const auto all = wheels();
     Transform* models[4] = {frontLeftWheelTransform.get(), frontRightWheelTransform.get(), rearLeftWheelTransform.get(),
                             rearRightWheelTransform.get()};
     for (int i = 0; i < 4; ++i) {
