@@ -23,6 +23,7 @@ bool UsePlayerScript(engine::InputModule& input, const std::string& path) {
 
 int RunHeadless(const Options& options, std::uint64_t seed, RunReport& report, nlohmann::ordered_json* built) {
     engine::World world;
+    world.SetDrawn(false);
     InstallEngineModules(world);
     // Headless input reads no device: only the script, when there is one, presses keys.
     if (options.playerScript) {

@@ -344,11 +344,16 @@ void RaceUI::VehicleGUI() {
         t.SetLocalEulerAngles(engine::Vector3(e.x, e.y, -vehicleUI.needleRotation));
     }
     if (car.found && car.kit && vehicleUI.nitroBar) vehicleUI.nitroBar->SetFillAmount(car.nitro);
+    // The dashboard texts are optional: a scene without them is searched again only once its
+    // objects have changed, not every frame.
     engine::World* world = gameObject().world();
-    if (!vehicleUI.speedText3D)
-        if (engine::GameObject* o = world->Find("3DSpeedText")) vehicleUI.speedText3D = o->GetComponent<engine::TextMesh>();
-    if (!vehicleUI.gearText3D)
-        if (engine::GameObject* o = world->Find("3DGearText")) vehicleUI.gearText3D = o->GetComponent<engine::TextMesh>();
+    if ((!vehicleUI.speedText3D || !vehicleUI.gearText3D) && world->objectsVersion() != searchedVersion_) {
+        searchedVersion_ = world->objectsVersion();
+        if (!vehicleUI.speedText3D)
+            if (engine::GameObject* o = world->Find("3DSpeedText")) vehicleUI.speedText3D = o->GetComponent<engine::TextMesh>();
+        if (!vehicleUI.gearText3D)
+            if (engine::GameObject* o = world->Find("3DGearText")) vehicleUI.gearText3D = o->GetComponent<engine::TextMesh>();
+    }
     if (!car.found) return;
     if (vehicleUI.speedText3D) vehicleUI.speedText3D->text = engine::Text::General(car.exactSpeed) + car.unit;
     if (vehicleUI.gearText3D) vehicleUI.gearText3D->text = Int(car.gear);

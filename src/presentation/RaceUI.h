@@ -2,6 +2,7 @@
 // The race scene's heads-up display: one top-level panel per race state, the per-mode
 // readouts, the racer tables, short race messages (queued, never overlapping) and the fades
 // around restart and exit. Every widget is optional scene wiring; a missing one is skipped.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,7 @@ private:
 
     std::string requestedScene_;
     HudHistory history_;
+    std::uint64_t searchedVersion_ = ~std::uint64_t{0};
 };
 
 } // namespace Tolvex

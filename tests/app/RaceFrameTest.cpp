@@ -26,7 +26,10 @@ protected:
     void SetUp() override {
         const std::string shot = home / "countdown.png";
         const bool xvfb = std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
-        const std::string display = xvfb ? "xvfb-run -a -s '-screen 0 1280x720x24'" : "SDL_VIDEODRIVER=offscreen";
+        // The leak checker's exit-time scan can trip over the X driver's threads in a sanitizer
+        // build; leaks are looked for by the in-process tests, so this run goes without it.
+        const std::string display = xvfb ? "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 xvfb-run -a -s '-screen 0 1280x720x24'"
+                                         : "SDL_VIDEODRIVER=offscreen";
         // Four and a half seconds in, the grid is counting down in front of the chase camera:
         // the car stands still, so the picture does not depend on how fast this machine runs.
         const auto r = RunTolvex("--scene Environment-1 --set Race_Type=Circuit --set Opponents_Count=8 --seed 3"

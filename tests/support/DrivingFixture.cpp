@@ -54,7 +54,7 @@ DriveSample DrivingFixture::Sample(const CarController& car, float time) {
     s.heading = car.transform().eulerAngles().y;
     if (const Rigidbody* rb = car.rigid())
         s.yawRate = Vec::Dot(rb->angularVelocity(), Vec::up) * Mathf::Rad2Deg;
-    const std::vector<WheelCollider*> wheels = car.wheels();
+    const auto wheels = car.wheels();
     for (std::size_t i = 0; i < wheels.size(); ++i) {
         WheelHit hit;
         if (wheels[i] && wheels[i]->GetGroundHit(hit))

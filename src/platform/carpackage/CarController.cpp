@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/core/World.h"
 #include "platform/physics/PhysicMaterial.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
@@ -88,7 +89,7 @@ void CarController::FindWheels() {
     pair(found[found.size() - 2], found[found.size() - 1], rearLeftWheelCollider, rearRightWheelCollider);
 }
 
-std::vector<WheelCollider*> CarController::wheels() const {
+std::array<WheelCollider*, 4> CarController::wheels() const {
     return {frontLeftWheelCollider.get(), frontRightWheelCollider.get(), rearLeftWheelCollider.get(),
             rearRightWheelCollider.get()};
 }
@@ -129,7 +130,7 @@ float CarController::EngineTorque(float drive, float boost, float dt) {
     const float finalDrive = finalDriveRatio();
     float omega = 0;
     int driven = 0;
-    const std::vector<WheelCollider*> all = wheels();
+    const auto all = wheels();
     for (int i = 0; i < 4; ++i) {
         const bool front = i < 2;
         const bool powered = driveType == CarDriveType::AWD || (front == (driveType == CarDriveType::FWD));
@@ -217,7 +218,7 @@ void CarController::DriveWheels(float wheelTorque, float handbrake) {
 }
 
 void CarController::Brake(float pedal, float handbrake) {
-    const std::vector<WheelCollider*> all = wheels();
+    const auto all = wheels();
     const bool abs = behavior().ABS;
     for (int i = 0; i < 4; ++i) {
         WheelCollider* w = all[i];
@@ -255,7 +256,7 @@ void CarController::Steer(float steer, float dt) {
 
 void CarController::ApplyGrip() {
     const BehaviorType& aids = behavior();
-    const std::vector<WheelCollider*> all = wheels();
+    const auto all = wheels();
     for (std::size_t i = 0; i < all.size() && i < baseStiffness_.size(); ++i) {
         if (!all[i]) continue;
         const float rear = i >= 2 ? aids.rearSidewaysGrip : 1.0f;
@@ -281,7 +282,8 @@ void CarController::FixedUpdate() {
 }
 
 void CarController::Update() {
-    const std::vector<WheelCollider*> all = wheels();
+    if (const World* world = gameObject().world(); world && !world->drawn()) return;
+    const auto all = wheels();
     Transform* models[4] = {frontLeftWheelTransform.get(), frontRightWheelTransform.get(), rearLeftWheelTransform.get(),
                             rearRightWheelTransform.get()};
     for (int i = 0; i < 4; ++i) {

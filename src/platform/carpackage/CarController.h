@@ -7,6 +7,7 @@
 // Inputs come from the player's controls through CarPlayerInput, unless externalController is
 // set (the AI, the replay or a script writes them). Without canControl the car ignores its
 // inputs and holds itself with the handbrake (cars wait on the grid this way).
+#include <array>
 #include <vector>
 
 #include "platform/carpackage/CarSettings.h"
@@ -99,8 +100,9 @@ public:
     float finalDriveRatio() const;
     // The aids and grip in force now (the settings' preset, or ownBehavior).
     const BehaviorType& behavior() const;
-    // Front left, front right, rear left, rear right (null where missing).
-    std::vector<WheelCollider*> wheels() const;
+    // Front left, front right, rear left, rear right (null where missing), without an
+    // allocation: asked several times a step.
+    std::array<WheelCollider*, 4> wheels() const;
 
     void Awake() override;
     void FixedUpdate() override;

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -14,6 +16,31 @@ namespace engine {
 class Component;
 class Transform;
 class World;
+
+namespace detail {
+// The component as a T, or null. Whether a class is a T is learnt once per class: a failed
+// dynamic_cast compares type names all along the hierarchy, and game code looks components
+// up many times a step.
+template <typename T, typename C> T* ComponentAs(C* c) {
+    if (!c) return nullptr;
+    thread_local std::vector<std::pair<const std::type_info*, bool>> known;
+    const std::type_info* type = &typeid(*c);
+    bool is = false, seen = false;
+    for (const auto& [t, yes] : known)
+        if (t == type) {
+            is = yes;
+            seen = true;
+            break;
+        }
+    if (!seen) {
+        is = dynamic_cast<T*>(c) != nullptr;
+        known.emplace_back(type, is);
+    }
+    if (!is) return nullptr;
+    if constexpr (requires { static_cast<T*>(c); }) return static_cast<T*>(c);
+    else return dynamic_cast<T*>(c);
+}
+} // namespace detail
 
 class GameObject : public Object {
 public:
@@ -42,13 +69,13 @@ public:
 
     template <typename T> T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = detail::ComponentAs<T>(c.get())) return t;
         return nullptr;
     }
     template <typename T> std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
         return out;
     }
     // Self first, then descendants in hierarchy order.
@@ -65,7 +92,7 @@ public:
         VisitHierarchy([&](const GameObject& o) {
             if (includeInactive || o.activeInHierarchy())
                 for (auto& c : o.components_)
-                    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                    if (auto* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
             return true;
         });
         return out;

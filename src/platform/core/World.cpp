@@ -65,6 +65,7 @@ GameObject& World::Adopt(std::unique_ptr<GameObject> root, Transform* parent) {
 void World::Register(GameObject& root) {
     std::vector<GameObject*> tree;
     CollectTree(root, tree);
+    ++objectsVersion_;
     for (GameObject* o : tree) {
         o->world_ = this;
         o->worldIndex_ = objects_.size();
@@ -108,6 +109,7 @@ void World::AwakeTrees(const std::vector<GameObject*>& roots) {
 void World::ComponentAdded(Component& c) {
     c.worldIndex_ = components_.size();
     components_.push_back(&c);
+    ++objectsVersion_;
     if (!c.gameObject_->activeInHierarchy_) return;
     c.awoken_ = true;
     c.Awake();
@@ -119,6 +121,7 @@ void World::ComponentAdded(Component& c) {
 }
 
 void World::ActivationChanged(GameObject& root, bool nowActive) {
+    ++objectsVersion_;
     if (nowActive) {
         AwakeTrees({&root});
         return;
@@ -312,6 +315,12 @@ void World::Compact() {
     std::erase(components_, nullptr);
     std::erase(objects_, nullptr);
     for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->worldIndex_ = i;
+    for (int slot = 0; slot < 3; ++slot) {
+        busy_[slot].clear();
+        const unsigned char callback = static_cast<unsigned char>(1u << slot);
+        for (std::size_t i = 0; i < components_.size(); ++i)
+            if (components_[i]->started_ && !(components_[i]->idle_ & callback)) busy_[slot].push_back(static_cast<std::uint32_t>(i));
+    }
     for (std::size_t i = 0; i < objects_.size(); ++i) objects_[i]->worldIndex_ = i;
 }
 
@@ -371,14 +380,33 @@ void World::AtEndOfFrame(std::function<void()> action) {
 
 // ---- the loop -----------------------------------------------------------------------------
 
+void World::Track(std::size_t index) {
+    const auto at = static_cast<std::uint32_t>(index);
+    for (auto& list : busy_) {
+        auto it = std::lower_bound(list.begin(), list.end(), at);
+        if (it == list.end() || *it != at) list.insert(it, at);
+    }
+}
+
 template <typename F> void World::ForEachActive(unsigned char callback, F&& f) {
-    const std::size_t n = components_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c && !(c->idle_ & callback) && c->enabled_ && c->started_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_ &&
-            !c->gameObject_->destroyMarked_)
+    const int slot = callback == Component::kIdleFixedUpdate ? 0 : (callback == Component::kIdleUpdate ? 1 : 2);
+    std::vector<std::uint32_t>& list = busy_[slot];
+    // What the callbacks add waits for the next pass, as it always has.
+    const std::size_t n = list.size();
+    bool sawIdle = false;
+    for (std::size_t k = 0; k < n && k < list.size(); ++k) {
+        const std::uint32_t i = list[k];
+        Component* c = i < components_.size() ? components_[i] : nullptr;
+        if (!c) continue;
+        if (c->idle_ & callback) {
+            sawIdle = true;
+            continue;
+        }
+        if (c->enabled_ && c->started_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_ && !c->gameObject_->destroyMarked_)
             f(*c);
     }
+    if (sawIdle)
+        std::erase_if(list, [&](std::uint32_t i) { return i < components_.size() && components_[i] && (components_[i]->idle_ & callback); });
 }
 
 void World::RunStarts() {
@@ -390,6 +418,7 @@ void World::RunStarts() {
         if (!c || c->started_ || c->destroyed_) continue;
         if (!c->isActiveAndEnabled()) continue; // Start waits until it is enabled again
         c->started_ = true;
+        if (c->worldIndex_ < components_.size() && components_[c->worldIndex_] == c) Track(c->worldIndex_);
         c->Start();
     }
 }

@@ -2,11 +2,13 @@
 // The running game: every live scene object, the main loop, the clocks, the routines and the
 // engine modules. The newest world is the current one; the static helpers below and the game
 // code reach it through World::Current().
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -52,6 +54,10 @@ public:
 
     // --- finding (active objects only, creation order) ----------------------------------
     GameObject* Find(std::string_view nameOrPath) const;
+    // Changes whenever objects enter the world, one gains a component, or one is activated or
+    // deactivated: a search that found nothing need not be repeated until it changes (renaming
+    // is not counted).
+    std::uint64_t objectsVersion() const { return objectsVersion_; }
     GameObject* FindWithTag(std::string_view tag) const;
     std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
     template <typename T> T* FindObjectOfType(bool includeInactive = false) const {
@@ -87,17 +93,25 @@ public:
     // Asks the loop that drives this world to stop after the current frame.
     void Quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
+    // Whether anything shows this world. A headless run turns it off, and upkeep that only
+    // changes what would be drawn (wheel models following their wheels) is skipped.
+    bool drawn() const { return drawn_; }
+    void SetDrawn(bool drawn) { drawn_ = drawn; }
 
     // --- modules and services -------------------------------------------------------------
     template <typename T> T& AddModule(std::unique_ptr<T> module) {
         T& ref = *module;
-        services_[std::type_index(typeid(T))] = module.get();
+        Service* slot = FindService(typeid(T));
+        if (slot) slot->module = module.get();
+        else services_.push_back({&typeid(T), module.get()});
         modules_.push_back(std::move(module));
         return ref;
     }
+    // Asked many times a step (every ray cast finds the physics here): a handful of entries
+    // compared by address beat hashing the type's name.
     template <typename T> T* GetModule() const {
-        auto it = services_.find(std::type_index(typeid(T)));
-        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+        const Service* slot = FindService(typeid(T));
+        return slot ? static_cast<T*>(slot->module) : nullptr;
     }
 
     // --- routines (used through Component) -------------------------------------------------
@@ -146,6 +160,13 @@ private:
 
     std::vector<GameObject*> objects_;        // creation order
     std::vector<Component*> components_;      // creation order; null once removed
+    // Per loop callback (fixed, frame, late), the places in components_ of the started ones not
+    // yet seen to leave it empty, in creation order. Most of a scene's components never take
+    // part in the loop (many never start: their objects stay hidden); walking them all three
+    // times a step costs more than the ones that do.
+    std::vector<std::uint32_t> busy_[3];
+    std::uint64_t objectsVersion_ = 0;
+    void Track(std::size_t index);
     std::vector<Ref<Component>> pendingStart_; // weak: a destroyed component simply drops out
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<Ref<GameObject>> destroyQueue_;
@@ -155,12 +176,27 @@ private:
     int routineDepth_ = 0;
     RoutineId nextRoutineId_ = 1;
     std::vector<std::unique_ptr<Module>> modules_;
-    std::unordered_map<std::type_index, Module*> services_;
+    struct Service {
+        const std::type_info* type;
+        Module* module;
+    };
+    std::vector<Service> services_;
+    const Service* FindService(const std::type_info& type) const {
+        for (const Service& s : services_)
+            if (s.type == &type) return &s;
+        for (const Service& s : services_)
+            if (*s.type == type) return &s;
+        return nullptr;
+    }
+    Service* FindService(const std::type_info& type) {
+        return const_cast<Service*>(static_cast<const World*>(this)->FindService(type));
+    }
     TimeState time_;
     FrameTimings timings_;
     std::string sceneName_;
     bool inFrame_ = false;
     bool quitRequested_ = false;
+    bool drawn_ = true;
     bool needsCompact_ = false;
     World* previous_ = nullptr;
 };

@@ -93,28 +93,14 @@ struct ChildRay final : btCollisionWorld::RayResultCallback {
     btTransform childWorld = btTransform::getIdentity();
 };
 
-// Hands the triangles a mesh's own tree finds to the game ray, as Bullet's mesh shape would.
-struct TreeRay final : btTriangleRaycastCallback {
-    TreeRay(GameRay& ray, const btCollisionObject* object, const btTransform& world, const btVector3& from,
-            const btVector3& to)
-        : btTriangleRaycastCallback(from, to, ray.m_flags), ray(ray), object(object), world(world) {
-        m_hitFraction = ray.m_closestHitFraction;
-    }
-    btScalar reportHit(const btVector3& normal, btScalar fraction, int part, int triangle) override {
-        btCollisionWorld::LocalShapeInfo info{part, triangle};
-        btCollisionWorld::LocalRayResult r(object, &info, world.getBasis() * normal, fraction);
-        return ray.addSingleResult(r, true);
-    }
-    GameRay& ray;
-    const btCollisionObject* object;
-    const btTransform& world;
-};
-
 // Walks the broadphase along the segment and tests each candidate exactly. Boxes and spheres
 // are solved in closed form: the general convex ray test of Bullet misses short rays on very
 // large boxes (a ground kilometres wide), which would drop a car through its track.
 struct SegmentWalk final : btBroadphaseRayCallback {
-    SegmentWalk(GameRay& ray, const btVector3& from, const btVector3& to) : ray(ray), from(from), to(to) {
+    SegmentWalk(GameRay& ray, const btVector3& from, const btVector3& to) : ray(ray), from(from), to(to) {}
+
+    // Only Bullet's broadphase walk reads the ray's direction.
+    void PrepareForBroadphase() {
         const btVector3 dir = (to - from).normalized();
         for (int i = 0; i < 3; ++i) {
             m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
@@ -184,8 +170,12 @@ struct SegmentWalk final : btBroadphaseRayCallback {
             const ColliderEntry* owner = child < 0 ? TagOf(object).collider : nullptr;
             if (owner && owner->rayGrid) {
                 const btTransform inverse = world.inverse();
-                TreeRay tree(ray, object, world, inverse * from, inverse * to);
-                owner->rayGrid->Raycast(tree);
+                owner->rayGrid->Raycast(inverse * from, inverse * to, ray.m_closestHitFraction,
+                                        [&](const btVector3& normal, btScalar fraction, int triangle) {
+                                            btCollisionWorld::LocalShapeInfo info{0, triangle};
+                                            btCollisionWorld::LocalRayResult r(object, &info, world.getBasis() * normal, fraction);
+                                            return ray.addSingleResult(r, true);
+                                        });
                 return;
             }
             [[fallthrough]];
@@ -246,6 +236,7 @@ bool CastRay(btDynamicsWorld& world, const btVector3& from, const btVector3& to,
             return ray.m_closestHitFraction;
         });
     } else {
+        walk.PrepareForBroadphase();
         world.getBroadphase()->rayTest(from, to, walk);
     }
     return all ? !all->empty() : ray.hasHit();

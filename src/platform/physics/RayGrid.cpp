@@ -27,14 +27,6 @@ void RayGrid::Clear() {
     query_ = 0;
 }
 
-int RayGrid::Column(float x) const {
-    return std::clamp(static_cast<int>(std::floor((x - x0_) * inverseCell_)), 0, columns_ - 1);
-}
-
-int RayGrid::Row(float z) const {
-    return std::clamp(static_cast<int>(std::floor((z - z0_) * inverseCell_)), 0, rows_ - 1);
-}
-
 void RayGrid::NextQuery() const {
     if (++query_ == 0) {
         std::fill(stamps_.begin(), stamps_.end(), 0u);

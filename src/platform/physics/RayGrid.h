@@ -4,6 +4,7 @@
 // rays are short (wheel probes) or level (drivers' sensors), so a ray meets a handful of cells
 // and the items in them, nearest cells first. Items that cover much of the grid (a ground
 // plane) sit in one list every walk visits first.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -35,8 +36,16 @@ private:
         return false;
     }
     void NextQuery() const;
-    int Column(float x) const;
-    int Row(float z) const;
+    // floor, without a library call: ray walks ask for a few cells each.
+    static int Floor(float v) {
+        constexpr float kFar = 1073741824.0f;
+        if (!(v > -kFar)) return -(1 << 30); // NaN counts as before the grid
+        if (v >= kFar) return 1 << 30;
+        const int i = static_cast<int>(v);
+        return i - (static_cast<float>(i) > v ? 1 : 0);
+    }
+    int Column(float x) const { return std::clamp(Floor((x - x0_) * inverseCell_), 0, columns_ - 1); }
+    int Row(float z) const { return std::clamp(Floor((z - z0_) * inverseCell_), 0, rows_ - 1); }
 
     float x0_ = 0, z0_ = 0, cell_ = 1, inverseCell_ = 1;
     int columns_ = 0, rows_ = 0;
@@ -64,8 +73,18 @@ void RayGrid::Walk(const float origin[3], const float delta[3], float limit, Vis
         limit = visit(item);
     }
     if (columns_ == 0) return;
-    // Clip the segment to the grid.
     const float ox = origin[0], oz = origin[2], dx = delta[0], dz = delta[2];
+    // Most probes start and end in one cell: its items are all the walk has to offer.
+    {
+        const int c0 = Floor((ox - x0_) * inverseCell_), r0 = Floor((oz - z0_) * inverseCell_);
+        const int c1 = Floor((ox + dx * limit - x0_) * inverseCell_), r1 = Floor((oz + dz * limit - z0_) * inverseCell_);
+        if (c0 == c1 && r0 == r1 && c0 >= 0 && c0 < columns_ && r0 >= 0 && r0 < rows_ && limit >= 0) {
+            const std::size_t cell = static_cast<std::size_t>(r0) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(c0);
+            for (std::uint32_t k = start_[cell]; k < start_[cell + 1]; ++k) visit(items_[k]);
+            return;
+        }
+    }
+    // Clip the segment to the grid.
     const float x1 = x0_ + cell_ * static_cast<float>(columns_), z1 = z0_ + cell_ * static_cast<float>(rows_);
     float enter = 0, leave = limit;
     const float lo[2] = {x0_, z0_}, hi[2] = {x1, z1}, o[2] = {ox, oz}, d[2] = {dx, dz};

@@ -119,6 +119,48 @@ TEST_F(WorldTest, DisabledComponentGetsNoUpdatesAndStartsWhenEnabled) {
     EXPECT_NE(std::find(calls.begin(), calls.end(), "a.Start"), calls.end());
 }
 
+// The loop keeps short lists of the components it has to call; one that starts late, after
+// others were destroyed and the lists rebuilt, still takes its place in creation order.
+TEST_F(WorldTest, LateStartersUpdateInCreationOrder) {
+    GameObject& hidden = world.CreateGameObject("Hidden");
+    hidden.SetActive(false);
+    AddProbe(hidden, "a");
+    GameObject& doomed = world.CreateGameObject("Doomed");
+    AddProbe(doomed, "d");
+    GameObject& plain = world.CreateGameObject("Plain");
+    struct Plain : Component {}; // leaves every callback empty
+    plain.AddComponent(std::make_unique<Plain>());
+    AddProbe(world.CreateGameObject("B"), "b");
+    world.Frame(0.02);
+    world.Destroy(&doomed);
+    world.Frame(0.02);
+    hidden.SetActive(true);
+    calls.clear();
+    world.Frame(0.02);
+    std::vector<std::string> updates;
+    for (const std::string& c : calls)
+        if (c.ends_with(".Update")) updates.push_back(c);
+    EXPECT_EQ(updates, (std::vector<std::string>{"a.Update", "b.Update"}));
+}
+
+// Look-ups remember per class whether it is the type asked for: the answers must hold for a
+// derived class, a class beside it, and the same question asked again.
+TEST_F(WorldTest, ComponentLookUpsFindDerivedClassesAndSkipOthers) {
+    struct Special : Probe {};
+    struct Other : Component {};
+    GameObject& o = world.CreateGameObject("A");
+    auto& other = static_cast<Other&>(o.AddComponent(std::make_unique<Other>()));
+    auto& special = static_cast<Special&>(o.AddComponent(std::make_unique<Special>()));
+    AddProbe(o, "plain");
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(o.GetComponent<Probe>(), &special);
+        EXPECT_EQ(o.GetComponent<Special>(), &special);
+        EXPECT_EQ(o.GetComponent<Other>(), &other);
+        EXPECT_EQ(o.GetComponents<Probe>().size(), 2u);
+        EXPECT_EQ(world.CreateGameObject("B").GetComponent<Probe>(), nullptr);
+    }
+}
+
 TEST_F(WorldTest, DestroyIsDeferredAndReferencesReadNullAfterwards) {
     GameObject& o = world.CreateGameObject("A");
     Probe& p = AddProbe(o, "a");

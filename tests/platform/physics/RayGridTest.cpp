@@ -99,7 +99,9 @@ TEST(RayGridTest, MeshGridFindsWhatBulletsMeshTreeFinds) {
             for (bool all : {false, true}) {
                 Collect expected(from, to, all), actual(from, to, all);
                 tree.performRaycast(&expected, from, to);
-                grid.Raycast(actual);
+                grid.Raycast(from, to, actual.m_hitFraction, [&](const btVector3& n, btScalar f, int triangle) {
+                    return actual.m_hitFraction = actual.reportHit(n, f, 0, triangle);
+                });
                 std::sort(expected.hits.begin(), expected.hits.end());
                 std::sort(actual.hits.begin(), actual.hits.end());
                 if (!all && !expected.hits.empty() && !actual.hits.empty()) {
