@@ -18,7 +18,11 @@ void CollectTree(GameObject& root, std::vector<GameObject*>& out) {
 }
 } // namespace
 
-World::World() : previous_(current) { current = this; }
+World::World() : previous_(current) {
+    static std::uint64_t made = 0;
+    serial_ = ++made;
+    current = this;
+}
 
 World::~World() {
     // Everything goes at once, as when the game quits: disable and destroy callbacks first,

@@ -30,6 +30,9 @@ public:
 
     static World* Current();
     static World& Require();
+    // Unique for the process's lifetime: a new world may take a gone one's address, never its
+    // serial, so state kept per world (the input's frame clock) can tell them apart.
+    std::uint64_t serial() const { return serial_; }
 
     // --- objects -------------------------------------------------------------------------
     GameObject& CreateGameObject(std::string name, Transform* parent = nullptr);
@@ -199,6 +202,7 @@ private:
     bool drawn_ = true;
     bool needsCompact_ = false;
     World* previous_ = nullptr;
+    std::uint64_t serial_ = 0;
 };
 
 // The current world's operations, as game code calls them.

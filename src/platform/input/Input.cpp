@@ -10,7 +10,7 @@ namespace engine {
 namespace {
 
 struct Clock {
-    const World* world = nullptr;
+    std::uint64_t world = 0; // the world's serial: a new world may reuse a gone one's address
     long long frame = 0;
     double unscaled = 0.0;
 };
@@ -50,9 +50,9 @@ void Input::Attach() {
     if (!world) return;
     Clock& last = LastSync();
     const TimeState& t = world->time();
-    if (world != last.world || t.frameCount < last.frame) {
+    if (world->serial() != last.world || t.frameCount < last.frame) {
         State().Reset();
-        last = Clock{world, t.frameCount, t.unscaledTime};
+        last = Clock{world->serial(), t.frameCount, t.unscaledTime};
     }
 }
 
@@ -81,7 +81,7 @@ void Input::SetAxes(AxisTable table) { State().SetAxes(std::move(table)); }
 
 void Input::Reset() {
     State().Reset();
-    if (const World* w = World::Current()) LastSync() = Clock{w, w->time().frameCount, w->time().unscaledTime};
+    if (const World* w = World::Current()) LastSync() = Clock{w->serial(), w->time().frameCount, w->time().unscaledTime};
 }
 
 bool Input::GetKey(KeyCode key) { return Ready().Key(key); }
