@@ -297,7 +297,7 @@ bool OpponentControl::EnterNitroZone() {
 // ---- sensing ---------------------------------------------------------------------------------
 
 bool OpponentControl::IsRacer(const engine::GameObject& object) {
-    if (object.layer == engine::Layers::NameToLayer("IgnoreCollision")) return false;
+    if (object.layer == engine::Layers::IgnoreCollision) return false;
     return object.transform().root().gameObject().GetComponent<Statistics>() != nullptr;
 }
 

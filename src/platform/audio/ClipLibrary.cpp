@@ -15,11 +15,11 @@ struct Generator {
 };
 
 const std::map<std::string, Generator>& Generators() {
-    constexpr int second = ClipSynth::kRate;
+    using namespace ClipSynth;
     static const std::map<std::string, Generator> generators = {
-        {"EngineLoop", {&ClipSynth::EngineLoop, second}}, {"Skid", {&ClipSynth::Skid, second}},
-        {"Nitro", {&ClipSynth::Nitro, second}},           {"Click", {&ClipSynth::Click, second * 40 / 1000}},
-        {"Music", {&ClipSynth::Music, 8 * second}},
+        {"EngineLoop", {&EngineLoop, kLoopSamples}}, {"Skid", {&Skid, kLoopSamples}},
+        {"Nitro", {&Nitro, kLoopSamples}},           {"Click", {&Click, kClickSamples}},
+        {"Music", {&Music, kMusicSamples}},
     };
     return generators;
 }

@@ -51,10 +51,10 @@ std::vector<float> EngineLoop() {
     // Whole numbers of cycles per second throughout, so one second loops exactly.
     constexpr int f0 = 70;
     constexpr float harmonics[] = {1.0f, 0.9f, 0.35f, 0.6f, 0.2f, 0.3f, 0.12f, 0.18f, 0.06f, 0.08f, 0.04f, 0.05f};
-    std::vector<float> out(kRate);
+    std::vector<float> out(kLoopSamples);
     Noise noise(7);
     float rumble = 0.0f;
-    for (int n = 0; n < kRate; ++n) {
+    for (int n = 0; n < kLoopSamples; ++n) {
         const double t = static_cast<double>(n) / kRate;
         double s = 0.0;
         for (int k = 0; k < 12; ++k) s += harmonics[k] * std::sin(kTwoPi * f0 * (k + 1) * t + k * 0.7);
@@ -68,7 +68,7 @@ std::vector<float> EngineLoop() {
 }
 
 std::vector<float> Skid() {
-    constexpr std::size_t length = kRate;
+    constexpr std::size_t length = kLoopSamples;
     constexpr std::size_t fade = kRate / 10;
     std::vector<float> out(length + fade);
     Noise noise(11);
@@ -90,7 +90,7 @@ std::vector<float> Skid() {
 }
 
 std::vector<float> Nitro() {
-    constexpr std::size_t length = kRate;
+    constexpr std::size_t length = kLoopSamples;
     constexpr std::size_t fade = kRate / 8;
     std::vector<float> out(length + fade);
     Noise noise(23);
@@ -110,7 +110,7 @@ std::vector<float> Nitro() {
 }
 
 std::vector<float> Click() {
-    const std::size_t length = kRate * 40 / 1000;
+    constexpr std::size_t length = kClickSamples;
     std::vector<float> out(length);
     Noise noise(5);
     for (std::size_t n = 0; n < length; ++n) {
@@ -127,8 +127,9 @@ std::vector<float> Music() {
     constexpr int beatsPerChord = 4;
     // Root position triads (MIDI notes): C, G, A minor, F.
     constexpr int chords[4][3] = {{60, 64, 67}, {55, 59, 62}, {57, 60, 64}, {53, 57, 60}};
-    const double chordSeconds = beat * beatsPerChord;
-    const std::size_t length = static_cast<std::size_t>(4 * chordSeconds * kRate);
+    constexpr double chordSeconds = beat * beatsPerChord;
+    static_assert(4 * chordSeconds * kRate == kMusicSamples);
+    constexpr std::size_t length = kMusicSamples;
     std::vector<double> mix(length, 0.0);
 
     auto addNote = [&](double start, double duration, double freq, double level, double attack, double release,

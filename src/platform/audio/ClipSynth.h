@@ -7,6 +7,10 @@
 namespace engine::ClipSynth {
 
 inline constexpr int kRate = 44100;
+// Lengths in samples, known before anything is made (the clip library states them up front).
+inline constexpr int kLoopSamples = kRate;              // the engine, skid and nitro loops
+inline constexpr int kClickSamples = kRate * 40 / 1000;
+inline constexpr int kMusicSamples = 8 * kRate;         // four chords of two seconds
 
 // One second of a four-cylinder note at 70 Hz; the car raises its pitch with the revs.
 std::vector<float> EngineLoop();

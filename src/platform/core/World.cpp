@@ -1,6 +1,7 @@
 #include "platform/core/World.h"
 
 #include <algorithm>
+#include <bit>
 #include <unordered_map>
 
 #include "platform/core/Log.h"
@@ -393,7 +394,7 @@ void World::Track(std::size_t index) {
 }
 
 template <typename F> void World::ForEachActive(unsigned char callback, F&& f) {
-    const int slot = callback == Component::kIdleFixedUpdate ? 0 : (callback == Component::kIdleUpdate ? 1 : 2);
+    const int slot = std::countr_zero(callback); // the bit's place, as Compact lays the lists out
     std::vector<std::uint32_t>& list = busy_[slot];
     // What the callbacks add waits for the next pass, as it always has.
     const std::size_t n = list.size();
