@@ -18,6 +18,17 @@ bool SplitAssignment(const std::string& text, std::pair<std::string, std::string
     return true;
 }
 
+// "WIDTHxHEIGHT" within what a window can sensibly be; `w` and `h` are set only when it is.
+bool ParseWindowSize(const std::string& text, int& w, int& h) {
+    int width = 0, height = 0;
+    char x = 0, rest = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &width, &x, &height, &rest) != 3 || x != 'x') return false;
+    if (width < 320 || height < 240 || width > 7680 || height > 4320) return false;
+    w = width;
+    h = height;
+    return true;
+}
+
 } // namespace
 
 ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
@@ -55,9 +66,7 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
         ->type_name("WxH")
         ->check([](const std::string& s) {
             int w = 0, h = 0;
-            char x = 0, rest = 0;
-            if (std::sscanf(s.c_str(), "%d%c%d%c", &w, &x, &h, &rest) == 3 && x == 'x' && w >= 320 && h >= 240 && w <= 7680 && h <= 4320)
-                return std::string{};
+            if (ParseWindowSize(s, w, h)) return std::string{};
             return "--window-size expects WIDTHxHEIGHT between 320x240 and 7680x4320, got '" + s + "'";
         });
     std::string player;
@@ -106,7 +115,7 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
         const int code = app.exit(e);
         return {std::nullopt, code == 0 ? 0 : 2};
     }
-    if (!windowSize.empty()) std::sscanf(windowSize.c_str(), "%dx%d", &o.windowWidth, &o.windowHeight);
+    if (!windowSize.empty()) ParseWindowSize(windowSize, o.windowWidth, o.windowHeight);
     if (player == "ai") o.player = Options::Driver::Ai;
     if (player.rfind("script:", 0) == 0) {
         o.player = Options::Driver::Script;
