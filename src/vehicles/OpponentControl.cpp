@@ -308,12 +308,15 @@ void OpponentControl::Sensors() {
     // Raised along the world's vertical, whatever the car's tilt.
     const Vector3 origin = self.position() + Vec::up * sensorHeight;
     const Vector3 up = self.up(), forward = self.forward(), right = self.right();
+    // Walls and scenery only feed the stuck check, which reads somethingFront at a crawl: at
+    // speed the sweep looks for other cars, and at scenery only where it hides one.
+    const bool still = currentSpeed <= kStuckSpeed;
     for (int i = 0; i < static_cast<int>(std::size(kSweep)); ++i) {
         const SweepRay& ray = kSweep[i];
         const Vector3 from = origin + right * (ray.lateral * forwardLateralDistance);
         const Vector3 direction = ray.yaw == 0 ? forward : engine::Quat::AngleAxis(ray.yaw, up) * forward;
         engine::RaycastHit hit;
-        if (!engine::Physics::Raycast(from, direction, hit, this->*ray.length) || !hit.collider) continue;
+        if (!engine::Physics::RaycastMoving(from, direction, hit, this->*ray.length, still) || !hit.collider) continue;
         engine::GameObject& met = hit.collider->gameObject();
         if (IsRoadAhead(hit, met)) continue;
         SensorHit(i + 1, met);

@@ -81,6 +81,22 @@ TEST(OpponentSensing, SweepFollowsHeadingAndHeight) {
     EXPECT_TRUE(low.somethingFront);
 }
 
+// At speed the sweep still sees scenery where it hides a racer: a wall between the driver and
+// the car ahead hides it, a car in front of a wall is seen.
+TEST(OpponentSensing, SceneryHidesRacersAtSpeed) {
+    for (const bool wallFirst : {true, false}) {
+        OpponentWorld w;
+        OpponentControl& ai = w.Driver();
+        ai.currentSpeed = 80;
+        w.Wall(Vector3(0, 1, wallFirst ? 6 : 14), Vector3(10, 2, 1));
+        w.Racer(Vector3(0, 0, 10));
+        ai.Sensors();
+        SCOPED_TRACE(wallFirst ? "wall first" : "racer first");
+        EXPECT_TRUE(ai.somethingFront);
+        EXPECT_EQ(ai.aiState == AiState::Overtaking, !wallFirst);
+    }
+}
+
 // The sweep runs each frame once the race has started, and never before.
 TEST(OpponentSensing, SweepWaitsForTheStart) {
     OpponentWorld w;

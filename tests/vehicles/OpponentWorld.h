@@ -11,6 +11,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/Rigidbody.h"
 #include "race/RaceManager.h"
 #include "race/RaceRegistration.h"
 #include "race/Statistics.h"
@@ -60,11 +61,13 @@ struct OpponentWorld {
         return ai;
     }
 
-    // Another racer: Statistics at the root, a car-sized box on a child, as spawned cars have.
+    // Another racer: Statistics and a body (held still) at the root, a car-sized box on a
+    // child, as spawned cars have.
     engine::GameObject& Racer(engine::Vector3 position, bool passingThrough = false) {
         engine::GameObject& root = world().CreateGameObject("Racer");
         root.transform().SetPosition(position);
         root.AddComponent<Tolvex::Statistics>().SetEnabled(false);
+        root.AddComponent<engine::Rigidbody>().isKinematic = true;
         engine::GameObject& body = world().CreateGameObject("Body", &root.transform());
         body.transform().SetLocalPosition(engine::Vector3(0, 0.8f, 0));
         if (passingThrough) body.layer = engine::Layers::IgnoreCollision;

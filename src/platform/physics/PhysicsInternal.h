@@ -177,8 +177,11 @@ struct RayFilter {
     // still stands on everything except other IgnoreCollision colliders.
     bool wheelProbe = false;
     int wheelLayer = 0;
-    // Only colliders that never move (the sweeps of fast bodies).
+    // Only colliders that never move (the sweeps of fast bodies), or only those that may.
     bool staticOnly = false;
+    bool movingOnly = false;
+    // Hits count only nearer than this fraction of the segment.
+    btScalar within = 1;
     // Only colliders of bodies (sensors looking for other cars).
     bool bodiesOnly = false;
 };

@@ -30,13 +30,14 @@ struct GameRay final : btCollisionWorld::RayResultCallback {
             std::vector<RayResult>* all)
         : filter(f), from(from), to(to), nearest(nearest), all(all) {
         m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+        m_closestHitFraction = f.within;
     }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const ObjectTag& t = TagOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
         if (!t.solid || (t.trigger && !filter.hitTriggers)) return false;
         if (filter.ignoreBody && t.body == filter.ignoreBody) return false;
-        if (filter.staticOnly && t.moving) return false;
+        if ((filter.staticOnly && t.moving) || (filter.movingOnly && !t.moving)) return false;
         if (filter.bodiesOnly && !(t.body && !t.collider)) return false;
         return (t.layers & filter.layerMask) != 0;
     }
@@ -231,7 +232,8 @@ bool CastRay(btDynamicsWorld& world, const btVector3& from, const btVector3& to,
     GameRay ray(filter, from, to, nearest, all);
     SegmentWalk walk(ray, from, to);
     if (auto* index = static_cast<RayIndex*>(world.getWorldUserInfo())) {
-        index->Walk(world, from, to, [&](btCollisionObject* object) {
+        index->Walk(world, from, to, ray.m_closestHitFraction, !filter.movingOnly, !filter.staticOnly,
+                    [&](btCollisionObject* object) {
             walk.process(object->getBroadphaseHandle());
             return ray.m_closestHitFraction;
         });
@@ -251,6 +253,26 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
     const btVector3 from = ToBt(origin), to = ToBt(origin + unit * maxDistance);
     if (!CastRay(impl_->dynamics, from, to, QueryFilter(queriesHitTriggers, layerMask, triggers), r)) return false;
     hit = ToHit(r, maxDistance);
+    return true;
+}
+
+bool PhysicsWorld::RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, bool still,
+                                 std::uint32_t layerMask, QueryTriggerInteraction triggers) {
+    if (still) return Raycast(origin, direction, hit, maxDistance, layerMask, triggers);
+    Vector3 unit;
+    if (!PrepareRay(direction, maxDistance, unit)) return false;
+    impl_->SyncForQuery();
+    const btVector3 from = ToBt(origin), to = ToBt(origin + unit * maxDistance);
+    RayFilter filter = QueryFilter(queriesHitTriggers, layerMask, triggers);
+    filter.movingOnly = true;
+    RayResult nearest;
+    if (!CastRay(impl_->dynamics, from, to, filter, nearest)) return false;
+    // A full cast walks the still world first and keeps its hit on a tie: so does this one.
+    filter.movingOnly = false;
+    filter.staticOnly = true;
+    filter.within = std::nextafter(nearest.fraction, btScalar(2));
+    RayResult hider;
+    hit = ToHit(CastRay(impl_->dynamics, from, to, filter, hider) ? hider : nearest, maxDistance);
     return true;
 }
 
@@ -294,6 +316,11 @@ bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, std:
 bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, std::uint32_t layerMask,
                       QueryTriggerInteraction triggers) {
     return Current().Raycast(origin, direction, hit, maxDistance, layerMask, triggers);
+}
+
+bool Physics::RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, bool still,
+                            std::uint32_t layerMask, QueryTriggerInteraction triggers) {
+    return Current().RaycastMoving(origin, direction, hit, maxDistance, still, layerMask, triggers);
 }
 
 std::vector<RaycastHit> Physics::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,

@@ -46,6 +46,14 @@ public:
     std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, std::uint32_t layerMask,
                                        QueryTriggerInteraction triggers);
 
+    // Raycast for a look-out that watches moving things: the nearest moving collider the ray
+    // meets, or the still one (scenery, a trigger) that hides it. With `still` set it is
+    // exactly Raycast; without, a ray that meets nothing moving reports nothing. A still world
+    // of track meshes lies along every ray and costs far more to test than a few cars, so it
+    // is only looked at in front of a moving hit.
+    bool RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, bool still,
+                       std::uint32_t layerMask, QueryTriggerInteraction triggers);
+
     // The nearest hit on a collider of a body other than `ignore` (static scenery and triggers
     // are passed over): what a car's sensor looks for.
     bool RaycastBody(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, const Rigidbody* ignore);
@@ -81,6 +89,9 @@ public:
     static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance = Mathf::Infinity,
                         std::uint32_t layerMask = Layers::AllLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static bool RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, bool still,
+                              std::uint32_t layerMask = Layers::AllLayers,
+                              QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance = Mathf::Infinity,
                                               std::uint32_t layerMask = Layers::AllLayers,
                                               QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);

@@ -19,9 +19,11 @@ public:
     void Moved() { moved_ = true; }
 
     // Calls visit(object) for every object whose broadphase box the segment crosses before the
-    // fraction visit last returned (it starts at 1); statics first, cells nearest first.
+    // fraction visit last returned (it starts at `limit`); statics first, cells nearest first.
+    // Either kind of object can be left out.
     template <class Visit>
-    void Walk(btCollisionWorld& world, const btVector3& from, const btVector3& to, Visit&& visit);
+    void Walk(btCollisionWorld& world, const btVector3& from, const btVector3& to, float limit, bool statics,
+              bool moving, Visit&& visit);
 
 private:
     struct StaticKey {
@@ -59,22 +61,22 @@ inline bool SegmentMeetsBox(const float origin[3], const float inverse[3], const
 } // namespace detail
 
 template <class Visit>
-void RayIndex::Walk(btCollisionWorld& world, const btVector3& from, const btVector3& to, Visit&& visit) {
+void RayIndex::Walk(btCollisionWorld& world, const btVector3& from, const btVector3& to, float limit, bool statics,
+                    bool moving, Visit&& visit) {
     if (stale_) Refresh(world);
     else if (moved_) RebuildMoving();
     const btVector3 d = to - from;
     const float origin[3] = {from.x(), from.y(), from.z()}, delta[3] = {d.x(), d.y(), d.z()};
     float inverse[3];
     for (int i = 0; i < 3; ++i) inverse[i] = delta[i] == 0 ? (std::signbit(delta[i]) ? -BT_LARGE_FLOAT : BT_LARGE_FLOAT) : 1 / delta[i];
-    float limit = 1;
     auto test = [&](btCollisionObject* object) {
         const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
         if (proxy && detail::SegmentMeetsBox(origin, inverse, proxy->m_aabbMin, proxy->m_aabbMax, limit))
             limit = visit(object);
         return limit;
     };
-    staticGrid_.Walk(origin, delta, limit, [&](std::uint32_t i) { return test(statics_[i]); });
-    if (limit > 0) movingGrid_.Walk(origin, delta, limit, [&](std::uint32_t i) { return test(moving_[i]); });
+    if (statics) staticGrid_.Walk(origin, delta, limit, [&](std::uint32_t i) { return test(statics_[i]); });
+    if (moving && limit > 0) movingGrid_.Walk(origin, delta, limit, [&](std::uint32_t i) { return test(moving_[i]); });
 }
 
 } // namespace engine

@@ -182,3 +182,43 @@ TEST_F(RaycastTest, TerrainDataRefusesBadGrids) {
 }
 
 } // namespace
+
+// The look-out cast gives the full cast's hit whenever that hit is on something moving, or on
+// still scenery in front of something moving; it reports nothing only where no moving thing
+// lies along the ray. Rays are fanned through a yard of walls, trigger zones and bodies.
+TEST_F(RaycastTest, LookOutRaysAgreeWithFullRaysWhereverSomethingMoves) {
+    Ground();
+    for (int i = 0; i < 6; ++i) {
+        Box("Wall", {-15.f + 6 * i, 1, 8.f + (i % 3)}, {2, 2, 0.5f});
+        Box("Zone", {-12.f + 6 * i, 1, -6}, {3, 2, 3}).GetComponent<BoxCollider>()->isTrigger = true;
+        Box("Car", {-14.f + 5.5f * i, 0.6f, 3.f + 9 * (i % 2)}, {1.8f, 1.2f, 4}, true);
+    }
+    Steps(1);
+    int moving = 0, hidden = 0, open = 0;
+    for (int k = 0; k < 720; ++k) {
+        const float yaw = 0.5f * static_cast<float>(k) * Mathf::Deg2Rad;
+        const Vector3 from(static_cast<float>(k % 7) - 3, 0.6f + 0.1f * static_cast<float>(k % 5), static_cast<float>(k % 3) - 1);
+        const Vector3 dir(std::sin(yaw), -0.02f, std::cos(yaw));
+        RaycastHit full, look, still;
+        const bool hitFull = Physics::Raycast(from, dir, full, 25);
+        ASSERT_EQ(Physics::RaycastMoving(from, dir, still, 25, true), hitFull);
+        if (hitFull) {
+            EXPECT_EQ(still.collider, full.collider);
+        }
+        if (!Physics::RaycastMoving(from, dir, look, 25, false)) {
+            ++open;
+            EXPECT_TRUE(!hitFull || !full.rigidbody()) << "ray " << k;
+            continue;
+        }
+        ASSERT_TRUE(hitFull) << "ray " << k;
+        EXPECT_EQ(look.collider, full.collider) << "ray " << k;
+        EXPECT_EQ(look.distance, full.distance) << "ray " << k;
+        EXPECT_EQ(look.point, full.point) << "ray " << k;
+        EXPECT_EQ(look.normal, full.normal) << "ray " << k;
+        ++(full.rigidbody() ? moving : hidden);
+    }
+    // The fan must have met all three cases for the comparison to mean anything.
+    EXPECT_GT(moving, 50);
+    EXPECT_GT(hidden, 20);
+    EXPECT_GT(open, 50);
+}
