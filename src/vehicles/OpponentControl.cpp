@@ -309,14 +309,18 @@ void OpponentControl::Sensors() {
     const Vector3 origin = self.position() + Vec::up * sensorHeight;
     const Vector3 up = self.up(), forward = self.forward(), right = self.right();
     // Walls and scenery only feed the stuck check, which reads somethingFront at a crawl: at
-    // speed the sweep looks for other cars, and at scenery only where it hides one.
+    // speed the sweep looks for other cars, and at scenery only where it hides one; with no
+    // car in reach there is nothing to look at.
     const bool still = currentSpeed <= kStuckSpeed;
+    const engine::Rigidbody* own = rigid.get();
+    const float reach = std::max({forwardDistance, angleDistance, sidewayDistance}) + std::fabs(forwardLateralDistance);
+    if (!still && !engine::Physics::MovingNear(origin, reach, own)) return;
     for (int i = 0; i < static_cast<int>(std::size(kSweep)); ++i) {
         const SweepRay& ray = kSweep[i];
         const Vector3 from = origin + right * (ray.lateral * forwardLateralDistance);
         const Vector3 direction = ray.yaw == 0 ? forward : engine::Quat::AngleAxis(ray.yaw, up) * forward;
         engine::RaycastHit hit;
-        if (!engine::Physics::RaycastMoving(from, direction, hit, this->*ray.length, still) || !hit.collider) continue;
+        if (!engine::Physics::RaycastMoving(from, direction, hit, this->*ray.length, still, own) || !hit.collider) continue;
         engine::GameObject& met = hit.collider->gameObject();
         if (IsRoadAhead(hit, met)) continue;
         SensorHit(i + 1, met);

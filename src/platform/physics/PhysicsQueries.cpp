@@ -257,23 +257,34 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
 }
 
 bool PhysicsWorld::RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, bool still,
-                                 std::uint32_t layerMask, QueryTriggerInteraction triggers) {
-    if (still) return Raycast(origin, direction, hit, maxDistance, layerMask, triggers);
+                                 const Rigidbody* ignore, std::uint32_t layerMask, QueryTriggerInteraction triggers) {
     Vector3 unit;
     if (!PrepareRay(direction, maxDistance, unit)) return false;
     impl_->SyncForQuery();
     const btVector3 from = ToBt(origin), to = ToBt(origin + unit * maxDistance);
     RayFilter filter = QueryFilter(queriesHitTriggers, layerMask, triggers);
+    filter.ignoreBody = ignore ? impl_->FindEntry(*ignore) : nullptr;
+    RayResult r;
+    if (still) {
+        if (!CastRay(impl_->dynamics, from, to, filter, r)) return false;
+        hit = ToHit(r, maxDistance);
+        return true;
+    }
     filter.movingOnly = true;
-    RayResult nearest;
-    if (!CastRay(impl_->dynamics, from, to, filter, nearest)) return false;
+    if (!CastRay(impl_->dynamics, from, to, filter, r)) return false;
     // A full cast walks the still world first and keeps its hit on a tie: so does this one.
     filter.movingOnly = false;
     filter.staticOnly = true;
-    filter.within = std::nextafter(nearest.fraction, btScalar(2));
+    filter.within = std::nextafter(r.fraction, btScalar(2));
     RayResult hider;
-    hit = ToHit(CastRay(impl_->dynamics, from, to, filter, hider) ? hider : nearest, maxDistance);
+    hit = ToHit(CastRay(impl_->dynamics, from, to, filter, hider) ? hider : r, maxDistance);
     return true;
+}
+
+bool PhysicsWorld::MovingNear(Vector3 centre, float reach, const Rigidbody* ignore) {
+    impl_->SyncForQuery();
+    const btVector3 c = ToBt(centre), r(reach, reach, reach);
+    return impl_->rays.MovingTouches(impl_->dynamics, c - r, c + r, ignore ? impl_->FindEntry(*ignore) : nullptr);
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
@@ -319,8 +330,12 @@ bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float 
 }
 
 bool Physics::RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, bool still,
-                            std::uint32_t layerMask, QueryTriggerInteraction triggers) {
-    return Current().RaycastMoving(origin, direction, hit, maxDistance, still, layerMask, triggers);
+                            const Rigidbody* ignore, std::uint32_t layerMask, QueryTriggerInteraction triggers) {
+    return Current().RaycastMoving(origin, direction, hit, maxDistance, still, ignore, layerMask, triggers);
+}
+
+bool Physics::MovingNear(Vector3 centre, float reach, const Rigidbody* ignore) {
+    return Current().MovingNear(centre, reach, ignore);
 }
 
 std::vector<RaycastHit> Physics::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,

@@ -48,11 +48,15 @@ public:
 
     // Raycast for a look-out that watches moving things: the nearest moving collider the ray
     // meets, or the still one (scenery, a trigger) that hides it. With `still` set it is
-    // exactly Raycast; without, a ray that meets nothing moving reports nothing. A still world
-    // of track meshes lies along every ray and costs far more to test than a few cars, so it
-    // is only looked at in front of a moving hit.
+    // Raycast; without, a ray that meets nothing moving reports nothing. A still world of
+    // track meshes lies along every ray and costs far more to test than a few cars, so it is
+    // only looked at in front of a moving hit. The colliders of `ignore` (the caster's own
+    // body) are never hit.
     bool RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, bool still,
-                       std::uint32_t layerMask, QueryTriggerInteraction triggers);
+                       const Rigidbody* ignore, std::uint32_t layerMask, QueryTriggerInteraction triggers);
+    // Whether the bounding box of a moving collider other than `ignore`'s comes within `reach`
+    // of `centre` along every axis: when not, no look-out ray from there that short meets one.
+    bool MovingNear(Vector3 centre, float reach, const Rigidbody* ignore);
 
     // The nearest hit on a collider of a body other than `ignore` (static scenery and triggers
     // are passed over): what a car's sensor looks for.
@@ -90,8 +94,9 @@ public:
                         std::uint32_t layerMask = Layers::AllLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static bool RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, bool still,
-                              std::uint32_t layerMask = Layers::AllLayers,
+                              const Rigidbody* ignore = nullptr, std::uint32_t layerMask = Layers::AllLayers,
                               QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static bool MovingNear(Vector3 centre, float reach, const Rigidbody* ignore = nullptr);
     static std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance = Mathf::Infinity,
                                               std::uint32_t layerMask = Layers::AllLayers,
                                               QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);

@@ -41,6 +41,18 @@ void RayIndex::Refresh(btCollisionWorld& world) {
     RebuildMoving();
 }
 
+bool RayIndex::MovingTouches(btCollisionWorld& world, const btVector3& lo, const btVector3& hi, const BodyEntry* ignore) {
+    if (stale_) Refresh(world);
+    for (const btCollisionObject* o : moving_) {
+        const btBroadphaseProxy* p = o->getBroadphaseHandle();
+        if (!p || (ignore && TagOf(o).body == ignore)) continue;
+        if (p->m_aabbMin.x() <= hi.x() && p->m_aabbMax.x() >= lo.x() && p->m_aabbMin.y() <= hi.y() &&
+            p->m_aabbMax.y() >= lo.y() && p->m_aabbMin.z() <= hi.z() && p->m_aabbMax.z() >= lo.z())
+            return true;
+    }
+    return false;
+}
+
 void RayIndex::RebuildMoving() {
     moved_ = false;
     footprints_.clear();

@@ -10,6 +10,8 @@
 
 namespace engine {
 
+struct BodyEntry;
+
 class RayIndex {
 public:
     // Objects were added or removed, or a static one moved: the next walk looks at the world
@@ -24,6 +26,10 @@ public:
     template <class Visit>
     void Walk(btCollisionWorld& world, const btVector3& from, const btVector3& to, float limit, bool statics,
               bool moving, Visit&& visit);
+
+    // Whether a moving object's broadphase box overlaps the box lo..hi, leaving out the
+    // colliders of `ignore`.
+    bool MovingTouches(btCollisionWorld& world, const btVector3& lo, const btVector3& hi, const BodyEntry* ignore);
 
 private:
     struct StaticKey {
