@@ -314,13 +314,16 @@ void OpponentControl::Sensors() {
     const bool still = currentSpeed <= kStuckSpeed;
     const engine::Rigidbody* own = rigid.get();
     const float reach = std::max({forwardDistance, angleDistance, sidewayDistance}) + std::fabs(forwardLateralDistance);
-    if (!still && !engine::Physics::MovingNear(origin, reach, own)) return;
+    engine::MovingBoxes& near = nearCars_;
+    if (!still && !engine::Physics::MovingNear(origin, reach, own, near)) return;
     for (int i = 0; i < static_cast<int>(std::size(kSweep)); ++i) {
         const SweepRay& ray = kSweep[i];
         const Vector3 from = origin + right * (ray.lateral * forwardLateralDistance);
         const Vector3 direction = ray.yaw == 0 ? forward : engine::Quat::AngleAxis(ray.yaw, up) * forward;
+        const float length = this->*ray.length;
+        if (!still && !near.Meets(from, from + Vec::Normalized(direction) * length)) continue;
         engine::RaycastHit hit;
-        if (!engine::Physics::RaycastMoving(from, direction, hit, this->*ray.length, still, own) || !hit.collider) continue;
+        if (!engine::Physics::RaycastMoving(from, direction, hit, length, still, own) || !hit.collider) continue;
         engine::GameObject& met = hit.collider->gameObject();
         if (IsRoadAhead(hit, met)) continue;
         SensorHit(i + 1, met);

@@ -12,6 +12,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Mathf.h"
 #include "platform/core/Object.h"
+#include "platform/physics/PhysicsTypes.h"
 
 namespace engine {
 class CarController;
@@ -138,6 +139,9 @@ private:
     engine::Routine ReverseSteps();
     // Steer from the aim point's angle: saturating, mirrored when the car moves backwards.
     float SteerFor(float angleDegrees) const;
+
+    // The other cars near the last sweep, kept to spare an allocation each frame.
+    engine::MovingBoxes nearCars_;
 };
 
 } // namespace Tolvex

@@ -28,6 +28,23 @@ public:
     template <class Report>
     float Raycast(const btVector3& from, const btVector3& to, float fraction, Report&& report) const;
 
+    // The triangle's box, grown a little (see the constructor). Most triangles near a segment
+    // lie beside it: the segment's own box sorts them out.
+    struct Bounds {
+        float lo[3], hi[3];
+        bool Meets(const float segmentLo[3], const float segmentHi[3]) const {
+            return !(lo[0] > segmentHi[0] || hi[0] < segmentLo[0] || lo[1] > segmentHi[1] || hi[1] < segmentLo[1] ||
+                     lo[2] > segmentHi[2] || hi[2] < segmentLo[2]);
+        }
+    };
+    std::uint32_t triangleCount() const { return static_cast<std::uint32_t>(triangles_.size()); }
+    const Bounds& bounds(std::uint32_t t) const { return bounds_[t]; }
+
+    // One triangle whose box meets the segment's against the segment from -> to, for hits
+    // nearer than `fraction`: the distance along the segment and the normal facing its start.
+    bool Cross(std::uint32_t t, const btVector3& from, const btVector3& to, btScalar fraction, btScalar& distance,
+               btVector3& normal) const;
+
 private:
     struct Triangle {
         btVector3 v0, v1, v2;
@@ -35,47 +52,49 @@ private:
         btScalar offset;     // v0 . normal
         btScalar tolerance;  // how far outside an edge still counts, scaled to the triangle
     };
-    struct Bounds {
-        float lo[3], hi[3];
-    };
     std::vector<Triangle> triangles_;
     std::vector<Bounds> bounds_; // grown as the footprints are
     RayGrid grid_;
 };
+
+inline bool MeshRayGrid::Cross(std::uint32_t t, const btVector3& from, const btVector3& to, btScalar fraction,
+                               btScalar& distance, btVector3& normal) const {
+    const Triangle& tri = triangles_[t];
+    btScalar above = tri.normal.dot(from);
+    above -= tri.offset;
+    btScalar below = tri.normal.dot(to);
+    below -= tri.offset;
+    if (above * below >= btScalar(0)) return false;
+    distance = above / (above - below);
+    if (!(distance < fraction)) return false;
+    btVector3 point;
+    point.setInterpolate3(from, to, distance);
+    const btVector3 v0p = tri.v0 - point, v1p = tri.v1 - point;
+    if (!(v0p.cross(v1p).dot(tri.normal) >= tri.tolerance)) return false;
+    const btVector3 v2p = tri.v2 - point;
+    if (!(v1p.cross(v2p).dot(tri.normal) >= tri.tolerance)) return false;
+    if (!(v2p.cross(v0p).dot(tri.normal) >= tri.tolerance)) return false;
+    normal = tri.normal;
+    normal.normalize();
+    if (!(above <= btScalar(0))) return true;
+    normal = -normal;
+    return true;
+}
 
 template <class Report>
 float MeshRayGrid::Raycast(const btVector3& from, const btVector3& to, float fraction, Report&& report) const {
     const btVector3 d = to - from;
     const float origin[3] = {from.x(), from.y(), from.z()};
     const float delta[3] = {d.x(), d.y(), d.z()};
-    // Most triangles in a probe's cell lie beside it: the segment's box sorts them out.
     float lo[3], hi[3];
     for (int i = 0; i < 3; ++i) {
         lo[i] = std::min(from[i], to[i]);
         hi[i] = std::max(from[i], to[i]);
     }
     grid_.Walk(origin, delta, std::min<float>(1, fraction), [&](std::uint32_t t) {
-        const Bounds& b = bounds_[t];
-        if (b.lo[0] > hi[0] || b.hi[0] < lo[0] || b.lo[1] > hi[1] || b.hi[1] < lo[1] || b.lo[2] > hi[2] || b.hi[2] < lo[2])
-            return std::min<float>(1, fraction);
-        const Triangle& tri = triangles_[t];
-        btScalar above = tri.normal.dot(from);
-        above -= tri.offset;
-        btScalar below = tri.normal.dot(to);
-        below -= tri.offset;
-        if (above * below >= btScalar(0)) return std::min<float>(1, fraction);
-        const btScalar distance = above / (above - below);
-        if (!(distance < fraction)) return std::min<float>(1, fraction);
-        btVector3 point;
-        point.setInterpolate3(from, to, distance);
-        const btVector3 v0p = tri.v0 - point, v1p = tri.v1 - point;
-        if (!(v0p.cross(v1p).dot(tri.normal) >= tri.tolerance)) return std::min<float>(1, fraction);
-        const btVector3 v2p = tri.v2 - point;
-        if (!(v1p.cross(v2p).dot(tri.normal) >= tri.tolerance)) return std::min<float>(1, fraction);
-        if (!(v2p.cross(v0p).dot(tri.normal) >= tri.tolerance)) return std::min<float>(1, fraction);
-        btVector3 n = tri.normal;
-        n.normalize();
-        fraction = report(above <= btScalar(0) ? -n : n, distance, static_cast<int>(t));
+        btScalar distance;
+        btVector3 n;
+        if (bounds_[t].Meets(lo, hi) && Cross(t, from, to, fraction, distance, n)) fraction = report(n, distance, static_cast<int>(t));
         return std::min<float>(1, fraction);
     });
     return fraction;

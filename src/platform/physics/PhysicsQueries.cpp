@@ -232,8 +232,24 @@ bool CastRay(btDynamicsWorld& world, const btVector3& from, const btVector3& to,
     GameRay ray(filter, from, to, nearest, all);
     SegmentWalk walk(ray, from, to);
     if (auto* index = static_cast<RayIndex*>(world.getWorldUserInfo())) {
-        index->Walk(world, from, to, ray.m_closestHitFraction, !filter.movingOnly, !filter.staticOnly,
-                    [&](btCollisionObject* object) {
+        RayIndex::Scope scope;
+        scope.statics = !filter.movingOnly;
+        scope.moving = !filter.staticOnly;
+        scope.triggers = filter.hitTriggers;
+        auto meshes = [&](const StillMeshes& grid, const std::vector<btCollisionObject*>& owners, float) {
+            std::uint32_t mask = 0;
+            for (std::size_t i = 0; i < owners.size(); ++i)
+                if (ray.needsCollision(owners[i]->getBroadphaseHandle())) mask |= 1u << i;
+            if (mask == 0 || ray.m_closestHitFraction == 0) return ray.m_closestHitFraction;
+            grid.Raycast(from, to, ray.m_closestHitFraction, mask,
+                         [&](unsigned mesh, const btVector3& normal, btScalar fraction, int triangle) {
+                             btCollisionWorld::LocalShapeInfo info{0, triangle};
+                             btCollisionWorld::LocalRayResult r(owners[mesh], &info, normal, fraction);
+                             return ray.addSingleResult(r, true);
+                         });
+            return ray.m_closestHitFraction;
+        };
+        index->Walk(world, from, to, ray.m_closestHitFraction, scope, meshes, [&](btCollisionObject* object) {
             walk.process(object->getBroadphaseHandle());
             return ray.m_closestHitFraction;
         });
@@ -281,10 +297,37 @@ bool PhysicsWorld::RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& 
     return true;
 }
 
-bool PhysicsWorld::MovingNear(Vector3 centre, float reach, const Rigidbody* ignore) {
+bool PhysicsWorld::MovingNear(Vector3 centre, float reach, const Rigidbody* ignore, MovingBoxes& near) {
     impl_->SyncForQuery();
+    near.boxes.clear();
     const btVector3 c = ToBt(centre), r(reach, reach, reach);
-    return impl_->rays.MovingTouches(impl_->dynamics, c - r, c + r, ignore ? impl_->FindEntry(*ignore) : nullptr);
+    impl_->rays.MovingTouching(impl_->dynamics, c - r, c + r, ignore ? impl_->FindEntry(*ignore) : nullptr,
+                               [&](const btVector3& lo, const btVector3& hi) { near.boxes.push_back({FromBt(lo), FromBt(hi)}); });
+    return !near.boxes.empty();
+}
+
+bool MovingBoxes::Meets(Vector3 a, Vector3 b) const {
+    // Grown a little, so that rounding in the ray's own walk can never find what this misses.
+    constexpr float kPad = 1e-3f;
+    const Vector3 d = b - a;
+    for (const Box& box : boxes) {
+        float enter = 0, leave = 1;
+        bool miss = false;
+        for (int i = 0; i < 3 && !miss; ++i) {
+            const float lo = box.min[i] - kPad, hi = box.max[i] + kPad;
+            if (std::fabs(d[i]) < 1e-12f) {
+                miss = a[i] < lo || a[i] > hi;
+                continue;
+            }
+            float t1 = (lo - a[i]) / d[i], t2 = (hi - a[i]) / d[i];
+            if (t1 > t2) std::swap(t1, t2);
+            enter = std::max(enter, t1);
+            leave = std::min(leave, t2);
+            miss = enter > leave;
+        }
+        if (!miss) return true;
+    }
+    return false;
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
@@ -334,8 +377,8 @@ bool Physics::RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& hit, 
     return Current().RaycastMoving(origin, direction, hit, maxDistance, still, ignore, layerMask, triggers);
 }
 
-bool Physics::MovingNear(Vector3 centre, float reach, const Rigidbody* ignore) {
-    return Current().MovingNear(centre, reach, ignore);
+bool Physics::MovingNear(Vector3 centre, float reach, const Rigidbody* ignore, MovingBoxes& near) {
+    return Current().MovingNear(centre, reach, ignore, near);
 }
 
 std::vector<RaycastHit> Physics::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,

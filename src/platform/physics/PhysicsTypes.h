@@ -40,6 +40,18 @@ enum class CollisionDetectionMode { Discrete, Continuous };
 // Whether one ray cast sees trigger volumes: the scene's setting, or always, or never.
 enum class QueryTriggerInteraction { UseGlobal, Ignore, Collide };
 
+// The bounding boxes of moving colliders near a point, gathered once for a fan of look-out
+// rays cast from there (PhysicsWorld::MovingNear).
+struct MovingBoxes {
+    struct Box {
+        Vector3 min, max;
+    };
+    std::vector<Box> boxes;
+    // False only when the segment from a to b surely misses every box: a ray that meets none
+    // of them meets nothing that moves.
+    bool Meets(Vector3 a, Vector3 b) const;
+};
+
 struct RaycastHit {
     Vector3 point{0, 0, 0};
     Vector3 normal{0, 0, 0};

@@ -56,7 +56,8 @@ public:
                        const Rigidbody* ignore, std::uint32_t layerMask, QueryTriggerInteraction triggers);
     // Whether the bounding box of a moving collider other than `ignore`'s comes within `reach`
     // of `centre` along every axis: when not, no look-out ray from there that short meets one.
-    bool MovingNear(Vector3 centre, float reach, const Rigidbody* ignore);
+    // The boxes found go to `near`.
+    bool MovingNear(Vector3 centre, float reach, const Rigidbody* ignore, MovingBoxes& near);
 
     // The nearest hit on a collider of a body other than `ignore` (static scenery and triggers
     // are passed over): what a car's sensor looks for.
@@ -96,7 +97,7 @@ public:
     static bool RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, bool still,
                               const Rigidbody* ignore = nullptr, std::uint32_t layerMask = Layers::AllLayers,
                               QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-    static bool MovingNear(Vector3 centre, float reach, const Rigidbody* ignore = nullptr);
+    static bool MovingNear(Vector3 centre, float reach, const Rigidbody* ignore, MovingBoxes& near);
     static std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance = Mathf::Infinity,
                                               std::uint32_t layerMask = Layers::AllLayers,
                                               QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);

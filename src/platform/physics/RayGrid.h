@@ -27,7 +27,18 @@ public:
     // [0, limit], may cross, cell by cell from the origin. visit returns the new limit (a hit
     // shortens the walk).
     template <class Visit>
-    void Walk(const float origin[3], const float delta[3], float limit, Visit&& visit) const;
+    void Walk(const float origin[3], const float delta[3], float limit, Visit&& visit) const {
+        WalkSlots(origin, delta, limit, [&](std::uint32_t slot) { return visit(itemAt(slot)); });
+    }
+
+    // The same walk handing out slots: each place an item holds in the grid has its own
+    // number below slotCount(), so data kept per slot lies in the order a walk reads it.
+    template <class Visit>
+    void WalkSlots(const float origin[3], const float delta[3], float limit, Visit&& visit) const;
+    std::size_t slotCount() const { return items_.size() + everywhere_.size(); }
+    std::uint32_t itemAt(std::size_t slot) const {
+        return slot < items_.size() ? items_[slot] : everywhere_[slot - items_.size()];
+    }
 
 private:
     bool Seen(std::uint32_t item) const {
@@ -65,12 +76,12 @@ private:
 };
 
 template <class Visit>
-void RayGrid::Walk(const float origin[3], const float delta[3], float limit, Visit&& visit) const {
+void RayGrid::WalkSlots(const float origin[3], const float delta[3], float limit, Visit&& visit) const {
     if (itemCount_ == 0) return;
     NextQuery();
-    for (std::uint32_t item : everywhere_) {
-        if (Seen(item)) continue;
-        limit = visit(item);
+    for (std::size_t j = 0; j < everywhere_.size(); ++j) {
+        if (Seen(everywhere_[j])) continue;
+        limit = visit(static_cast<std::uint32_t>(items_.size() + j));
     }
     if (columns_ == 0) return;
     const float ox = origin[0], oz = origin[2], dx = delta[0], dz = delta[2];
@@ -80,7 +91,7 @@ void RayGrid::Walk(const float origin[3], const float delta[3], float limit, Vis
         const int c1 = Floor((ox + dx * limit - x0_) * inverseCell_), r1 = Floor((oz + dz * limit - z0_) * inverseCell_);
         if (c0 == c1 && r0 == r1 && c0 >= 0 && c0 < columns_ && r0 >= 0 && r0 < rows_ && limit >= 0) {
             const std::size_t cell = static_cast<std::size_t>(r0) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(c0);
-            for (std::uint32_t k = start_[cell]; k < start_[cell + 1]; ++k) visit(items_[k]);
+            for (std::uint32_t k = start_[cell]; k < start_[cell + 1]; ++k) visit(k);
             return;
         }
     }
@@ -113,9 +124,8 @@ void RayGrid::Walk(const float origin[3], const float delta[3], float limit, Vis
         if (cellEnter > limit) return;
         const std::size_t cell = static_cast<std::size_t>(cz) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(cx);
         for (std::uint32_t k = start_[cell]; k < start_[cell + 1]; ++k) {
-            const std::uint32_t item = items_[k];
-            if (Seen(item)) continue;
-            limit = visit(item);
+            if (Seen(items_[k])) continue;
+            limit = visit(k);
         }
         if (nextX < nextZ) {
             cx += stepX;

@@ -13,6 +13,20 @@ RayGrid::Footprint FootprintOf(const btCollisionObject& o) {
 
 } // namespace
 
+namespace {
+
+// A static mesh whose frame is the world's: its triangles can be tested where they stand.
+const MeshRayGrid* SharedMesh(const btCollisionObject& o) {
+    const ObjectTag& tag = TagOf(&o);
+    if (!tag.collider || tag.trigger || !tag.collider->rayGrid) return nullptr;
+    if (o.getCollisionShape()->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) return nullptr;
+    const btTransform& pose = o.getWorldTransform();
+    if (!(pose.getOrigin() == btVector3(0, 0, 0)) || !(pose.getBasis() == btMatrix3x3::getIdentity())) return nullptr;
+    return tag.collider->rayGrid.get();
+}
+
+} // namespace
+
 void RayIndex::Refresh(btCollisionWorld& world) {
     stale_ = false;
     std::vector<StaticKey> keys;
@@ -32,26 +46,33 @@ void RayIndex::Refresh(btCollisionWorld& world) {
     }
     if (keys != keys_) {
         keys_ = std::move(keys);
-        statics_ = std::move(statics);
-        std::vector<RayGrid::Footprint> footprints;
-        footprints.reserve(statics_.size());
-        for (const btCollisionObject* o : statics_) footprints.push_back(FootprintOf(*o));
-        staticGrid_.Build(footprints);
+        statics_.clear();
+        triggers_.clear();
+        meshOwners_.clear();
+        std::vector<const MeshRayGrid*> meshes;
+        for (btCollisionObject* o : statics) {
+            const MeshRayGrid* mesh = meshes.size() < StillMeshes::kMaxMeshes ? SharedMesh(*o) : nullptr;
+            if (mesh) {
+                meshes.push_back(mesh);
+                meshOwners_.push_back(o);
+            } else {
+                (TagOf(o).trigger ? triggers_ : statics_).push_back(o);
+            }
+        }
+        meshes_.Build(meshes);
+        auto build = [](RayGrid& grid, const std::vector<btCollisionObject*>& items) {
+            std::vector<RayGrid::Footprint> footprints;
+            footprints.reserve(items.size());
+            for (const btCollisionObject* o : items) footprints.push_back(FootprintOf(*o));
+            grid.Build(footprints);
+        };
+        build(staticGrid_, statics_);
+        build(triggerGrid_, triggers_);
     }
     RebuildMoving();
 }
 
-bool RayIndex::MovingTouches(btCollisionWorld& world, const btVector3& lo, const btVector3& hi, const BodyEntry* ignore) {
-    if (stale_) Refresh(world);
-    for (const btCollisionObject* o : moving_) {
-        const btBroadphaseProxy* p = o->getBroadphaseHandle();
-        if (!p || (ignore && TagOf(o).body == ignore)) continue;
-        if (p->m_aabbMin.x() <= hi.x() && p->m_aabbMax.x() >= lo.x() && p->m_aabbMin.y() <= hi.y() &&
-            p->m_aabbMax.y() >= lo.y() && p->m_aabbMin.z() <= hi.z() && p->m_aabbMax.z() >= lo.z())
-            return true;
-    }
-    return false;
-}
+const BodyEntry* RayIndex::BodyOf(const btCollisionObject* o) { return TagOf(o).body; }
 
 void RayIndex::RebuildMoving() {
     moved_ = false;

@@ -1,12 +1,15 @@
 #pragma once
 // Finds the collision objects a ray may touch without walking Bullet's broadphase tree: the
-// static ones on a ground-plane grid built once (again only when they change), the moving
-// ones on a grid rebuilt when they have moved. A wheel probe meets one cell of each.
+// static ones on ground-plane grids built once (again only when they change), the moving
+// ones on a grid rebuilt when they have moved. The untransformed static meshes share one
+// triangle grid, and static triggers have a grid of their own that rays blind to triggers
+// skip. A wheel probe meets one cell of each.
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/physics/RayGrid.h"
+#include "platform/physics/StillMeshes.h"
 
 namespace engine {
 
@@ -20,16 +23,26 @@ public:
     // Only moving objects moved: the next walk takes their new boxes.
     void Moved() { moved_ = true; }
 
-    // Calls visit(object) for every object whose broadphase box the segment crosses before the
-    // fraction visit last returned (it starts at `limit`); statics first, cells nearest first.
-    // Either kind of object can be left out.
-    template <class Visit>
-    void Walk(btCollisionWorld& world, const btVector3& from, const btVector3& to, float limit, bool statics,
-              bool moving, Visit&& visit);
+    // What a walk looks at.
+    struct Scope {
+        bool statics = true;
+        bool triggers = true; // static triggers, when statics are looked at
+        bool moving = true;
+    };
 
-    // Whether a moving object's broadphase box overlaps the box lo..hi, leaving out the
-    // colliders of `ignore`.
-    bool MovingTouches(btCollisionWorld& world, const btVector3& lo, const btVector3& hi, const BodyEntry* ignore);
+    // Hands the shared static meshes to meshes(StillMeshes, owners, limit), which returns the
+    // new limit, then calls visit(object) for every other object whose broadphase box the
+    // segment crosses before the fraction visit last returned (it starts at `limit`); statics
+    // first, cells nearest first.
+    template <class Meshes, class Visit>
+    void Walk(btCollisionWorld& world, const btVector3& from, const btVector3& to, float limit, Scope scope,
+              Meshes&& meshes, Visit&& visit);
+
+    // Calls found(min, max) with the broadphase box of every moving object that overlaps the
+    // box lo..hi, leaving out the colliders of `ignore`.
+    template <class Found>
+    void MovingTouching(btCollisionWorld& world, const btVector3& lo, const btVector3& hi, const BodyEntry* ignore,
+                        Found&& found);
 
 private:
     struct StaticKey {
@@ -41,11 +54,13 @@ private:
         }
     };
     void Refresh(btCollisionWorld& world);
+    static const BodyEntry* BodyOf(const btCollisionObject* o);
 
     std::vector<StaticKey> keys_;
-    std::vector<btCollisionObject*> statics_, moving_;
+    std::vector<btCollisionObject*> statics_, triggers_, moving_, meshOwners_;
     std::vector<RayGrid::Footprint> footprints_;
-    RayGrid staticGrid_, movingGrid_;
+    RayGrid staticGrid_, triggerGrid_, movingGrid_;
+    StillMeshes meshes_;
     void RebuildMoving();
 
     bool stale_ = true, moved_ = true;
@@ -66,9 +81,9 @@ inline bool SegmentMeetsBox(const float origin[3], const float inverse[3], const
 }
 } // namespace detail
 
-template <class Visit>
-void RayIndex::Walk(btCollisionWorld& world, const btVector3& from, const btVector3& to, float limit, bool statics,
-                    bool moving, Visit&& visit) {
+template <class Meshes, class Visit>
+void RayIndex::Walk(btCollisionWorld& world, const btVector3& from, const btVector3& to, float limit, Scope scope,
+                    Meshes&& meshes, Visit&& visit) {
     if (stale_) Refresh(world);
     else if (moved_) RebuildMoving();
     const btVector3 d = to - from;
@@ -81,8 +96,26 @@ void RayIndex::Walk(btCollisionWorld& world, const btVector3& from, const btVect
             limit = visit(object);
         return limit;
     };
-    if (statics) staticGrid_.Walk(origin, delta, limit, [&](std::uint32_t i) { return test(statics_[i]); });
-    if (moving && limit > 0) movingGrid_.Walk(origin, delta, limit, [&](std::uint32_t i) { return test(moving_[i]); });
+    if (scope.statics) {
+        if (!meshes_.empty()) limit = meshes(meshes_, meshOwners_, limit);
+        if (limit > 0) staticGrid_.Walk(origin, delta, limit, [&](std::uint32_t i) { return test(statics_[i]); });
+        if (scope.triggers && limit > 0)
+            triggerGrid_.Walk(origin, delta, limit, [&](std::uint32_t i) { return test(triggers_[i]); });
+    }
+    if (scope.moving && limit > 0) movingGrid_.Walk(origin, delta, limit, [&](std::uint32_t i) { return test(moving_[i]); });
+}
+
+template <class Found>
+void RayIndex::MovingTouching(btCollisionWorld& world, const btVector3& lo, const btVector3& hi, const BodyEntry* ignore,
+                              Found&& found) {
+    if (stale_) Refresh(world);
+    for (const btCollisionObject* o : moving_) {
+        const btBroadphaseProxy* p = o->getBroadphaseHandle();
+        if (!p || (ignore && BodyOf(o) == ignore)) continue;
+        const btVector3 &a = p->m_aabbMin, &b = p->m_aabbMax;
+        if (a.x() <= hi.x() && b.x() >= lo.x() && a.y() <= hi.y() && b.y() >= lo.y() && a.z() <= hi.z() && b.z() >= lo.z())
+            found(a, b);
+    }
 }
 
 } // namespace engine

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -12,6 +13,7 @@
 
 #include "platform/physics/MeshRayGrid.h"
 #include "platform/physics/RayGrid.h"
+#include "platform/physics/StillMeshes.h"
 
 using namespace engine;
 
@@ -115,6 +117,61 @@ TEST(RayGridTest, MeshGridFindsWhatBulletsMeshTreeFinds) {
         }
     }
     EXPECT_GT(hitsSeen, 1000); // the rays do meet the mesh
+}
+
+// The meshes of a track on one grid find what walking them one by one finds: the same nearest
+// distance, and on a tie between meshes the earlier mesh. A copy of one mesh makes ties.
+TEST(RayGridTest, SharedGridOfMeshesFindsWhatEachMeshFinds) {
+    const CollisionMesh whole = BumpyMesh();
+    auto part = [&](int first, int count) {
+        CollisionMesh m;
+        m.vertices = whole.vertices;
+        m.indices.assign(whole.indices.begin() + 3 * first, whole.indices.begin() + 3 * (first + count));
+        return m;
+    };
+    const int ground = 40 * 40 * 2, walls = 20;
+    const CollisionMesh pieces[] = {part(0, ground), part(ground, walls), part(ground + walls, 2), part(ground, walls)};
+    std::vector<std::unique_ptr<MeshRayGrid>> grids;
+    std::vector<const MeshRayGrid*> meshes;
+    for (const CollisionMesh& m : pieces) {
+        grids.push_back(std::make_unique<MeshRayGrid>(m));
+        meshes.push_back(grids.back().get());
+    }
+    StillMeshes shared;
+    shared.Build(meshes);
+
+    std::mt19937 random(11);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+    int hits = 0, copyTies = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const bool probe = i % 2 == 0;
+        const btVector3 from(uniform(-110, 110), uniform(-2, 4), uniform(-110, 110));
+        const btVector3 dir = probe ? btVector3(uniform(-0.05f, 0.05f), -1, uniform(-0.05f, 0.05f))
+                                    : btVector3(uniform(-1, 1), uniform(-0.1f, 0.1f), uniform(-1, 1));
+        const btVector3 to = from + dir.normalized() * (probe ? 1.5f : 60.f);
+        const std::uint32_t mask = i % 5 == 0 ? 0xBu : 0xFu;
+        float expected = 1;
+        int expectedMesh = -1;
+        for (std::size_t m = 0; m < meshes.size(); ++m) {
+            if (!((mask >> m) & 1u)) continue;
+            meshes[m]->Raycast(from, to, expected, [&](const btVector3&, btScalar f, int) {
+                expectedMesh = static_cast<int>(m);
+                return expected = f;
+            });
+        }
+        float actual = 1;
+        int actualMesh = -1;
+        shared.Raycast(from, to, 1, mask, [&](unsigned m, const btVector3&, btScalar f, int) {
+            actualMesh = static_cast<int>(m);
+            return actual = f;
+        });
+        ASSERT_EQ(actual, expected) << "ray " << i;
+        ASSERT_EQ(actualMesh, expectedMesh) << "ray " << i;
+        hits += expectedMesh >= 0;
+        copyTies += expectedMesh == 1 && (mask & 8u);
+    }
+    EXPECT_GT(hits, 1000);
+    EXPECT_GT(copyTies, 20); // the walls' copy never wins over the walls themselves
 }
 
 TEST(RayGridTest, WalkVisitsEachItemItsSegmentCrossesOnce) {

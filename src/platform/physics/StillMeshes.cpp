@@ -1,0 +1,23 @@
+#include "platform/physics/StillMeshes.h"
+
+namespace engine {
+
+void StillMeshes::Build(const std::vector<const MeshRayGrid*>& meshes) {
+    meshes_.assign(meshes.begin(), meshes.begin() + static_cast<std::ptrdiff_t>(std::min(meshes.size(), kMaxMeshes)));
+    first_.clear();
+    std::vector<RayGrid::Footprint> footprints;
+    std::vector<Slot> triangles;
+    for (std::size_t m = 0; m < meshes_.size(); ++m) {
+        first_.push_back(static_cast<std::uint32_t>(triangles.size()));
+        for (std::uint32_t t = 0; t < meshes_[m]->triangleCount(); ++t) {
+            const MeshRayGrid::Bounds& b = meshes_[m]->bounds(t);
+            footprints.push_back({b.lo[0], b.lo[2], b.hi[0], b.hi[2]});
+            triangles.push_back({b, static_cast<std::uint32_t>(triangles.size()), static_cast<std::uint16_t>(m)});
+        }
+    }
+    grid_.Build(footprints);
+    slots_.resize(grid_.slotCount());
+    for (std::size_t k = 0; k < slots_.size(); ++k) slots_[k] = triangles[grid_.itemAt(k)];
+}
+
+} // namespace engine

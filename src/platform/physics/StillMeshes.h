@@ -1,0 +1,79 @@
+#pragma once
+// The static meshes of a track that stand untransformed in the world (road, verges, kerbs,
+// barriers, flat ground), their triangles on one ground-plane grid. Every wheel probe and
+// sensor ray meets all of them; walking one grid instead of one per mesh saves each ray the
+// set-up of a walk per mesh. The triangles stay in the meshes' own ray grids.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "platform/physics/MeshRayGrid.h"
+#include "platform/physics/RayGrid.h"
+
+namespace engine {
+
+class StillMeshes {
+public:
+    // At most this many meshes: each query names the ones it may hit by one bit.
+    static constexpr std::size_t kMaxMeshes = 32;
+
+    void Build(const std::vector<const MeshRayGrid*>& meshes);
+    bool empty() const { return meshes_.empty(); }
+    std::size_t size() const { return meshes_.size(); }
+
+    // Tests the triangles of the meshes in `mask` (bit i for mesh i) along from -> to, nearest
+    // cells first, for hits nearer than `fraction`. Of hits at the same distance the one of the
+    // lower mesh, then the lower triangle, wins, as it would walking the meshes one by one.
+    // Each hit goes to report(mesh, normal, fraction, triangle), which returns the fraction
+    // later hits must beat. Returns the last fraction.
+    template <class Report>
+    float Raycast(const btVector3& from, const btVector3& to, float fraction, std::uint32_t mask, Report&& report) const;
+
+private:
+    // What a walk needs of a triangle before its crossing test, kept per grid slot so that
+    // the walk reads one run of memory per cell.
+    struct Slot {
+        MeshRayGrid::Bounds bounds;
+        std::uint32_t number; // global: meshes in order, then triangles
+        std::uint16_t mesh;
+    };
+    std::vector<const MeshRayGrid*> meshes_;
+    std::vector<std::uint32_t> first_; // global number of each mesh's first triangle
+    std::vector<Slot> slots_;
+    RayGrid grid_;
+};
+
+template <class Report>
+float StillMeshes::Raycast(const btVector3& from, const btVector3& to, float fraction, std::uint32_t mask,
+                           Report&& report) const {
+    const btVector3 d = to - from;
+    const float origin[3] = {from.x(), from.y(), from.z()};
+    const float delta[3] = {d.x(), d.y(), d.z()};
+    float lo[3], hi[3];
+    for (int i = 0; i < 3; ++i) {
+        lo[i] = std::min(from[i], to[i]);
+        hi[i] = std::max(from[i], to[i]);
+    }
+    std::uint32_t best = ~0u; // global number of the nearest hit so far
+    grid_.WalkSlots(origin, delta, std::min<float>(1, fraction), [&](std::uint32_t k) {
+        const Slot& slot = slots_[k];
+        const unsigned m = slot.mesh;
+        if (!((mask >> m) & 1u) || !slot.bounds.Meets(lo, hi)) return std::min<float>(1, fraction);
+        const std::uint32_t g = slot.number, t = g - first_[m];
+        btScalar distance;
+        btVector3 n;
+        // A tie with an earlier hit of these meshes goes to the lower number; a tie with a hit
+        // from elsewhere (the fraction this started with) stays with that hit.
+        const bool winsTie = best != ~0u && g < best;
+        const btScalar limit = winsTie ? std::nextafter(btScalar(fraction), btScalar(2)) : btScalar(fraction);
+        if (!meshes_[m]->Cross(t, from, to, limit, distance, n))
+            return std::min<float>(1, fraction);
+        best = g;
+        fraction = report(m, n, distance, static_cast<int>(t));
+        return std::min<float>(1, fraction);
+    });
+    return fraction;
+}
+
+} // namespace engine
