@@ -320,10 +320,10 @@ void OpponentControl::Sensors() {
         const SweepRay& ray = kSweep[i];
         const Vector3 from = origin + right * (ray.lateral * forwardLateralDistance);
         const Vector3 direction = ray.yaw == 0 ? forward : engine::Quat::AngleAxis(ray.yaw, up) * forward;
-        const float length = this->*ray.length;
-        if (!still && !near.Meets(from, from + Vec::Normalized(direction) * length)) continue;
         engine::RaycastHit hit;
-        if (!engine::Physics::RaycastMoving(from, direction, hit, length, still, own) || !hit.collider) continue;
+        if (!engine::Physics::RaycastMoving(from, direction, hit, this->*ray.length, still, own, still ? nullptr : &near) ||
+            !hit.collider)
+            continue;
         engine::GameObject& met = hit.collider->gameObject();
         if (IsRoadAhead(hit, met)) continue;
         SensorHit(i + 1, met);

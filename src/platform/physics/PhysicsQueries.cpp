@@ -198,6 +198,24 @@ struct SegmentWalk final : btBroadphaseRayCallback {
     btVector3 from, to;
 };
 
+// The nearest hit among a few objects already found near the segment, tested as a walk of the
+// world would test them.
+bool CastRayAmong(const std::vector<const void*>& objects, const btVector3& from, const btVector3& to,
+                  const RayFilter& filter, RayResult& nearest) {
+    GameRay ray(filter, from, to, nearest, nullptr);
+    SegmentWalk walk(ray, from, to);
+    const btVector3 d = to - from;
+    const float origin[3] = {from.x(), from.y(), from.z()};
+    float inverse[3];
+    for (int i = 0; i < 3; ++i) inverse[i] = d[i] == 0 ? (std::signbit(d[i]) ? -BT_LARGE_FLOAT : BT_LARGE_FLOAT) : 1 / d[i];
+    for (const void* o : objects) {
+        const btBroadphaseProxy* proxy = static_cast<const btCollisionObject*>(o)->getBroadphaseHandle();
+        if (proxy && detail::SegmentMeetsBox(origin, inverse, proxy->m_aabbMin, proxy->m_aabbMax, ray.m_closestHitFraction))
+            walk.process(proxy);
+    }
+    return ray.hasHit();
+}
+
 RaycastHit ToHit(const RayResult& r, float length) {
     RaycastHit h;
     h.point = FromBt(r.point);
@@ -273,7 +291,8 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
 }
 
 bool PhysicsWorld::RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, bool still,
-                                 const Rigidbody* ignore, std::uint32_t layerMask, QueryTriggerInteraction triggers) {
+                                 const Rigidbody* ignore, std::uint32_t layerMask, QueryTriggerInteraction triggers,
+                                 const MovingBoxes* near) {
     Vector3 unit;
     if (!PrepareRay(direction, maxDistance, unit)) return false;
     impl_->SyncForQuery();
@@ -287,7 +306,8 @@ bool PhysicsWorld::RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& 
         return true;
     }
     filter.movingOnly = true;
-    if (!CastRay(impl_->dynamics, from, to, filter, r)) return false;
+    if (!(near ? CastRayAmong(near->objects, from, to, filter, r) : CastRay(impl_->dynamics, from, to, filter, r)))
+        return false;
     // A full cast walks the still world first and keeps its hit on a tie: so does this one.
     filter.movingOnly = false;
     filter.staticOnly = true;
@@ -299,35 +319,11 @@ bool PhysicsWorld::RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& 
 
 bool PhysicsWorld::MovingNear(Vector3 centre, float reach, const Rigidbody* ignore, MovingBoxes& near) {
     impl_->SyncForQuery();
-    near.boxes.clear();
     const btVector3 c = ToBt(centre), r(reach, reach, reach);
+    near.objects.clear();
     impl_->rays.MovingTouching(impl_->dynamics, c - r, c + r, ignore ? impl_->FindEntry(*ignore) : nullptr,
-                               [&](const btVector3& lo, const btVector3& hi) { near.boxes.push_back({FromBt(lo), FromBt(hi)}); });
-    return !near.boxes.empty();
-}
-
-bool MovingBoxes::Meets(Vector3 a, Vector3 b) const {
-    // Grown a little, so that rounding in the ray's own walk can never find what this misses.
-    constexpr float kPad = 1e-3f;
-    const Vector3 d = b - a;
-    for (const Box& box : boxes) {
-        float enter = 0, leave = 1;
-        bool miss = false;
-        for (int i = 0; i < 3 && !miss; ++i) {
-            const float lo = box.min[i] - kPad, hi = box.max[i] + kPad;
-            if (std::fabs(d[i]) < 1e-12f) {
-                miss = a[i] < lo || a[i] > hi;
-                continue;
-            }
-            float t1 = (lo - a[i]) / d[i], t2 = (hi - a[i]) / d[i];
-            if (t1 > t2) std::swap(t1, t2);
-            enter = std::max(enter, t1);
-            leave = std::min(leave, t2);
-            miss = enter > leave;
-        }
-        if (!miss) return true;
-    }
-    return false;
+                               [&](const btCollisionObject* o) { near.objects.push_back(o); });
+    return !near.objects.empty();
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
@@ -373,8 +369,9 @@ bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float 
 }
 
 bool Physics::RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, bool still,
-                            const Rigidbody* ignore, std::uint32_t layerMask, QueryTriggerInteraction triggers) {
-    return Current().RaycastMoving(origin, direction, hit, maxDistance, still, ignore, layerMask, triggers);
+                            const Rigidbody* ignore, const MovingBoxes* near) {
+    return Current().RaycastMoving(origin, direction, hit, maxDistance, still, ignore, Layers::AllLayers,
+                                   QueryTriggerInteraction::UseGlobal, near);
 }
 
 bool Physics::MovingNear(Vector3 centre, float reach, const Rigidbody* ignore, MovingBoxes& near) {

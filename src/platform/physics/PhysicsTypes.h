@@ -40,16 +40,10 @@ enum class CollisionDetectionMode { Discrete, Continuous };
 // Whether one ray cast sees trigger volumes: the scene's setting, or always, or never.
 enum class QueryTriggerInteraction { UseGlobal, Ignore, Collide };
 
-// The bounding boxes of moving colliders near a point, gathered once for a fan of look-out
-// rays cast from there (PhysicsWorld::MovingNear).
+// The moving colliders near a point, gathered once for a fan of look-out rays cast from there
+// (PhysicsWorld::MovingNear): each ray then tests only these.
 struct MovingBoxes {
-    struct Box {
-        Vector3 min, max;
-    };
-    std::vector<Box> boxes;
-    // False only when the segment from a to b surely misses every box: a ray that meets none
-    // of them meets nothing that moves.
-    bool Meets(Vector3 a, Vector3 b) const;
+    std::vector<const void*> objects; // the physics' own, opaque here
 };
 
 struct RaycastHit {

@@ -51,12 +51,14 @@ public:
     // Raycast; without, a ray that meets nothing moving reports nothing. A still world of
     // track meshes lies along every ray and costs far more to test than a few cars, so it is
     // only looked at in front of a moving hit. The colliders of `ignore` (the caster's own
-    // body) are never hit.
+    // body) are never hit. Given `near` (from MovingNear, around a point the ray stays within
+    // reach of), a ray without `still` tests only those moving colliders.
     bool RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, bool still,
-                       const Rigidbody* ignore, std::uint32_t layerMask, QueryTriggerInteraction triggers);
+                       const Rigidbody* ignore, std::uint32_t layerMask, QueryTriggerInteraction triggers,
+                       const MovingBoxes* near = nullptr);
     // Whether the bounding box of a moving collider other than `ignore`'s comes within `reach`
     // of `centre` along every axis: when not, no look-out ray from there that short meets one.
-    // The boxes found go to `near`.
+    // The colliders found go to `near`.
     bool MovingNear(Vector3 centre, float reach, const Rigidbody* ignore, MovingBoxes& near);
 
     // The nearest hit on a collider of a body other than `ignore` (static scenery and triggers
@@ -95,8 +97,7 @@ public:
                         std::uint32_t layerMask = Layers::AllLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static bool RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, bool still,
-                              const Rigidbody* ignore = nullptr, std::uint32_t layerMask = Layers::AllLayers,
-                              QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                              const Rigidbody* ignore = nullptr, const MovingBoxes* near = nullptr);
     static bool MovingNear(Vector3 centre, float reach, const Rigidbody* ignore, MovingBoxes& near);
     static std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance = Mathf::Infinity,
                                               std::uint32_t layerMask = Layers::AllLayers,

@@ -38,8 +38,8 @@ public:
     void Walk(btCollisionWorld& world, const btVector3& from, const btVector3& to, float limit, Scope scope,
               Meshes&& meshes, Visit&& visit);
 
-    // Calls found(min, max) with the broadphase box of every moving object that overlaps the
-    // box lo..hi, leaving out the colliders of `ignore`.
+    // Calls found(object) for every moving object whose broadphase box overlaps the box
+    // lo..hi, leaving out the colliders of `ignore`.
     template <class Found>
     void MovingTouching(btCollisionWorld& world, const btVector3& lo, const btVector3& hi, const BodyEntry* ignore,
                         Found&& found);
@@ -114,7 +114,7 @@ void RayIndex::MovingTouching(btCollisionWorld& world, const btVector3& lo, cons
         if (!p || (ignore && BodyOf(o) == ignore)) continue;
         const btVector3 &a = p->m_aabbMin, &b = p->m_aabbMax;
         if (a.x() <= hi.x() && b.x() >= lo.x() && a.y() <= hi.y() && b.y() >= lo.y() && a.z() <= hi.z() && b.z() >= lo.z())
-            found(a, b);
+            found(o);
     }
 }
 
