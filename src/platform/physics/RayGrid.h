@@ -33,12 +33,19 @@ public:
 
     // The same walk handing out slots: each place an item holds in the grid has its own
     // number below slotCount(), so data kept per slot lies in the order a walk reads it.
-    template <class Visit>
-    void WalkSlots(const float origin[3], const float delta[3], float limit, Visit&& visit) const;
+    // Cells for which skip(cell, enter, leave) holds, given the part of the segment inside
+    // them, are passed over; an item they hold is still met in the other cells it covers.
+    template <class Visit, class Skip = bool (*)(std::size_t, float, float)>
+    void WalkSlots(const float origin[3], const float delta[3], float limit, Visit&& visit,
+                   Skip&& skip = [](std::size_t, float, float) { return false; }) const;
     std::size_t slotCount() const { return items_.size() + everywhere_.size(); }
     std::uint32_t itemAt(std::size_t slot) const {
         return slot < items_.size() ? items_[slot] : everywhere_[slot - items_.size()];
     }
+    std::size_t cellCount() const { return start_.empty() ? 0 : start_.size() - 1; }
+    // The slots of a cell: first and one past the last.
+    std::uint32_t cellBegin(std::size_t cell) const { return start_[cell]; }
+    std::uint32_t cellEnd(std::size_t cell) const { return start_[cell + 1]; }
 
 private:
     bool Seen(std::uint32_t item) const {
@@ -75,8 +82,8 @@ private:
     mutable std::uint32_t query_ = 0;
 };
 
-template <class Visit>
-void RayGrid::WalkSlots(const float origin[3], const float delta[3], float limit, Visit&& visit) const {
+template <class Visit, class Skip>
+void RayGrid::WalkSlots(const float origin[3], const float delta[3], float limit, Visit&& visit, Skip&& skip) const {
     if (itemCount_ == 0) return;
     NextQuery();
     for (std::size_t j = 0; j < everywhere_.size(); ++j) {
@@ -91,6 +98,7 @@ void RayGrid::WalkSlots(const float origin[3], const float delta[3], float limit
         const int c1 = Floor((ox + dx * limit - x0_) * inverseCell_), r1 = Floor((oz + dz * limit - z0_) * inverseCell_);
         if (c0 == c1 && r0 == r1 && c0 >= 0 && c0 < columns_ && r0 >= 0 && r0 < rows_ && limit >= 0) {
             const std::size_t cell = static_cast<std::size_t>(r0) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(c0);
+            if (skip(cell, 0.0f, limit)) return;
             for (std::uint32_t k = start_[cell]; k < start_[cell + 1]; ++k) visit(k);
             return;
         }
@@ -123,10 +131,11 @@ void RayGrid::WalkSlots(const float origin[3], const float delta[3], float limit
     for (;;) {
         if (cellEnter > limit) return;
         const std::size_t cell = static_cast<std::size_t>(cz) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(cx);
-        for (std::uint32_t k = start_[cell]; k < start_[cell + 1]; ++k) {
-            if (Seen(items_[k])) continue;
-            limit = visit(k);
-        }
+        if (!skip(cell, cellEnter, std::min({nextX, nextZ, leave, limit})))
+            for (std::uint32_t k = start_[cell]; k < start_[cell + 1]; ++k) {
+                if (Seen(items_[k])) continue;
+                limit = visit(k);
+            }
         if (nextX < nextZ) {
             cx += stepX;
             cellEnter = nextX;

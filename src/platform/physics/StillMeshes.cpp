@@ -18,6 +18,12 @@ void StillMeshes::Build(const std::vector<const MeshRayGrid*>& meshes) {
     grid_.Build(footprints);
     slots_.resize(grid_.slotCount());
     for (std::size_t k = 0; k < slots_.size(); ++k) slots_[k] = triangles[grid_.itemAt(k)];
+    heights_.assign(grid_.cellCount(), Span{3.4e38f, -3.4e38f});
+    for (std::size_t c = 0; c < heights_.size(); ++c)
+        for (std::uint32_t k = grid_.cellBegin(c); k < grid_.cellEnd(c); ++k) {
+            heights_[c].lo = std::min(heights_[c].lo, slots_[k].bounds.lo[1]);
+            heights_[c].hi = std::max(heights_[c].hi, slots_[k].bounds.hi[1]);
+        }
 }
 
 } // namespace engine

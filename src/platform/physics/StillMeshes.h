@@ -41,6 +41,12 @@ private:
     std::vector<const MeshRayGrid*> meshes_;
     std::vector<std::uint32_t> first_; // global number of each mesh's first triangle
     std::vector<Slot> slots_;
+    // Per cell, the height span of its triangles: a level ray over a cell of road passes over
+    // it without looking at each triangle.
+    struct Span {
+        float lo, hi;
+    };
+    std::vector<Span> heights_;
     RayGrid grid_;
 };
 
@@ -72,6 +78,12 @@ float StillMeshes::Raycast(const btVector3& from, const btVector3& to, float fra
         best = g;
         fraction = report(m, n, distance, static_cast<int>(t));
         return std::min<float>(1, fraction);
+    }, [&](std::size_t cell, float enter, float leave) {
+        // Widened for rounding: a cell is skipped only when the segment surely runs clear of it.
+        const float slack = 1e-3f * (leave - enter) + 1e-4f;
+        const float y0 = origin[1] + delta[1] * (enter - slack), y1 = origin[1] + delta[1] * (leave + slack);
+        const Span& h = heights_[cell];
+        return std::min(y0, y1) > h.hi + 0.01f || std::max(y0, y1) < h.lo - 0.01f;
     });
     return fraction;
 }
