@@ -1,10 +1,13 @@
 #include "platform/physics/MeshRayGrid.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace engine {
 
 MeshRayGrid::MeshRayGrid(const CollisionMesh& mesh) {
+    static std::atomic<std::uint64_t> made{0};
+    serial_ = ++made;
     const int count = mesh.triangleCount();
     triangles_.resize(static_cast<std::size_t>(count));
     bounds_.resize(triangles_.size());

@@ -38,6 +38,8 @@ public:
         }
     };
     std::uint32_t triangleCount() const { return static_cast<std::uint32_t>(triangles_.size()); }
+    // Unique to this grid in the run, even where a later grid takes its memory.
+    std::uint64_t serial() const { return serial_; }
     const Bounds& bounds(std::uint32_t t) const { return bounds_[t]; }
 
     // One triangle whose box meets the segment's against the segment from -> to, for hits
@@ -53,6 +55,7 @@ private:
         btScalar tolerance;  // how far outside an edge still counts, scaled to the triangle
     };
     std::vector<Triangle> triangles_;
+    std::uint64_t serial_;
     std::vector<Bounds> bounds_; // grown as the footprints are
     RayGrid grid_;
 };

@@ -59,7 +59,8 @@ void RayIndex::Refresh(btCollisionWorld& world) {
                 (TagOf(o).trigger ? triggers_ : statics_).push_back(o);
             }
         }
-        meshes_.Build(meshes);
+        // Pickups and other triggers come and go during a race; the track's meshes stay.
+        if (!meshes_.BuiltFrom(meshes)) meshes_.Build(meshes);
         auto build = [](RayGrid& grid, const std::vector<btCollisionObject*>& items) {
             std::vector<RayGrid::Footprint> footprints;
             footprints.reserve(items.size());

@@ -5,6 +5,8 @@ namespace engine {
 void StillMeshes::Build(const std::vector<const MeshRayGrid*>& meshes) {
     meshes_.assign(meshes.begin(), meshes.begin() + static_cast<std::ptrdiff_t>(std::min(meshes.size(), kMaxMeshes)));
     first_.clear();
+    serials_.clear();
+    for (const MeshRayGrid* m : meshes_) serials_.push_back(m->serial());
     std::vector<RayGrid::Footprint> footprints;
     std::vector<Slot> triangles;
     for (std::size_t m = 0; m < meshes_.size(); ++m) {
@@ -24,6 +26,13 @@ void StillMeshes::Build(const std::vector<const MeshRayGrid*>& meshes) {
             heights_[c].lo = std::min(heights_[c].lo, slots_[k].bounds.lo[1]);
             heights_[c].hi = std::max(heights_[c].hi, slots_[k].bounds.hi[1]);
         }
+}
+
+bool StillMeshes::BuiltFrom(const std::vector<const MeshRayGrid*>& meshes) const {
+    if (meshes.size() != serials_.size()) return false;
+    for (std::size_t i = 0; i < meshes.size(); ++i)
+        if (meshes[i]->serial() != serials_[i]) return false;
+    return true;
 }
 
 } // namespace engine

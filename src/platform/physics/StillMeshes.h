@@ -20,6 +20,8 @@ public:
 
     void Build(const std::vector<const MeshRayGrid*>& meshes);
     bool empty() const { return meshes_.empty(); }
+    // Whether these are the meshes the grid was built from.
+    bool BuiltFrom(const std::vector<const MeshRayGrid*>& meshes) const;
     std::size_t size() const { return meshes_.size(); }
 
     // Tests the triangles of the meshes in `mask` (bit i for mesh i) along from -> to, nearest
@@ -39,6 +41,7 @@ private:
         std::uint16_t mesh;
     };
     std::vector<const MeshRayGrid*> meshes_;
+    std::vector<std::uint64_t> serials_;
     std::vector<std::uint32_t> first_; // global number of each mesh's first triangle
     std::vector<Slot> slots_;
     // Per cell, the height span of its triangles: a level ray over a cell of road passes over

@@ -126,6 +126,23 @@ TEST_F(RaycastTest, BrokenMeshIsReportedOnceAndLeftOut) {
     EXPECT_FALSE(Physics::Raycast(Vector3(0.2f, 1, 0.1f), Vec::down));
 }
 
+// Track meshes come and go with their scenes; rays must meet the surfaces that stand now, even
+// where a new mesh takes the place and memory of an old one.
+TEST_F(RaycastTest, RaysMeetTheMeshesThatStandNow) {
+    GameObject* current = nullptr;
+    for (const float height : {0.0f, 1.0f, 2.5f, -0.5f}) {
+        if (current) world.Destroy(current);
+        Steps(1);
+        current = &world.CreateGameObject("Floor");
+        current->AddComponent<MeshCollider>().SetMesh(
+            {{-50, height, -50}, {50, height, -50}, {-50, height, 50}, {50, height, 50}}, {0, 2, 1, 1, 2, 3});
+        Steps(1);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(Vector3(3, 10, 4), Vec::down, hit, 20)) << "floor at " << height;
+        EXPECT_FLOAT_EQ(hit.point.y, height);
+    }
+}
+
 TEST_F(RaycastTest, SceneReplacementRestoresTheTriggerSetting) {
     physics().queriesHitTriggers = false;
     world.ReplaceScene("Next", {});
