@@ -1,5 +1,6 @@
 #include "platform/physics/MeshBvh.h"
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -145,6 +146,41 @@ private:
     std::vector<Leaf> leaves_;
 };
 
+// Hands `interface` the box Bullet's mesh shape would otherwise work out at construction with
+// six support-point searches over every triangle, each through a virtual call per triangle:
+// per axis, the first vertex (in triangle order) furthest along +axis and along -axis, plus
+// the concave shape's zero margin.
+btStridingMeshInterface* WithBox(btStridingMeshInterface* interface, const CollisionMesh& mesh) {
+    btScalar best[6];
+    btVector3 found[6];
+    for (btScalar& b : best) b = -BT_LARGE_FLOAT;
+    for (std::uint32_t index : mesh.indices) {
+        const Vector3& v = mesh.vertices[index];
+        const btVector3 vertex(v.x, v.y, v.z);
+        for (int axis = 0; axis < 3; ++axis) {
+            btVector3 direction(btScalar(0.), btScalar(0.), btScalar(0.));
+            direction[axis] = btScalar(1.);
+            if (const btScalar dot = direction.dot(vertex); dot > best[2 * axis]) {
+                best[2 * axis] = dot;
+                found[2 * axis] = vertex;
+            }
+            direction[axis] = btScalar(-1.);
+            if (const btScalar dot = direction.dot(vertex); dot > best[2 * axis + 1]) {
+                best[2 * axis + 1] = dot;
+                found[2 * axis + 1] = vertex;
+            }
+        }
+    }
+    const btScalar margin = btScalar(0.);
+    btVector3 lo, hi;
+    for (int axis = 0; axis < 3; ++axis) {
+        hi[axis] = found[2 * axis][axis] + margin;
+        lo[axis] = found[2 * axis + 1][axis] - margin;
+    }
+    interface->setPremadeAabb(lo, hi);
+    return interface;
+}
+
 } // namespace
 
 std::unique_ptr<btOptimizedBvh> BuildMeshBvh(const CollisionMesh& mesh, const btVector3& aabbMin,
@@ -155,7 +191,7 @@ std::unique_ptr<btOptimizedBvh> BuildMeshBvh(const CollisionMesh& mesh, const bt
 }
 
 MeshTreeShape::MeshTreeShape(btStridingMeshInterface* interface, const CollisionMesh& mesh)
-    : btBvhTriangleMeshShape(interface, true, false) {
+    : btBvhTriangleMeshShape(WithBox(interface, mesh), true, false) {
     tree_ = BuildMeshBvh(mesh, m_localAabbMin, m_localAabbMax);
     setOptimizedBvh(tree_.get());
 }

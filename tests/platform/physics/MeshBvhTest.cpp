@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -53,12 +54,17 @@ CollisionMesh RoadAndBoxes(int segments) {
 // Node for node and header for header what Bullet builds from the same mesh.
 void ExpectSameTreeAsBullet(const CollisionMesh& mesh, const std::string& what) {
     ASSERT_EQ(mesh.Validate(), "") << what;
-    btTriangleIndexVertexArray triangles(
-        mesh.triangleCount(), reinterpret_cast<int*>(const_cast<std::uint32_t*>(mesh.indices.data())),
-        static_cast<int>(3 * sizeof(std::uint32_t)), static_cast<int>(mesh.vertices.size()),
-        const_cast<btScalar*>(&mesh.vertices[0].x), static_cast<int>(sizeof(Vector3)));
-    btBvhTriangleMeshShape bullet(&triangles, true, true);
-    MeshTreeShape ours(&triangles, mesh);
+    auto interface = [&] {
+        return std::make_unique<btTriangleIndexVertexArray>(
+            mesh.triangleCount(), reinterpret_cast<int*>(const_cast<std::uint32_t*>(mesh.indices.data())),
+            static_cast<int>(3 * sizeof(std::uint32_t)), static_cast<int>(mesh.vertices.size()),
+            const_cast<btScalar*>(&mesh.vertices[0].x), static_cast<int>(sizeof(Vector3)));
+    };
+    const auto theirs = interface(), mine = interface();
+    btBvhTriangleMeshShape bullet(theirs.get(), true, true);
+    MeshTreeShape ours(mine.get(), mesh);
+    EXPECT_EQ(std::memcmp(&bullet.getLocalAabbMin(), &ours.getLocalAabbMin(), 3 * sizeof(btScalar)), 0) << what;
+    EXPECT_EQ(std::memcmp(&bullet.getLocalAabbMax(), &ours.getLocalAabbMax(), 3 * sizeof(btScalar)), 0) << what;
     btOptimizedBvh& a = *bullet.getOptimizedBvh();
     btOptimizedBvh& b = *ours.getOptimizedBvh();
 
@@ -97,6 +103,12 @@ TEST(MeshBvhTest, BuildsTheTreeBulletBuilds) {
     CollisionMesh repeated = RandomSoup(1, 5, 10, 1);
     for (int i = 0; i < 300; ++i) repeated.indices.insert(repeated.indices.end(), {0, 1, 2});
     ExpectSameTreeAsBullet(repeated, "one triangle many times");
+
+    // Signed zeros on the box's faces, and a vertex no triangle uses (outside the box).
+    CollisionMesh zeros;
+    zeros.vertices = {{-0.f, 0.f, -0.f}, {0.f, -0.f, 3.f}, {2.f, -0.f, 0.f}, {0.f, 0.f, 0.f}, {900.f, 900.f, 900.f}};
+    zeros.indices = {0, 1, 2, 3, 2, 1};
+    ExpectSameTreeAsBullet(zeros, "signed zeros and a vertex left out");
 }
 
 } // namespace
