@@ -1,5 +1,6 @@
 #include "platform/physics/MeshBvh.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -107,12 +108,26 @@ private:
         return split;
     }
 
-    void BuildTree(int start, int end) {
+    struct Box {
+        unsigned short min[3];
+        unsigned short max[3];
+    };
+
+    // Builds the subtree over [start, end) and returns the box Bullet gives its top node: the
+    // merge of every leaf's re-quantized box into the whole tree's box turned inside out. The
+    // merge is taken from the two halves' boxes, which hold the same leaves.
+    Box BuildTree(int start, int end) {
         const int current = m_curNodeIndex;
         if (end - start == 1) {
-            m_quantizedContiguousNodes[m_curNodeIndex] = leaves_[static_cast<std::size_t>(start)].node;
+            const Leaf& leaf = leaves_[static_cast<std::size_t>(start)];
+            m_quantizedContiguousNodes[m_curNodeIndex] = leaf.node;
             ++m_curNodeIndex;
-            return;
+            Box box;
+            for (int a = 0; a < 3; ++a) {
+                box.min[a] = leaf.min[a];
+                box.max[a] = leaf.max[a];
+            }
+            return box;
         }
         // The range's mean is the same sum in the same order for both steps.
         const btVector3 means = Mean(start, end);
@@ -122,25 +137,29 @@ private:
         const int internal = m_curNodeIndex;
         setInternalNodeAabbMin(internal, m_bvhAabbMax);
         setInternalNodeAabbMax(internal, m_bvhAabbMin);
-        btQuantizedBvhNode& node = m_quantizedContiguousNodes[internal];
-        for (int i = start; i < end; ++i) {
-            const Leaf& leaf = leaves_[static_cast<std::size_t>(i)];
-            for (int a = 0; a < 3; ++a) {
-                if (node.m_quantizedAabbMin[a] > leaf.min[a]) node.m_quantizedAabbMin[a] = leaf.min[a];
-                if (node.m_quantizedAabbMax[a] < leaf.max[a]) node.m_quantizedAabbMax[a] = leaf.max[a];
-            }
-        }
         ++m_curNodeIndex;
 
         const int left = m_curNodeIndex;
-        BuildTree(start, split);
+        const Box leftBox = BuildTree(start, split);
         const int right = m_curNodeIndex;
-        BuildTree(split, end);
+        const Box rightBox = BuildTree(split, end);
+
+        btQuantizedBvhNode& node = m_quantizedContiguousNodes[internal];
+        for (int a = 0; a < 3; ++a) {
+            node.m_quantizedAabbMin[a] = std::min({node.m_quantizedAabbMin[a], leftBox.min[a], rightBox.min[a]});
+            node.m_quantizedAabbMax[a] = std::max({node.m_quantizedAabbMax[a], leftBox.max[a], rightBox.max[a]});
+        }
+        Box box;
+        for (int a = 0; a < 3; ++a) {
+            box.min[a] = node.m_quantizedAabbMin[a];
+            box.max[a] = node.m_quantizedAabbMax[a];
+        }
 
         const int escape = m_curNodeIndex - current;
         if (escape * static_cast<int>(sizeof(btQuantizedBvhNode)) > MAX_SUBTREE_SIZE_IN_BYTES)
             updateSubtreeHeaders(left, right);
         setInternalNodeEscapeIndex(internal, escape);
+        return box;
     }
 
     std::vector<Leaf> leaves_;
