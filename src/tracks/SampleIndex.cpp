@@ -33,7 +33,7 @@ int SampleIndex::Cell(float v) const { return static_cast<int>(std::floor(v / ce
 
 float SampleIndex::HorizontalDistance(int sample, float x, float z) const {
     const engine::Vector3& p = line_.samples()[sample].position;
-    return std::hypot(p.x - x, p.z - z);
+    return PlanarDistance(p.x - x, p.z - z);
 }
 
 int SampleIndex::Nearest(float x, float z, float radius) const {

@@ -2,11 +2,20 @@
 // Finds the centre-line samples near a point on the map without walking the whole lap; the
 // ground, the checks and the trackside placements all ask this many thousand times.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "tracks/Centreline.h"
 
 namespace Tolvex::Tracks {
+
+// The length of (dx, dz): the value std::hypot gives for finite floats, which it works out in
+// double and rounds once, without the call and its checks. Building a hilly circuit's ground
+// asks for millions of these.
+inline float PlanarDistance(float dx, float dz) {
+    const double x = dx, z = dz;
+    return static_cast<float>(std::sqrt(x * x + z * z));
+}
 
 class SampleIndex {
 public:
