@@ -158,7 +158,8 @@ TrackGround TrackGround::Of(const TrackLayout& layout, const Centreline& line) {
         const float road = LowestSurface(layout, s) - 0.15f;
         const float corridor = corridorOf(s);
         forVerticesNear(
-            s, [&](size_t, double squared) { return squared <= reachSquared; },
+            // Land already at or below this sample's road stays as it is.
+            s, [&](size_t v, double squared) { return squared <= reachSquared && f.heights[v] > road; },
             [&](size_t v, float d) {
                 float& h = f.heights[v];
                 h = std::min(h, road + (std::max(h, road) - road) * SmoothStep(corridor, corridor + blend, d));
