@@ -6,22 +6,40 @@ namespace Tolvex::Tracks {
 
 SampleIndex::SampleIndex(const Centreline& line, float cellSize) : line_(line), cell_(cellSize) {
     const auto& s = line.samples();
-    for (int k = 0; k < static_cast<int>(s.size()); ++k)
-        buckets_[Key(Cell(s[k].position.x), Cell(s[k].position.z))].push_back(k);
+    const int n = static_cast<int>(s.size());
+    if (n == 0) return;
+    std::vector<int> cx(n), cz(n);
+    int maxX = 0, maxZ = 0;
+    for (int k = 0; k < n; ++k) {
+        cx[k] = Cell(s[k].position.x);
+        cz[k] = Cell(s[k].position.z);
+        if (k == 0 || cx[k] < minX_) minX_ = cx[k];
+        if (k == 0 || cz[k] < minZ_) minZ_ = cz[k];
+        if (k == 0 || cx[k] > maxX) maxX = cx[k];
+        if (k == 0 || cz[k] > maxZ) maxZ = cz[k];
+    }
+    columns_ = maxX - minX_ + 1;
+    rows_ = maxZ - minZ_ + 1;
+    // A counting sort: every cell's samples stay in ascending order.
+    cellStart_.assign(static_cast<std::size_t>(columns_) * rows_ + 1, 0);
+    for (int k = 0; k < n; ++k) ++cellStart_[(cx[k] - minX_) * rows_ + (cz[k] - minZ_) + 1];
+    for (std::size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
+    samplesByCell_.resize(n);
+    std::vector<int> next(cellStart_.begin(), cellStart_.end() - 1);
+    for (int k = 0; k < n; ++k) samplesByCell_[next[(cx[k] - minX_) * rows_ + (cz[k] - minZ_)]++] = k;
 }
 
 int SampleIndex::Cell(float v) const { return static_cast<int>(std::floor(v / cell_)); }
 
 float SampleIndex::HorizontalDistance(int sample, float x, float z) const {
     const engine::Vector3& p = line_.samples()[sample].position;
-    return std::hypot(p.x - x, p.z - z);
+    return PlanarDistance(p.x - x, p.z - z);
 }
 
 int SampleIndex::Nearest(float x, float z, float radius) const {
     int best = -1;
     float bestDistance = radius;
-    ForEachNear(x, z, radius, [&](int k) {
-        const float d = HorizontalDistance(k, x, z);
+    Visit(x, z, radius, [&](int k, float d) {
         if (best < 0 || d < bestDistance) { best = k; bestDistance = d; }
     });
     return best;

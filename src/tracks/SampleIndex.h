@@ -1,12 +1,21 @@
 #pragma once
 // Finds the centre-line samples near a point on the map without walking the whole lap; the
 // ground, the checks and the trackside placements all ask this many thousand times.
-#include <unordered_map>
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "tracks/Centreline.h"
 
 namespace Tolvex::Tracks {
+
+// The length of (dx, dz): the value std::hypot gives for finite floats, which it works out in
+// double and rounds once, without the call and its checks. Building a hilly circuit's ground
+// asks for millions of these.
+inline float PlanarDistance(float dx, float dz) {
+    const double x = dx, z = dz;
+    return static_cast<float>(std::sqrt(x * x + z * z));
+}
 
 class SampleIndex {
 public:
@@ -20,24 +29,38 @@ public:
     float HorizontalDistance(int sample, float x, float z) const;
 
 private:
-    long long Key(int cx, int cz) const { return (static_cast<long long>(cx) << 32) ^ static_cast<unsigned>(cz); }
     int Cell(float v) const;
+    // fn(sample, its horizontal distance) for every sample within `radius`.
+    template <typename Fn>
+    void Visit(float x, float z, float radius, Fn&& fn) const;
 
     const Centreline& line_;
     float cell_;
-    std::unordered_map<long long, std::vector<int>> buckets_;
+    // The cells of the samples' bounding box, column by column, as runs of sample indices in
+    // ascending order: a lookup is arithmetic, and the visiting order is that of the cells.
+    int minX_ = 0, minZ_ = 0, columns_ = 0, rows_ = 0;
+    std::vector<int> cellStart_; // columns_ * rows_ + 1 offsets into samplesByCell_
+    std::vector<int> samplesByCell_;
 };
 
 template <typename Fn>
 void SampleIndex::ForEachNear(float x, float z, float radius, Fn&& fn) const {
-    const int x0 = Cell(x - radius), x1 = Cell(x + radius);
-    const int z0 = Cell(z - radius), z1 = Cell(z + radius);
+    Visit(x, z, radius, [&](int k, float) { fn(k); });
+}
+
+template <typename Fn>
+void SampleIndex::Visit(float x, float z, float radius, Fn&& fn) const {
+    if (samplesByCell_.empty()) return;
+    const int x0 = std::max(Cell(x - radius), minX_), x1 = std::min(Cell(x + radius), minX_ + columns_ - 1);
+    const int z0 = std::max(Cell(z - radius), minZ_), z1 = std::min(Cell(z + radius), minZ_ + rows_ - 1);
     for (int cx = x0; cx <= x1; ++cx) {
+        const int column = (cx - minX_) * rows_ - minZ_;
         for (int cz = z0; cz <= z1; ++cz) {
-            auto it = buckets_.find(Key(cx, cz));
-            if (it == buckets_.end()) continue;
-            for (int k : it->second) {
-                if (HorizontalDistance(k, x, z) <= radius) fn(k);
+            const int cell = column + cz;
+            for (int i = cellStart_[cell]; i < cellStart_[cell + 1]; ++i) {
+                const int k = samplesByCell_[i];
+                const float d = HorizontalDistance(k, x, z);
+                if (d <= radius) fn(k, d);
             }
         }
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "tracks/SampleIndex.h"
 #include "tracks/TrackSurfaces.h"
 
 namespace Tolvex::Tracks {
@@ -99,7 +100,10 @@ TrackGround TrackGround::Of(const TrackLayout& layout, const Centreline& line) {
     const size_t count = static_cast<size_t>(f.columns) * f.rows;
     std::vector<float> nearestDistance(count, reach);
     std::vector<int> nearest(count, -1);
-    auto forVerticesNear = [&](const CentrelineSample& s, auto&& fn) {
+    // Squared lengths are compared first, in double and with a margin well beyond one rounding,
+    // so the square root is taken only where the distance itself can decide.
+    const double reachSquared = static_cast<double>(reach) * reach * (1 + 1e-6);
+    auto forVerticesNear = [&](const CentrelineSample& s, auto&& within, auto&& fn) {
         const int c0 = std::max(0, static_cast<int>(std::floor((s.position.x - reach - f.originX) / f.cellSize)));
         const int c1 = std::min(f.columns - 1, static_cast<int>(std::ceil((s.position.x + reach - f.originX) / f.cellSize)));
         const int r0 = std::max(0, static_cast<int>(std::floor((s.position.z - reach - f.originZ) / f.cellSize)));
@@ -108,24 +112,31 @@ TrackGround TrackGround::Of(const TrackLayout& layout, const Centreline& line) {
             for (int c = c0; c <= c1; ++c) {
                 const float x = f.originX + f.cellSize * static_cast<float>(c);
                 const float z = f.originZ + f.cellSize * static_cast<float>(r);
-                const float d = std::hypot(x - s.position.x, z - s.position.z);
-                if (d <= reach) fn(static_cast<size_t>(r) * f.columns + c, d);
+                const double dx = x - s.position.x, dz = z - s.position.z;
+                const size_t v = static_cast<size_t>(r) * f.columns + c;
+                if (!within(v, dx * dx + dz * dz)) continue;
+                const float d = PlanarDistance(x - s.position.x, z - s.position.z);
+                if (d <= reach) fn(v, d);
             }
         }
     };
     const auto& samples = line.samples();
     for (size_t m = 0; m < samples.size(); ++m) {
-        forVerticesNear(samples[m], [&](size_t v, float d) {
-            if (nearest[v] < 0 || d < nearestDistance[v]) {
-                nearestDistance[v] = d;
-                nearest[v] = static_cast<int>(m);
-            }
-        });
+        forVerticesNear(
+            samples[m],
+            // Only a distance below the vertex's nearest so far changes anything.
+            [&](size_t v, double squared) {
+                const double best = nearestDistance[v];
+                return squared <= best * best * (1 + 1e-6);
+            },
+            [&](size_t v, float d) {
+                if (nearest[v] < 0 || d < nearestDistance[v]) {
+                    nearestDistance[v] = d;
+                    nearest[v] = static_cast<int>(m);
+                }
+            });
     }
-    auto weight = [&](const CentrelineSample& s, float d) {
-        const float corridor = BarrierOffset(layout, s) + layout.barrierThickness + f.cellSize;
-        return SmoothStep(corridor, corridor + blend, d);
-    };
+    auto corridorOf = [&](const CentrelineSample& s) { return BarrierOffset(layout, s) + layout.barrierThickness + f.cellSize; };
     // The nearest sample lifts low land up to the road, so no embankment floats; every sample
     // near enough then holds the land down, so where two parts of the lap run side by side the
     // ground stays under both. A whole cell of margin keeps the surface between vertices below
@@ -137,17 +148,22 @@ TrackGround TrackGround::Of(const TrackLayout& layout, const Centreline& line) {
             if (nearest[v] >= 0) {
                 const CentrelineSample& s = samples[nearest[v]];
                 const float road = LowestSurface(layout, s) - 0.15f;
-                h = road + (h - road) * weight(s, nearestDistance[v]);
+                const float corridor = corridorOf(s);
+                h = road + (h - road) * SmoothStep(corridor, corridor + blend, nearestDistance[v]);
             }
             f.heights[v] = h;
         }
     }
     for (const CentrelineSample& s : samples) {
         const float road = LowestSurface(layout, s) - 0.15f;
-        forVerticesNear(s, [&](size_t v, float d) {
-            float& h = f.heights[v];
-            h = std::min(h, road + (std::max(h, road) - road) * weight(s, d));
-        });
+        const float corridor = corridorOf(s);
+        forVerticesNear(
+            // Land already at or below this sample's road stays as it is.
+            s, [&](size_t v, double squared) { return squared <= reachSquared && f.heights[v] > road; },
+            [&](size_t v, float d) {
+                float& h = f.heights[v];
+                h = std::min(h, road + (std::max(h, road) - road) * SmoothStep(corridor, corridor + blend, d));
+            });
     }
 
     for (int r = 0; r < f.rows; ++r) {

@@ -8,6 +8,7 @@
 #include "platform/core/Transform.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/MeshBvh.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/SphereCollider.h"
@@ -60,7 +61,7 @@ bool BuildMesh(ColliderEntry& e, const MeshCollider& mc, Vector3 scale, bool onB
         mesh.triangleCount(), reinterpret_cast<int*>(const_cast<std::uint32_t*>(mesh.indices.data())),
         static_cast<int>(3 * sizeof(std::uint32_t)), static_cast<int>(mesh.vertices.size()),
         const_cast<btScalar*>(&mesh.vertices[0].x), static_cast<int>(sizeof(Vector3)));
-    auto bvh = std::make_unique<btBvhTriangleMeshShape>(e.meshInterface.get(), true);
+    auto bvh = std::make_unique<MeshTreeShape>(e.meshInterface.get(), mesh);
     if (scale == Vector3(1, 1, 1)) {
         e.shape = std::move(bvh);
         e.rayGrid = std::make_unique<MeshRayGrid>(mesh);

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+
+#include "platform/scene/QuickJson.h"
 
 namespace engine {
 
@@ -21,13 +22,22 @@ Json ReadJsonFile(const std::string& path, const std::string& display) {
     if (!std::filesystem::exists(path, error)) throw LoadFault(display + ": file not found");
     std::ifstream file;
     if (std::filesystem::is_regular_file(path, error)) file.open(path, std::ios::binary);
-    std::ostringstream contents;
-    if (file) contents << file.rdbuf();
+    std::string contents;
+    if (file && file.seekg(0, std::ios::end)) {
+        const std::streamoff size = file.tellg();
+        file.seekg(0);
+        contents.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+        file.read(contents.data(), static_cast<std::streamsize>(contents.size()));
+        contents.resize(static_cast<std::size_t>(file.gcount()));
+    }
     if (!file.is_open() || file.bad()) throw LoadFault(display + ": file cannot be read");
-    return ParseJsonText(std::move(contents).str(), display);
+    return ParseJsonText(contents, display);
 }
 
 Json ParseJsonText(const std::string& text, const std::string& display) {
+    // Files the game writes itself take the quick path; anything it declines, faults included,
+    // goes through the general parser, whose messages name what is wrong.
+    if (std::optional<Json> quick = QuickParseJson(text)) return std::move(*quick);
     try {
         return Json::parse(text);
     } catch (const Json::parse_error& e) {

@@ -1,0 +1,218 @@
+#include "platform/physics/MeshBvh.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+// Reaches the tree's protected build state. Every decision below is Bullet's, computed with
+// the same single-precision operations in the same order; what changes is that each leaf's
+// decoded centre and re-quantized box are worked out once and travel with the leaf.
+class TreeBuilder final : public btOptimizedBvh {
+public:
+    void Build(const CollisionMesh& mesh, const btVector3& aabbMin, const btVector3& aabbMax) {
+        m_useQuantization = true;
+        setQuantizationValues(aabbMin, aabbMax);
+        MakeLeaves(mesh);
+        m_quantizedContiguousNodes.resize(2 * static_cast<int>(leaves_.size()));
+        m_curNodeIndex = 0;
+        BuildTree(0, static_cast<int>(leaves_.size()));
+        // A tree smaller than one subtree still gets the one header the traversal starts from.
+        if (m_SubtreeHeaders.size() == 0) {
+            btBvhSubtreeInfo& subtree = m_SubtreeHeaders.expand();
+            subtree.setAabbFromQuantizeNode(m_quantizedContiguousNodes[0]);
+            subtree.m_rootNodeIndex = 0;
+            subtree.m_subtreeSize =
+                m_quantizedContiguousNodes[0].isLeafNode() ? 1 : m_quantizedContiguousNodes[0].getEscapeIndex();
+        }
+        m_subtreeHeaderCount = m_SubtreeHeaders.size();
+        leaves_.clear();
+        leaves_.shrink_to_fit();
+    }
+
+private:
+    struct Leaf {
+        btQuantizedBvhNode node;
+        btVector3 centre;       // of the decoded box, as Bullet's split tests see it
+        unsigned short min[3];  // the decoded box quantized again, as Bullet merges it
+        unsigned short max[3];
+    };
+
+    void MakeLeaves(const CollisionMesh& mesh) {
+        const int count = mesh.triangleCount();
+        leaves_.resize(static_cast<std::size_t>(count));
+        const btScalar minDimension = btScalar(0.002), minHalfDimension = btScalar(0.001);
+        for (int t = 0; t < count; ++t) {
+            btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+            btVector3 hi(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
+            for (int j = 0; j < 3; ++j) {
+                const Vector3& v = mesh.vertices[mesh.indices[3 * static_cast<std::size_t>(t) + j]];
+                const btVector3 corner(v.x, v.y, v.z);
+                lo.setMin(corner);
+                hi.setMax(corner);
+            }
+            for (int axis = 0; axis < 3; ++axis) {
+                if (hi[axis] - lo[axis] < minDimension) {
+                    hi[axis] = hi[axis] + minHalfDimension;
+                    lo[axis] = lo[axis] - minHalfDimension;
+                }
+            }
+            Leaf& leaf = leaves_[static_cast<std::size_t>(t)];
+            quantize(leaf.node.m_quantizedAabbMin, lo, 0);
+            quantize(leaf.node.m_quantizedAabbMax, hi, 1);
+            leaf.node.m_escapeIndexOrTriangleIndex = (0 << (31 - MAX_NUM_PARTS_IN_BITS)) | t;
+            const btVector3 decodedMin = unQuantize(leaf.node.m_quantizedAabbMin);
+            const btVector3 decodedMax = unQuantize(leaf.node.m_quantizedAabbMax);
+            leaf.centre = btScalar(0.5) * (decodedMax + decodedMin);
+            quantize(leaf.min, decodedMin, 0);
+            quantize(leaf.max, decodedMax, 1);
+        }
+    }
+
+    btVector3 Mean(int start, int end) const {
+        btVector3 means(btScalar(0.), btScalar(0.), btScalar(0.));
+        for (int i = start; i < end; ++i) means += leaves_[static_cast<std::size_t>(i)].centre;
+        means *= (btScalar(1.) / static_cast<btScalar>(end - start));
+        return means;
+    }
+
+    int SplittingAxis(int start, int end, const btVector3& means) const {
+        btVector3 variance(btScalar(0.), btScalar(0.), btScalar(0.));
+        for (int i = start; i < end; ++i) {
+            btVector3 diff2 = leaves_[static_cast<std::size_t>(i)].centre - means;
+            diff2 = diff2 * diff2;
+            variance += diff2;
+        }
+        variance *= (btScalar(1.) / (static_cast<btScalar>(end - start) - 1));
+        return variance.maxAxis();
+    }
+
+    // Leaves whose centre lies above the mean on `axis` move to the front, in Bullet's
+    // swapping order; a split too near either end falls back to the middle.
+    int SortAndSplit(int start, int end, int axis, const btVector3& means) {
+        const btScalar splitValue = means[axis];
+        int split = start;
+        for (int i = start; i < end; ++i) {
+            if (leaves_[static_cast<std::size_t>(i)].centre[axis] > splitValue) {
+                std::swap(leaves_[static_cast<std::size_t>(i)], leaves_[static_cast<std::size_t>(split)]);
+                ++split;
+            }
+        }
+        const int count = end - start;
+        const int balanced = count / 3;
+        if (split <= start + balanced || split >= end - 1 - balanced) split = start + (count >> 1);
+        return split;
+    }
+
+    struct Box {
+        unsigned short min[3];
+        unsigned short max[3];
+    };
+
+    // Builds the subtree over [start, end) and returns the box Bullet gives its top node: the
+    // merge of every leaf's re-quantized box into the whole tree's box turned inside out. The
+    // merge is taken from the two halves' boxes, which hold the same leaves.
+    Box BuildTree(int start, int end) {
+        const int current = m_curNodeIndex;
+        if (end - start == 1) {
+            const Leaf& leaf = leaves_[static_cast<std::size_t>(start)];
+            m_quantizedContiguousNodes[m_curNodeIndex] = leaf.node;
+            ++m_curNodeIndex;
+            Box box;
+            for (int a = 0; a < 3; ++a) {
+                box.min[a] = leaf.min[a];
+                box.max[a] = leaf.max[a];
+            }
+            return box;
+        }
+        // The range's mean is the same sum in the same order for both steps.
+        const btVector3 means = Mean(start, end);
+        const int axis = SplittingAxis(start, end, means);
+        const int split = SortAndSplit(start, end, axis, means);
+
+        const int internal = m_curNodeIndex;
+        setInternalNodeAabbMin(internal, m_bvhAabbMax);
+        setInternalNodeAabbMax(internal, m_bvhAabbMin);
+        ++m_curNodeIndex;
+
+        const int left = m_curNodeIndex;
+        const Box leftBox = BuildTree(start, split);
+        const int right = m_curNodeIndex;
+        const Box rightBox = BuildTree(split, end);
+
+        btQuantizedBvhNode& node = m_quantizedContiguousNodes[internal];
+        for (int a = 0; a < 3; ++a) {
+            node.m_quantizedAabbMin[a] = std::min({node.m_quantizedAabbMin[a], leftBox.min[a], rightBox.min[a]});
+            node.m_quantizedAabbMax[a] = std::max({node.m_quantizedAabbMax[a], leftBox.max[a], rightBox.max[a]});
+        }
+        Box box;
+        for (int a = 0; a < 3; ++a) {
+            box.min[a] = node.m_quantizedAabbMin[a];
+            box.max[a] = node.m_quantizedAabbMax[a];
+        }
+
+        const int escape = m_curNodeIndex - current;
+        if (escape * static_cast<int>(sizeof(btQuantizedBvhNode)) > MAX_SUBTREE_SIZE_IN_BYTES)
+            updateSubtreeHeaders(left, right);
+        setInternalNodeEscapeIndex(internal, escape);
+        return box;
+    }
+
+    std::vector<Leaf> leaves_;
+};
+
+// Hands `interface` the box Bullet's mesh shape would otherwise work out at construction with
+// six support-point searches over every triangle, each through a virtual call per triangle:
+// per axis, the first vertex (in triangle order) furthest along +axis and along -axis, plus
+// the concave shape's zero margin.
+btStridingMeshInterface* WithBox(btStridingMeshInterface* interface, const CollisionMesh& mesh) {
+    btScalar best[6];
+    btVector3 found[6];
+    for (btScalar& b : best) b = -BT_LARGE_FLOAT;
+    for (std::uint32_t index : mesh.indices) {
+        const Vector3& v = mesh.vertices[index];
+        const btVector3 vertex(v.x, v.y, v.z);
+        for (int axis = 0; axis < 3; ++axis) {
+            btVector3 direction(btScalar(0.), btScalar(0.), btScalar(0.));
+            direction[axis] = btScalar(1.);
+            if (const btScalar dot = direction.dot(vertex); dot > best[2 * axis]) {
+                best[2 * axis] = dot;
+                found[2 * axis] = vertex;
+            }
+            direction[axis] = btScalar(-1.);
+            if (const btScalar dot = direction.dot(vertex); dot > best[2 * axis + 1]) {
+                best[2 * axis + 1] = dot;
+                found[2 * axis + 1] = vertex;
+            }
+        }
+    }
+    const btScalar margin = btScalar(0.);
+    btVector3 lo, hi;
+    for (int axis = 0; axis < 3; ++axis) {
+        hi[axis] = found[2 * axis][axis] + margin;
+        lo[axis] = found[2 * axis + 1][axis] - margin;
+    }
+    interface->setPremadeAabb(lo, hi);
+    return interface;
+}
+
+} // namespace
+
+std::unique_ptr<btOptimizedBvh> BuildMeshBvh(const CollisionMesh& mesh, const btVector3& aabbMin,
+                                             const btVector3& aabbMax) {
+    auto tree = std::make_unique<TreeBuilder>();
+    tree->Build(mesh, aabbMin, aabbMax);
+    return tree;
+}
+
+MeshTreeShape::MeshTreeShape(btStridingMeshInterface* interface, const CollisionMesh& mesh)
+    : btBvhTriangleMeshShape(WithBox(interface, mesh), true, false) {
+    tree_ = BuildMeshBvh(mesh, m_localAabbMin, m_localAabbMax);
+    setOptimizedBvh(tree_.get());
+}
+
+} // namespace engine

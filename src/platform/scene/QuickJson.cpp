@@ -1,0 +1,204 @@
+#include "platform/scene/QuickJson.h"
+
+#include <charconv>
+#include <cstdint>
+#include <string>
+
+namespace engine {
+
+namespace {
+
+// Deeper documents go to the general parser, which does not recurse.
+constexpr int kMaxDepth = 256;
+
+class Reader {
+public:
+    explicit Reader(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+
+    bool Document(Json& out) {
+        SkipSpace();
+        if (!Value(out, 0)) return false;
+        SkipSpace();
+        return at_ == end_;
+    }
+
+private:
+    void SkipSpace() {
+        while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
+    }
+
+    bool Literal(std::string_view word) {
+        if (static_cast<std::size_t>(end_ - at_) < word.size() || std::string_view(at_, word.size()) != word)
+            return false;
+        at_ += word.size();
+        return true;
+    }
+
+    bool Value(Json& out, int depth) {
+        if (at_ == end_) return false;
+        switch (*at_) {
+        case '{': return Object(out, depth + 1);
+        case '[': return Array(out, depth + 1);
+        case '"': {
+            std::string s;
+            if (!String(s)) return false;
+            out = std::move(s);
+            return true;
+        }
+        case 't': out = true; return Literal("true");
+        case 'f': out = false; return Literal("false");
+        case 'n': out = nullptr; return Literal("null");
+        default: return Number(out);
+        }
+    }
+
+    bool Object(Json& out, int depth) {
+        if (depth > kMaxDepth) return false;
+        ++at_;
+        out = Json::object();
+        auto& members = out.get_ref<Json::object_t&>();
+        SkipSpace();
+        if (at_ != end_ && *at_ == '}') {
+            ++at_;
+            return true;
+        }
+        for (;;) {
+            SkipSpace();
+            std::string key;
+            if (at_ == end_ || *at_ != '"' || !String(key)) return false;
+            SkipSpace();
+            if (at_ == end_ || *at_ != ':') return false;
+            ++at_;
+            SkipSpace();
+            Json value;
+            if (!Value(value, depth)) return false;
+            // A repeated key keeps its last value, as with the general parser.
+            members.insert_or_assign(std::move(key), std::move(value));
+            SkipSpace();
+            if (at_ == end_) return false;
+            if (*at_ == '}') {
+                ++at_;
+                return true;
+            }
+            if (*at_ != ',') return false;
+            ++at_;
+        }
+    }
+
+    bool Array(Json& out, int depth) {
+        if (depth > kMaxDepth) return false;
+        ++at_;
+        out = Json::array();
+        auto& items = out.get_ref<Json::array_t&>();
+        SkipSpace();
+        if (at_ != end_ && *at_ == ']') {
+            ++at_;
+            return true;
+        }
+        for (;;) {
+            SkipSpace();
+            items.emplace_back();
+            if (!Value(items.back(), depth)) return false;
+            SkipSpace();
+            if (at_ == end_) return false;
+            if (*at_ == ']') {
+                ++at_;
+                return true;
+            }
+            if (*at_ != ',') return false;
+            ++at_;
+        }
+    }
+
+    bool String(std::string& out) {
+        ++at_;
+        const char* run = at_;
+        for (;;) {
+            if (at_ == end_) return false;
+            const unsigned char c = static_cast<unsigned char>(*at_);
+            if (c == '"') {
+                out.append(run, at_);
+                ++at_;
+                return true;
+            }
+            // Control characters are errors and other bytes need their UTF-8 checked.
+            if (c < 0x20 || c >= 0x80) return false;
+            if (c != '\\') {
+                ++at_;
+                continue;
+            }
+            out.append(run, at_);
+            if (++at_ == end_) return false;
+            switch (*at_) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case '/': out += '/'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            default: return false; // \u escapes and faults
+            }
+            run = ++at_;
+        }
+    }
+
+    static bool Digit(char c) { return c >= '0' && c <= '9'; }
+
+    // The general parser's kinds: a plain integer is unsigned, a negative one signed, anything
+    // with a fraction or an exponent a double.
+    bool Number(Json& out) {
+        const char* begin = at_;
+        if (at_ != end_ && *at_ == '-') ++at_;
+        if (at_ == end_ || !Digit(*at_)) return false;
+        if (*at_ == '0') ++at_;
+        else while (at_ != end_ && Digit(*at_)) ++at_;
+        bool integral = true;
+        if (at_ != end_ && *at_ == '.') {
+            integral = false;
+            if (++at_ == end_ || !Digit(*at_)) return false;
+            while (at_ != end_ && Digit(*at_)) ++at_;
+        }
+        if (at_ != end_ && (*at_ == 'e' || *at_ == 'E')) {
+            integral = false;
+            ++at_;
+            if (at_ != end_ && (*at_ == '+' || *at_ == '-')) ++at_;
+            if (at_ == end_ || !Digit(*at_)) return false;
+            while (at_ != end_ && Digit(*at_)) ++at_;
+        }
+        if (integral) {
+            if (*begin == '-') {
+                std::int64_t v = 0;
+                const auto r = std::from_chars(begin, at_, v);
+                if (r.ec != std::errc() || r.ptr != at_) return false;
+                out = v;
+            } else {
+                std::uint64_t v = 0;
+                const auto r = std::from_chars(begin, at_, v);
+                if (r.ec != std::errc() || r.ptr != at_) return false;
+                out = v;
+            }
+            return true;
+        }
+        // Correctly rounded, as the general parser's strtod is.
+        double v = 0;
+        const auto r = std::from_chars(begin, at_, v);
+        if (r.ec != std::errc() || r.ptr != at_) return false;
+        out = v;
+        return true;
+    }
+
+    const char* at_;
+    const char* end_;
+};
+
+} // namespace
+
+std::optional<Json> QuickParseJson(std::string_view text) {
+    Json out;
+    if (!Reader(text).Document(out)) return std::nullopt;
+    return out;
+}
+
+} // namespace engine
