@@ -473,6 +473,33 @@ void PhysicsWorldImpl::PrepareSubstep(BodyEntry& b, float h) {
     b.stepAngularVelocity = body.getAngularVelocity();
 }
 
+void PhysicsWorldImpl::SettleStatics() {
+    // Bullet sets the box of every active object each step, statics included, though theirs
+    // only change when Sync moves one (and sets it then). A static takes its box with the
+    // contact margin at its first step; after that it sleeps, so Bullet skips it. The
+    // broadphase would then move it to its fixed tree, which finds pairs in another order: it
+    // is marked as set this step instead, as setting its unchanged box did, and the pairs and
+    // the race stay exactly as they were.
+    auto restage = [&](btDbvtProxy* p) {
+        btDbvtProxy*& from = broadphase.m_stageRoots[p->stage];
+        if (p->links[0]) p->links[0]->links[1] = p->links[1];
+        else from = p->links[1];
+        if (p->links[1]) p->links[1]->links[0] = p->links[0];
+        btDbvtProxy*& to = broadphase.m_stageRoots[broadphase.m_stageCurrent];
+        p->links[0] = nullptr;
+        p->links[1] = to;
+        if (to) to->links[0] = p;
+        to = p;
+        p->stage = broadphase.m_stageCurrent;
+        ++broadphase.m_updates_call;
+    };
+    for (auto& e : colliders) {
+        if (e->body || !e->inWorld || !e->object) continue;
+        e->object->setActivationState(ISLAND_SLEEPING);
+        if (auto* p = static_cast<btDbvtProxy*>(e->object->getBroadphaseHandle())) restage(p);
+    }
+}
+
 void PhysicsWorldImpl::Step(float dt, int substeps) {
     Sync();
     contacts.BeginStep();
@@ -495,6 +522,7 @@ void PhysicsWorldImpl::Step(float dt, int substeps) {
                 if (t->object) t->object->setWorldTransform(b->body->getWorldTransform() * t->localPose);
         }
         dynamics.stepSimulation(h, 0, h);
+        SettleStatics();
         rays.Moved();
         for (auto& b : bodies) {
             const float maxW = b->rb->maxAngularVelocity;
@@ -523,7 +551,12 @@ void PhysicsWorldImpl::WriteBack() {
             if (trig->object) trig->object->setWorldTransform(b->body->getWorldTransform() * trig->localPose);
     }
     // Ray casts between steps must see the bodies where they now are.
-    dynamics.updateAabbs();
+    for (auto& b : bodies) {
+        if (!b->inWorld) continue;
+        dynamics.updateSingleAabb(b->body.get());
+        for (ColliderEntry* trig : b->triggers)
+            if (trig->object && trig->inWorld) dynamics.updateSingleAabb(trig->object.get());
+    }
     rays.Moved();
 }
 
