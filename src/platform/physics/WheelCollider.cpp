@@ -100,6 +100,7 @@ struct Contact {
     const BodyEntry* groundBody = nullptr;
     const ColliderEntry* ground = nullptr;
     float load = 0, extension = 0;
+    float rollingSpin = 0; // a kinematic body's wheels roll without slip
 };
 
 // Probes the ground under the wheel and works out its suspension load; true with `c` and the
@@ -159,6 +160,7 @@ bool ProbeWheel(BodyEntry& b, ColliderEntry& e, btDynamicsWorld& world, float h,
     in.forwardSpeed = v.dot(fwd);
     in.sidewaysSpeed = v.dot(side);
     in.effectiveMass = st.sprungMass;
+    if (b.kinematic) c.rollingSpin = in.forwardSpeed / radius;
     c.wheel = &w;
     c.up = up;
     c.fwd = fwd;
@@ -173,11 +175,11 @@ bool ProbeWheel(BodyEntry& b, ColliderEntry& e, btDynamicsWorld& world, float h,
 }
 
 // Pushes the body (and what it stands on) with the tyre's force and records the contact.
-void ApplyContact(BodyEntry& b, const Contact& c, const TyreInput& in, const TyreResult* tyre) {
+void ApplyContact(BodyEntry& b, const Contact& c, const TyreResult* tyre) {
     WheelCollider& w = *c.wheel;
     WheelState& st = w.state();
     if (!tyre) {
-        st.omega = in.forwardSpeed / in.radius;
+        st.omega = c.rollingSpin;
     } else {
         btRigidBody& body = *b.body;
         const btVector3 com = body.getCenterOfMassPosition();
@@ -223,24 +225,20 @@ void StepWheels(BodyEntry& b, btDynamicsWorld& world, float h, const btVector3& 
     for (std::size_t first = 0; first < b.wheels.size(); first += kGroup) {
         const std::size_t n = std::min(kGroup, b.wheels.size() - first);
         Contact contacts[kGroup];
-        TyreInput inputs[kGroup];
         bool grounded[kGroup];
         float* omegas[kGroup];
-        TyreInput tyreInputs[kGroup];
+        TyreInput inputs[kGroup]; // of the tyres to step, in wheel order
         int tyres = 0;
         for (std::size_t k = 0; k < n; ++k) {
-            grounded[k] = ProbeWheel(b, *b.wheels[first + k], world, h, gravity, contacts[k], inputs[k]);
-            if (grounded[k] && !b.kinematic) {
-                omegas[tyres] = &contacts[k].wheel->state().omega;
-                tyreInputs[tyres++] = inputs[k];
-            }
+            grounded[k] = ProbeWheel(b, *b.wheels[first + k], world, h, gravity, contacts[k], inputs[tyres]);
+            if (grounded[k] && !b.kinematic) omegas[tyres++] = &contacts[k].wheel->state().omega;
         }
         TyreResult results[kGroup];
-        StepTyres(tyres, omegas, tyreInputs, results);
+        StepTyres(tyres, omegas, inputs, results);
         int next = 0;
         for (std::size_t k = 0; k < n; ++k) {
             WheelState& st = b.wheels[first + k]->wheel->state();
-            if (grounded[k]) ApplyContact(b, contacts[k], inputs[k], b.kinematic ? nullptr : &results[next++]);
+            if (grounded[k]) ApplyContact(b, contacts[k], b.kinematic ? nullptr : &results[next++]);
             AdvanceSpinAngle(st, h);
         }
     }
