@@ -481,6 +481,7 @@ void PhysicsWorldImpl::SettleStatics() {
     // is marked as set this step instead, as setting its unchanged box did, and the pairs and
     // the race stay exactly as they were.
     auto restage = [&](btDbvtProxy* p) {
+        if (p->stage == btDbvtBroadphase::STAGECOUNT) return; // already in the fixed tree
         btDbvtProxy*& from = broadphase.m_stageRoots[p->stage];
         if (p->links[0]) p->links[0]->links[1] = p->links[1];
         else from = p->links[1];
@@ -493,10 +494,12 @@ void PhysicsWorldImpl::SettleStatics() {
         p->stage = broadphase.m_stageCurrent;
         ++broadphase.m_updates_call;
     };
-    for (auto& e : colliders) {
-        if (e->body || !e->inWorld || !e->object) continue;
-        e->object->setActivationState(ISLAND_SLEEPING);
-        if (auto* p = static_cast<btDbvtProxy*>(e->object->getBroadphaseHandle())) restage(p);
+    const btCollisionObjectArray& objects = dynamics.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        btCollisionObject* o = objects[i];
+        if (TagOf(o).moving) continue;
+        o->setActivationState(ISLAND_SLEEPING);
+        if (auto* p = static_cast<btDbvtProxy*>(o->getBroadphaseHandle())) restage(p);
     }
 }
 
