@@ -497,7 +497,7 @@ void PhysicsWorldImpl::SettleStatics() {
     const btCollisionObjectArray& objects = dynamics.getCollisionObjectArray();
     for (int i = 0; i < objects.size(); ++i) {
         btCollisionObject* o = objects[i];
-        if (TagOf(o).moving) continue;
+        if (!o->isStaticObject() || o->isKinematicObject()) continue; // bodies and what they carry
         o->setActivationState(ISLAND_SLEEPING);
         if (auto* p = static_cast<btDbvtProxy*>(o->getBroadphaseHandle())) restage(p);
     }

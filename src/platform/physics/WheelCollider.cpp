@@ -105,13 +105,13 @@ struct Contact {
 
 // Probes the ground under the wheel and works out its suspension load; true with `c` and the
 // tyre's input filled in when the wheel stands on something. A wheel in the air is done here.
-bool ProbeWheel(BodyEntry& b, ColliderEntry& e, btDynamicsWorld& world, float h, const btVector3& gravity,
-                Contact& c, TyreInput& in) {
+bool ProbeWheel(BodyEntry& b, const btTransform& bodyPose, ColliderEntry& e, btDynamicsWorld& world, float h,
+                const btVector3& gravity, Contact& c, TyreInput& in) {
     WheelCollider& w = *e.wheel;
     WheelState& st = w.state();
     RefreshMount(b, w, st);
     btRigidBody& body = *b.body;
-    const btTransform mount = b.ObjectPose() * st.mount;
+    const btTransform mount = bodyPose * st.mount;
     const btVector3 up = mount.getBasis().getColumn(1);
     const btVector3 origin = mount.getOrigin();
     const float radius = std::max(w.radius, 0.01f);
@@ -222,6 +222,7 @@ void StepWheels(BodyEntry& b, btDynamicsWorld& world, float h, const btVector3& 
     // reads: all the probes come first, then the tyres together, then the forces in wheel
     // order, exactly as wheel by wheel.
     constexpr std::size_t kGroup = 4;
+    const btTransform pose = b.ObjectPose();
     for (std::size_t first = 0; first < b.wheels.size(); first += kGroup) {
         const std::size_t n = std::min(kGroup, b.wheels.size() - first);
         Contact contacts[kGroup];
@@ -230,7 +231,7 @@ void StepWheels(BodyEntry& b, btDynamicsWorld& world, float h, const btVector3& 
         TyreInput inputs[kGroup]; // of the tyres to step, in wheel order
         int tyres = 0;
         for (std::size_t k = 0; k < n; ++k) {
-            grounded[k] = ProbeWheel(b, *b.wheels[first + k], world, h, gravity, contacts[k], inputs[tyres]);
+            grounded[k] = ProbeWheel(b, pose, *b.wheels[first + k], world, h, gravity, contacts[k], inputs[tyres]);
             if (grounded[k] && !b.kinematic) omegas[tyres++] = &contacts[k].wheel->state().omega;
         }
         TyreResult results[kGroup];
