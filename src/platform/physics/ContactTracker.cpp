@@ -115,6 +115,9 @@ void ContactTracker::Gather(btDispatcher& dispatcher) {
         const ObjectTag& t1 = TagOf(m->getBody1());
         const bool trigger = t0.trigger || t1.trigger;
         const float limit = trigger ? kTriggerDepth : kContactDistance;
+        // The points of a manifold nearly always belong to one pair of colliders: look it up once.
+        const ColliderEntry *last0 = nullptr, *last1 = nullptr;
+        Pair* lastPair = nullptr;
         for (int j = 0; j < points; ++j) {
             const btManifoldPoint& pt = m->getContactPoint(j);
             if (pt.getDistance() > limit) continue;
@@ -126,7 +129,12 @@ void ContactTracker::Gather(btDispatcher& dispatcher) {
             ColliderEntry* b = swap ? c0 : c1;
             const ObjectTag& ta = swap ? t1 : t0;
             const ObjectTag& tb = swap ? t0 : t1;
-            Pair& pair = current_[{a->collider->GetInstanceID(), b->collider->GetInstanceID()}];
+            if (c0 != last0 || c1 != last1) {
+                lastPair = &current_[{a->collider->GetInstanceID(), b->collider->GetInstanceID()}];
+                last0 = c0;
+                last1 = c1;
+            }
+            Pair& pair = *lastPair;
             if (!pair.a) {
                 pair.a = a->collider;
                 pair.b = b->collider;
