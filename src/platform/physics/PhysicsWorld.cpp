@@ -235,6 +235,10 @@ void PhysicsWorldImpl::CheckCollider(ColliderEntry& e) {
             e.tag.layers = 1u << (layer & 31);
             e.tag.collides = Layers::CollisionMask(layer);
             dynamics.refreshBroadphaseProxy(e.object.get());
+            rays.Moved();
+            // Its new proxy has the bare box: awake, it takes the contact margin at the next
+            // step, as a new static does, and then settles again.
+            e.object->setActivationState(ACTIVE_TAG);
         }
     }
     if (e.body || e.wheel) return;
@@ -284,14 +288,20 @@ void PhysicsWorldImpl::RefreshLayers(BodyEntry& b) {
     if (layers != b.tag.layers || collides != b.tag.collides) {
         b.tag.layers = layers;
         b.tag.collides = collides;
-        if (b.inWorld) dynamics.refreshBroadphaseProxy(b.body.get());
+        if (b.inWorld) {
+            dynamics.refreshBroadphaseProxy(b.body.get());
+            rays.Moved();
+        }
     }
     for (ColliderEntry* t : b.triggers) {
         const std::uint32_t l = 1u << (t->layer & 31);
         if (l == t->tag.layers) continue;
         t->tag.layers = l;
         t->tag.collides = Layers::CollisionMask(t->layer);
-        if (t->inWorld) dynamics.refreshBroadphaseProxy(t->object.get());
+        if (t->inWorld) {
+            dynamics.refreshBroadphaseProxy(t->object.get());
+            rays.Moved();
+        }
     }
 }
 
@@ -450,7 +460,8 @@ void PhysicsWorldImpl::Sync() {
         for (auto& e : colliders) CheckCollider(*e);
     }
     for (auto& b : bodies) SyncBody(*b);
-    rays.Moved();
+    // Ray casts need no fresh look at the moving boxes unless Sync changed one, and each such
+    // change says so itself.
 }
 
 void PhysicsWorldImpl::PrepareSubstep(BodyEntry& b, float h) {
