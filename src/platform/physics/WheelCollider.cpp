@@ -197,7 +197,8 @@ void ApplyContact(BodyEntry& b, const Contact& c, const TyreResult* tyre) {
     st.hit.forwardDir = FromBt(c.fwd);
     st.hit.sidewaysDir = FromBt(c.side);
     st.hit.force = c.load;
-    st.hit.collider = c.ground->collider;
+    // A reference is dear to make; the ground is mostly the same collider step after step.
+    if (st.hit.collider.get() != c.ground->collider) st.hit.collider = c.ground->collider;
 }
 
 void AdvanceSpinAngle(WheelState& st, float h) {
@@ -265,6 +266,8 @@ bool WheelCollider::GetGroundHit(WheelHit& hit) const {
     hit = state_->hit;
     return true;
 }
+
+const WheelHit* WheelCollider::groundHit() const { return state_->grounded ? &state_->hit : nullptr; }
 
 void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const {
     const WheelState& st = *state_;
