@@ -36,10 +36,8 @@ float CarAudio::GroundSlip() const {
     const CarController* car = car_.get();
     if (!car) return 0;
     float slip = 0;
-    for (WheelCollider* wheel : car->wheels()) {
-        WheelHit hit;
-        if (wheel && wheel->GetGroundHit(hit)) slip = std::max(slip, WheelSlip(hit));
-    }
+    for (WheelCollider* wheel : car->wheels())
+        if (const WheelHit* hit = wheel ? wheel->groundHit() : nullptr) slip = std::max(slip, WheelSlip(*hit));
     return slip;
 }
 

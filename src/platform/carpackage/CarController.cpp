@@ -36,15 +36,15 @@ float AidShare(float slip, float peak) {
 // The torque at which a tyre on its current load reaches its peak grip: more only spins or
 // locks the wheel. Aids hold torques just below it.
 float GripTorque(const WheelCollider& w) {
-    WheelHit hit;
-    if (!w.GetGroundHit(hit)) return 0;
-    return 0.97f * w.forwardFriction.extremumValue * w.forwardFriction.stiffness * hit.force * w.radius;
+    const WheelHit* hit = w.groundHit();
+    if (!hit) return 0;
+    return 0.97f * w.forwardFriction.extremumValue * w.forwardFriction.stiffness * hit->force * w.radius;
 }
 
 float Slip(const WheelCollider* w, bool forward) {
-    WheelHit hit;
-    if (!w || !w->GetGroundHit(hit)) return 0;
-    return forward ? hit.forwardSlip : hit.sidewaysSlip;
+    const WheelHit* hit = w ? w->groundHit() : nullptr;
+    if (!hit) return 0;
+    return forward ? hit->forwardSlip : hit->sidewaysSlip;
 }
 
 CarInputProvider*& ProviderSlot() {

@@ -1,7 +1,9 @@
 // Trigger and collision callbacks: gathered from Bullet's contact manifolds during the step,
 // handed out after it in the order of the colliders' instance ids, so that nothing in the
 // scene changes while the simulation runs and two identical runs see identical callbacks.
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "platform/core/GameObject.h"
 #include "platform/physics/PhysicsInternal.h"
@@ -37,11 +39,27 @@ template <typename F> void ForEachListener(Collider& c, F&& call) {
     GameObject* carrier = body ? &body->gameObject() : nullptr;
     for (GameObject* o : {own, carrier != own ? carrier : nullptr}) {
         if (!o || !o->activeInHierarchy()) continue;
-        // Callbacks may add or remove components; walk a snapshot of references.
-        std::vector<Ref<Component>> targets;
-        for (auto& comp : o->components()) targets.emplace_back(comp.get());
-        for (auto& t : targets)
-            if (Component* comp = t.get()) call(*comp);
+        // Callbacks may add or remove components, or destroy the object: walk a snapshot and
+        // call each component only while it is still on the living object. (One reference to
+        // the object instead of one to each component: this runs for every contact every step.)
+        const Ref<GameObject> object(o);
+        constexpr std::size_t kInline = 32;
+        Component* inlineTargets[kInline];
+        std::vector<Component*> moreTargets;
+        const std::size_t n = o->components().size();
+        Component** targets = inlineTargets;
+        if (n > kInline) {
+            moreTargets.resize(n);
+            targets = moreTargets.data();
+        }
+        for (std::size_t i = 0; i < n; ++i) targets[i] = o->components()[i].get();
+        for (std::size_t i = 0; i < n && object; ++i) {
+            const auto& now = o->components();
+            Component* comp = targets[i];
+            const bool there = (i < now.size() && now[i].get() == comp) ||
+                               std::any_of(now.begin(), now.end(), [comp](const auto& p) { return p.get() == comp; });
+            if (there) call(*comp);
+        }
     }
 }
 
@@ -97,6 +115,9 @@ void ContactTracker::Gather(btDispatcher& dispatcher) {
         const ObjectTag& t1 = TagOf(m->getBody1());
         const bool trigger = t0.trigger || t1.trigger;
         const float limit = trigger ? kTriggerDepth : kContactDistance;
+        // The points of a manifold nearly always belong to one pair of colliders: look it up once.
+        const ColliderEntry *last0 = nullptr, *last1 = nullptr;
+        Pair* lastPair = nullptr;
         for (int j = 0; j < points; ++j) {
             const btManifoldPoint& pt = m->getContactPoint(j);
             if (pt.getDistance() > limit) continue;
@@ -108,7 +129,12 @@ void ContactTracker::Gather(btDispatcher& dispatcher) {
             ColliderEntry* b = swap ? c0 : c1;
             const ObjectTag& ta = swap ? t1 : t0;
             const ObjectTag& tb = swap ? t0 : t1;
-            Pair& pair = current_[{a->collider->GetInstanceID(), b->collider->GetInstanceID()}];
+            if (c0 != last0 || c1 != last1) {
+                lastPair = &current_[{a->collider->GetInstanceID(), b->collider->GetInstanceID()}];
+                last0 = c0;
+                last1 = c1;
+            }
+            Pair& pair = *lastPair;
             if (!pair.a) {
                 pair.a = a->collider;
                 pair.b = b->collider;

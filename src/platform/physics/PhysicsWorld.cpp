@@ -235,6 +235,10 @@ void PhysicsWorldImpl::CheckCollider(ColliderEntry& e) {
             e.tag.layers = 1u << (layer & 31);
             e.tag.collides = Layers::CollisionMask(layer);
             dynamics.refreshBroadphaseProxy(e.object.get());
+            rays.Moved();
+            // Its new proxy has the bare box: awake, it takes the contact margin at the next
+            // step, as a new static does, and then settles again.
+            e.object->setActivationState(ACTIVE_TAG);
         }
     }
     if (e.body || e.wheel) return;
@@ -284,14 +288,20 @@ void PhysicsWorldImpl::RefreshLayers(BodyEntry& b) {
     if (layers != b.tag.layers || collides != b.tag.collides) {
         b.tag.layers = layers;
         b.tag.collides = collides;
-        if (b.inWorld) dynamics.refreshBroadphaseProxy(b.body.get());
+        if (b.inWorld) {
+            dynamics.refreshBroadphaseProxy(b.body.get());
+            rays.Moved();
+        }
     }
     for (ColliderEntry* t : b.triggers) {
         const std::uint32_t l = 1u << (t->layer & 31);
         if (l == t->tag.layers) continue;
         t->tag.layers = l;
         t->tag.collides = Layers::CollisionMask(t->layer);
-        if (t->inWorld) dynamics.refreshBroadphaseProxy(t->object.get());
+        if (t->inWorld) {
+            dynamics.refreshBroadphaseProxy(t->object.get());
+            rays.Moved();
+        }
     }
 }
 
@@ -450,7 +460,8 @@ void PhysicsWorldImpl::Sync() {
         for (auto& e : colliders) CheckCollider(*e);
     }
     for (auto& b : bodies) SyncBody(*b);
-    rays.Moved();
+    // Ray casts need no fresh look at the moving boxes unless Sync changed one, and each such
+    // change says so itself.
 }
 
 void PhysicsWorldImpl::PrepareSubstep(BodyEntry& b, float h) {
@@ -471,6 +482,36 @@ void PhysicsWorldImpl::PrepareSubstep(BodyEntry& b, float h) {
     body.applyTorque(ToBt(b.torque));
     b.stepVelocity = body.getLinearVelocity();
     b.stepAngularVelocity = body.getAngularVelocity();
+}
+
+void PhysicsWorldImpl::SettleStatics() {
+    // Bullet sets the box of every active object each step, statics included, though theirs
+    // only change when Sync moves one (and sets it then). A static takes its box with the
+    // contact margin at its first step; after that it sleeps, so Bullet skips it. The
+    // broadphase would then move it to its fixed tree, which finds pairs in another order: it
+    // is marked as set this step instead, as setting its unchanged box did, and the pairs and
+    // the race stay exactly as they were.
+    auto restage = [&](btDbvtProxy* p) {
+        if (p->stage == btDbvtBroadphase::STAGECOUNT) return; // already in the fixed tree
+        btDbvtProxy*& from = broadphase.m_stageRoots[p->stage];
+        if (p->links[0]) p->links[0]->links[1] = p->links[1];
+        else from = p->links[1];
+        if (p->links[1]) p->links[1]->links[0] = p->links[0];
+        btDbvtProxy*& to = broadphase.m_stageRoots[broadphase.m_stageCurrent];
+        p->links[0] = nullptr;
+        p->links[1] = to;
+        if (to) to->links[0] = p;
+        to = p;
+        p->stage = broadphase.m_stageCurrent;
+        ++broadphase.m_updates_call;
+    };
+    const btCollisionObjectArray& objects = dynamics.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        btCollisionObject* o = objects[i];
+        if (!o->isStaticObject() || o->isKinematicObject()) continue; // bodies and what they carry
+        o->setActivationState(ISLAND_SLEEPING);
+        if (auto* p = static_cast<btDbvtProxy*>(o->getBroadphaseHandle())) restage(p);
+    }
 }
 
 void PhysicsWorldImpl::Step(float dt, int substeps) {
@@ -495,6 +536,7 @@ void PhysicsWorldImpl::Step(float dt, int substeps) {
                 if (t->object) t->object->setWorldTransform(b->body->getWorldTransform() * t->localPose);
         }
         dynamics.stepSimulation(h, 0, h);
+        SettleStatics();
         rays.Moved();
         for (auto& b : bodies) {
             const float maxW = b->rb->maxAngularVelocity;
@@ -523,7 +565,12 @@ void PhysicsWorldImpl::WriteBack() {
             if (trig->object) trig->object->setWorldTransform(b->body->getWorldTransform() * trig->localPose);
     }
     // Ray casts between steps must see the bodies where they now are.
-    dynamics.updateAabbs();
+    for (auto& b : bodies) {
+        if (!b->inWorld) continue;
+        dynamics.updateSingleAabb(b->body.get());
+        for (ColliderEntry* trig : b->triggers)
+            if (trig->object && trig->inWorld) dynamics.updateSingleAabb(trig->object.get());
+    }
     rays.Moved();
 }
 

@@ -64,6 +64,7 @@ private:
     void RemoveFromWorld(BodyEntry& b);
     void RemoveObject(ColliderEntry& e);
     void PrepareSubstep(BodyEntry& b, float h);
+    void SettleStatics();
 };
 
 // Steps the wheels of one body: ground probes, suspension and tyre forces (wheels.cpp).

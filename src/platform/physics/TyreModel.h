@@ -42,6 +42,8 @@ inline constexpr int kSpinSubsteps = 8;
 
 // Advances the wheel spin `omega` (rad/s) over in.dt and returns the mean tyre force.
 TyreResult StepTyre(float& omega, const TyreInput& in);
+// The same for `count` tyres at once (the wheels of one body): omega[i] with in[i] into out[i].
+void StepTyres(int count, float* const* omega, const TyreInput* in, TyreResult* out);
 // A wheel in the air: only motor, brake and damping act on its spin.
 void SpinFreeWheel(float& omega, const TyreInput& in);
 

@@ -93,12 +93,25 @@ TyreInput TyreOf(const WheelCollider& w, float h, float radius) {
     return in;
 }
 
-void StepWheel(BodyEntry& b, ColliderEntry& e, btDynamicsWorld& world, float h, const btVector3& gravity) {
+// A grounded wheel between its probe and its tyre: what the force needs once the tyre has run.
+struct Contact {
+    WheelCollider* wheel = nullptr;
+    btVector3 up, fwd, side, normal, point;
+    const BodyEntry* groundBody = nullptr;
+    const ColliderEntry* ground = nullptr;
+    float load = 0, extension = 0;
+    float rollingSpin = 0; // a kinematic body's wheels roll without slip
+};
+
+// Probes the ground under the wheel and works out its suspension load; true with `c` and the
+// tyre's input filled in when the wheel stands on something. A wheel in the air is done here.
+bool ProbeWheel(BodyEntry& b, const btTransform& bodyPose, ColliderEntry& e, btDynamicsWorld& world, float h,
+                const btVector3& gravity, Contact& c, TyreInput& in) {
     WheelCollider& w = *e.wheel;
     WheelState& st = w.state();
     RefreshMount(b, w, st);
     btRigidBody& body = *b.body;
-    const btTransform mount = b.ObjectPose() * st.mount;
+    const btTransform mount = bodyPose * st.mount;
     const btVector3 up = mount.getBasis().getColumn(1);
     const btVector3 origin = mount.getOrigin();
     const float radius = std::max(w.radius, 0.01f);
@@ -110,62 +123,85 @@ void StepWheel(BodyEntry& b, ColliderEntry& e, btDynamicsWorld& world, float h, 
     filter.layerMask = GroundLayers(e.layer);
     RayResult ground;
     const bool grounded = CastRay(world, origin, origin - up * (travel + radius), filter, ground);
-    TyreInput in = TyreOf(w, h, radius);
+    in = TyreOf(w, h, radius);
 
     if (!grounded) {
         st.grounded = false;
         st.extension = travel;
         SpinFreeWheel(st.omega, in);
-    } else {
-        const float dist = ground.fraction * (travel + radius);
-        const btVector3 n = ground.normal;
-        btVector3 fwd = quatRotate(btQuaternion(up, w.steerAngle * Mathf::Deg2Rad), mount.getBasis().getColumn(2));
-        fwd -= n * fwd.dot(n);
-        fwd = fwd.fuzzyZero() ? mount.getBasis().getColumn(2) : fwd.normalized();
-        const btVector3 side = n.cross(fwd);
-        const btVector3& p = ground.point;
-        const btVector3 com = body.getCenterOfMassPosition();
-        const BodyEntry* groundBody = ground.collider->body;
-        const btVector3 v = body.getVelocityInLocalPoint(p - com) - VelocityAt(groundBody, p);
-
-        const float ext = std::clamp(dist - radius, 0.0f, travel);
-        const float compressionSpeed = -v.dot(up);
-        const JointSpring& spring = w.suspensionSpring;
-        const float rest = std::clamp(spring.targetPosition, 0.0f, 1.0f) * travel;
-        const float g = gravity.length();
-        const float carried = g > 0 ? st.sprungMass * g * std::max(0.0f, -up.dot(gravity) / g) : 0.0f;
-        float load = carried + spring.spring * (rest - ext) + spring.damper * compressionSpeed;
-        if (dist < radius) {
-            // Past full compression: a stiff bump stop keeps the body off the ground.
-            const float stiff = std::max(10 * spring.spring, 20 * st.sprungMass * std::max(g, 1.0f) / std::max(travel, 0.05f));
-            load += stiff * (radius - dist) + 2 * std::sqrt(stiff * st.sprungMass) * std::max(compressionSpeed, 0.0f);
-        }
-        load = std::max(load, 0.0f);
-
-        in.load = load;
-        in.forwardSpeed = v.dot(fwd);
-        in.sidewaysSpeed = v.dot(side);
-        in.effectiveMass = st.sprungMass;
-        if (b.kinematic) {
-            st.omega = in.forwardSpeed / radius;
-        } else {
-            const TyreResult tyre = StepTyre(st.omega, in);
-            const btVector3 force = up * load + fwd * tyre.forwardForce + side * tyre.sidewaysForce;
-            body.applyForce(force, p + up * w.forceAppPointDistance - com);
-            if (groundBody && groundBody->inWorld && !groundBody->kinematic)
-                groundBody->body->applyForce(-force, p - groundBody->body->getCenterOfMassPosition());
-            st.hit.forwardSlip = tyre.forwardSlip;
-            st.hit.sidewaysSlip = tyre.sidewaysSlip;
-        }
-        st.grounded = true;
-        st.extension = ext;
-        st.hit.point = FromBt(p);
-        st.hit.normal = FromBt(n);
-        st.hit.forwardDir = FromBt(fwd);
-        st.hit.sidewaysDir = FromBt(side);
-        st.hit.force = load;
-        st.hit.collider = ground.collider->collider;
+        return false;
     }
+    const float dist = ground.fraction * (travel + radius);
+    const btVector3 n = ground.normal;
+    btVector3 fwd = quatRotate(btQuaternion(up, w.steerAngle * Mathf::Deg2Rad), mount.getBasis().getColumn(2));
+    fwd -= n * fwd.dot(n);
+    fwd = fwd.fuzzyZero() ? mount.getBasis().getColumn(2) : fwd.normalized();
+    const btVector3 side = n.cross(fwd);
+    const btVector3& p = ground.point;
+    const btVector3 com = body.getCenterOfMassPosition();
+    const BodyEntry* groundBody = ground.collider->body;
+    const btVector3 v = body.getVelocityInLocalPoint(p - com) - VelocityAt(groundBody, p);
+
+    const float ext = std::clamp(dist - radius, 0.0f, travel);
+    const float compressionSpeed = -v.dot(up);
+    const JointSpring& spring = w.suspensionSpring;
+    const float rest = std::clamp(spring.targetPosition, 0.0f, 1.0f) * travel;
+    const float g = gravity.length();
+    const float carried = g > 0 ? st.sprungMass * g * std::max(0.0f, -up.dot(gravity) / g) : 0.0f;
+    float load = carried + spring.spring * (rest - ext) + spring.damper * compressionSpeed;
+    if (dist < radius) {
+        // Past full compression: a stiff bump stop keeps the body off the ground.
+        const float stiff = std::max(10 * spring.spring, 20 * st.sprungMass * std::max(g, 1.0f) / std::max(travel, 0.05f));
+        load += stiff * (radius - dist) + 2 * std::sqrt(stiff * st.sprungMass) * std::max(compressionSpeed, 0.0f);
+    }
+    load = std::max(load, 0.0f);
+
+    in.load = load;
+    in.forwardSpeed = v.dot(fwd);
+    in.sidewaysSpeed = v.dot(side);
+    in.effectiveMass = st.sprungMass;
+    if (b.kinematic) c.rollingSpin = in.forwardSpeed / radius;
+    c.wheel = &w;
+    c.up = up;
+    c.fwd = fwd;
+    c.side = side;
+    c.normal = n;
+    c.point = p;
+    c.groundBody = groundBody;
+    c.ground = ground.collider;
+    c.load = load;
+    c.extension = ext;
+    return true;
+}
+
+// Pushes the body (and what it stands on) with the tyre's force and records the contact.
+void ApplyContact(BodyEntry& b, const Contact& c, const TyreResult* tyre) {
+    WheelCollider& w = *c.wheel;
+    WheelState& st = w.state();
+    if (!tyre) {
+        st.omega = c.rollingSpin;
+    } else {
+        btRigidBody& body = *b.body;
+        const btVector3 com = body.getCenterOfMassPosition();
+        const btVector3 force = c.up * c.load + c.fwd * tyre->forwardForce + c.side * tyre->sidewaysForce;
+        body.applyForce(force, c.point + c.up * w.forceAppPointDistance - com);
+        if (c.groundBody && c.groundBody->inWorld && !c.groundBody->kinematic)
+            c.groundBody->body->applyForce(-force, c.point - c.groundBody->body->getCenterOfMassPosition());
+        st.hit.forwardSlip = tyre->forwardSlip;
+        st.hit.sidewaysSlip = tyre->sidewaysSlip;
+    }
+    st.grounded = true;
+    st.extension = c.extension;
+    st.hit.point = FromBt(c.point);
+    st.hit.normal = FromBt(c.normal);
+    st.hit.forwardDir = FromBt(c.fwd);
+    st.hit.sidewaysDir = FromBt(c.side);
+    st.hit.force = c.load;
+    // A reference is dear to make; the ground is mostly the same collider step after step.
+    if (st.hit.collider.get() != c.ground->collider) st.hit.collider = c.ground->collider;
+}
+
+void AdvanceSpinAngle(WheelState& st, float h) {
     st.spinAngle = std::fmod(st.spinAngle + st.omega * h * Mathf::Rad2Deg, 360.0f);
     if (st.spinAngle < 0) st.spinAngle += 360.0f;
 }
@@ -183,7 +219,31 @@ void PrepareWheels(BodyEntry& b) {
 }
 
 void StepWheels(BodyEntry& b, btDynamicsWorld& world, float h, const btVector3& gravity) {
-    for (ColliderEntry* e : b.wheels) StepWheel(b, *e, world, h, gravity);
+    // A wheel's force changes only the body's force sums, which no other wheel of the step
+    // reads: all the probes come first, then the tyres together, then the forces in wheel
+    // order, exactly as wheel by wheel.
+    constexpr std::size_t kGroup = 4;
+    const btTransform pose = b.ObjectPose();
+    for (std::size_t first = 0; first < b.wheels.size(); first += kGroup) {
+        const std::size_t n = std::min(kGroup, b.wheels.size() - first);
+        Contact contacts[kGroup];
+        bool grounded[kGroup];
+        float* omegas[kGroup];
+        TyreInput inputs[kGroup]; // of the tyres to step, in wheel order
+        int tyres = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            grounded[k] = ProbeWheel(b, pose, *b.wheels[first + k], world, h, gravity, contacts[k], inputs[tyres]);
+            if (grounded[k] && !b.kinematic) omegas[tyres++] = &contacts[k].wheel->state().omega;
+        }
+        TyreResult results[kGroup];
+        StepTyres(tyres, omegas, inputs, results);
+        int next = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            WheelState& st = b.wheels[first + k]->wheel->state();
+            if (grounded[k]) ApplyContact(b, contacts[k], b.kinematic ? nullptr : &results[next++]);
+            AdvanceSpinAngle(st, h);
+        }
+    }
 }
 
 // ---- the component --------------------------------------------------------------------------
@@ -206,6 +266,8 @@ bool WheelCollider::GetGroundHit(WheelHit& hit) const {
     hit = state_->hit;
     return true;
 }
+
+const WheelHit* WheelCollider::groundHit() const { return state_->grounded ? &state_->hit : nullptr; }
 
 void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const {
     const WheelState& st = *state_;

@@ -41,6 +41,8 @@ public:
     float suspensionTravel() const;
     // False in the air; `hit` is then left as it was.
     bool GetGroundHit(WheelHit& hit) const;
+    // The same contact without a copy (its collider reference costs one): null in the air.
+    const WheelHit* groundHit() const;
     // Pose of the visual wheel: centre at its current travel, turned by steer and spin.
     void GetWorldPose(Vector3& position, Quaternion& rotation) const;
 

@@ -153,6 +153,21 @@ TEST_F(ContactsTest, TriggersCarriedByBodiesSurviveBeingRemovedAndMovedBetweenBo
     EXPECT_EQ(sensor.GetComponent<Collider>()->attachedRigidbody(), second.GetComponent<Rigidbody>());
 }
 
+TEST_F(ContactsTest, AStaticVolumeMovedLongAfterItSettledFindsTheBodiesAtItsNewPlace) {
+    // Statics stop having their boxes refreshed once settled; a move must still be seen.
+    Listener& volume = Volume().AddComponent<Listener>();
+    GameObject& cube = Box("Cube", {20, 0, 0}, {1, 1, 1}, true);
+    cube.GetComponent<Rigidbody>()->useGravity = false;
+    Steps(10);
+    EXPECT_TRUE(volume.heard.empty());
+    volume.transform().SetPosition(Vector3(20, 0, 0));
+    Steps(3);
+    EXPECT_EQ(Count(volume.heard, "TriggerEnter Cube"), 1);
+    volume.transform().SetPosition(Vector3(-20, 0, 0));
+    Steps(3);
+    EXPECT_EQ(Count(volume.heard, "TriggerExit Cube"), 1);
+}
+
 TEST_F(ContactsTest, BouncinessAndFrictionCombineFromTheMaterials) {
     PhysicMaterial rubber;
     rubber.name = "Rubber";

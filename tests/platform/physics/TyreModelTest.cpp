@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "platform/physics/TyreModel.h"
 
@@ -96,6 +97,32 @@ TEST(StepTyre, ALockedWheelLosesItsSidewaysGrip) {
     const float sliding = StepTyre(locked, in).sidewaysForce;
     EXPECT_LT(grip, 0);
     EXPECT_LT(std::fabs(sliding), 0.4f * std::fabs(grip));
+}
+
+TEST(StepTyres, EachTyreOfABatchComesOutExactlyAsSteppedAlone) {
+    // Rolling, driven, locked, creeping and sliding tyres, over more than one group of lanes.
+    std::vector<TyreInput> in(6, Rolling(20));
+    std::vector<float> spin = {20 / 0.33f, 31, 0, 0, 60, 58};
+    in[1].motorTorque = 900;
+    in[2].brakeTorque = 1e5f;
+    in[3] = Rolling(0);
+    in[3].sidewaysSpeed = 0.05f;
+    in[4].sidewaysSpeed = 7;
+    in[4].sideways = {0.3f, 1.1f, 0.2f, 0.6f, 0.9f}; // asymptote before the extremum
+    in[5].forwardSpeed = -12;
+    std::vector<float> batch = spin;
+    std::vector<float*> omegas;
+    for (float& w : batch) omegas.push_back(&w);
+    std::vector<TyreResult> out(in.size());
+    StepTyres(static_cast<int>(in.size()), omegas.data(), in.data(), out.data());
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        float alone = spin[i];
+        const TyreResult r = StepTyre(alone, in[i]);
+        EXPECT_EQ(batch[i], alone) << i;
+        EXPECT_EQ(out[i].forwardForce, r.forwardForce) << i;
+        EXPECT_EQ(out[i].sidewaysForce, r.sidewaysForce) << i;
+        EXPECT_EQ(out[i].forwardSlip, r.forwardSlip) << i;
+    }
 }
 
 TEST(SpinFreeWheel, BrakeStopsButNeverReversesAndDampingSlows) {
