@@ -487,30 +487,12 @@ void PhysicsWorldImpl::PrepareSubstep(BodyEntry& b, float h) {
 void PhysicsWorldImpl::SettleStatics() {
     // Bullet sets the box of every active object each step, statics included, though theirs
     // only change when Sync moves one (and sets it then). A static takes its box with the
-    // contact margin at its first step; after that it sleeps, so Bullet skips it. The
-    // broadphase would then move it to its fixed tree, which finds pairs in another order: it
-    // is marked as set this step instead, as setting its unchanged box did, and the pairs and
-    // the race stay exactly as they were.
-    auto restage = [&](btDbvtProxy* p) {
-        if (p->stage == btDbvtBroadphase::STAGECOUNT) return; // already in the fixed tree
-        btDbvtProxy*& from = broadphase.m_stageRoots[p->stage];
-        if (p->links[0]) p->links[0]->links[1] = p->links[1];
-        else from = p->links[1];
-        if (p->links[1]) p->links[1]->links[0] = p->links[0];
-        btDbvtProxy*& to = broadphase.m_stageRoots[broadphase.m_stageCurrent];
-        p->links[0] = nullptr;
-        p->links[1] = to;
-        if (to) to->links[0] = p;
-        to = p;
-        p->stage = broadphase.m_stageCurrent;
-        ++broadphase.m_updates_call;
-    };
+    // contact margin at its first step; after that it sleeps, so Bullet skips it and keeps it
+    // in its tree of fixed proxies.
     const btCollisionObjectArray& objects = dynamics.getCollisionObjectArray();
     for (int i = 0; i < objects.size(); ++i) {
         btCollisionObject* o = objects[i];
-        if (!o->isStaticObject() || o->isKinematicObject()) continue; // bodies and what they carry
-        o->setActivationState(ISLAND_SLEEPING);
-        if (auto* p = static_cast<btDbvtProxy*>(o->getBroadphaseHandle())) restage(p);
+        if (o->isStaticObject() && !o->isKinematicObject()) o->setActivationState(ISLAND_SLEEPING);
     }
 }
 
