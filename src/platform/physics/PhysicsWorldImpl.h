@@ -18,10 +18,20 @@ struct PairFilter final : btOverlapFilterCallback {
 };
 
 struct PhysicsWorldImpl {
+    // Bullet's default pools hold 4096 manifolds and algorithms, megabytes cleared at every
+    // start; a race of a hundred cars needs about a quarter of that, and Bullet allocates past
+    // the pool when it must.
+    static btDefaultCollisionConstructionInfo PoolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+        return info;
+    }
+
     PhysicsWorldImpl();
     ~PhysicsWorldImpl();
 
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{PoolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
