@@ -106,6 +106,16 @@ void ContactTracker::BeginStep() {
 
 void ContactTracker::Gather(btDispatcher& dispatcher) {
     ++round_;
+    for (const auto& [trigger, other] : touches_) {
+        const int t = trigger->collider->GetInstanceID(), o = other->collider->GetInstanceID();
+        Pair& pair = current_[{std::min(t, o), std::max(t, o)}];
+        if (pair.a) continue;
+        pair.a = t < o ? trigger->collider : other->collider;
+        pair.b = t < o ? other->collider : trigger->collider;
+        pair.trigger = true;
+        pair.round = round_;
+    }
+    touches_.clear();
     const int count = dispatcher.getNumManifolds();
     for (int i = 0; i < count; ++i) {
         const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -230,6 +240,7 @@ void ContactTracker::Forget(const Collider& c) {
 void ContactTracker::Clear() {
     previous_.clear();
     current_.clear();
+    touches_.clear();
     forgotten_.clear();
 }
 

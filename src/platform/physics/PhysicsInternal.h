@@ -146,6 +146,9 @@ class ContactTracker {
 public:
     void BeginStep();
     void Gather(btDispatcher& dispatcher);
+    // A trigger and a collider found touching without a manifold, during the step's part
+    // the next Gather closes.
+    void TriggerTouch(ColliderEntry& trigger, ColliderEntry& other) { touches_.push_back({&trigger, &other}); }
     void Deliver();
     // A collider that left the simulation takes its pairs along, silently.
     void Forget(const Collider& c);
@@ -165,6 +168,7 @@ private:
     std::map<Key, Pair> previous_;
     std::map<Key, Pair> current_;
     std::set<int> forgotten_; // instance ids of colliders that left since the last hand-out
+    std::vector<std::pair<ColliderEntry*, ColliderEntry*>> touches_;
     int round_ = 0;
 };
 

@@ -5,6 +5,7 @@
 
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/RayIndex.h"
+#include "platform/physics/TriggerDispatcher.h"
 
 namespace engine {
 
@@ -32,7 +33,8 @@ struct PhysicsWorldImpl {
     ~PhysicsWorldImpl();
 
     btDefaultCollisionConfiguration config{PoolSizes()};
-    btCollisionDispatcher dispatcher{&config};
+    ContactTracker contacts;
+    TriggerDispatcher dispatcher{&config, contacts};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
@@ -41,7 +43,6 @@ struct PhysicsWorldImpl {
 
     std::vector<std::unique_ptr<BodyEntry>> bodies;       // in the order they were enabled
     std::vector<std::unique_ptr<ColliderEntry>> colliders; // likewise
-    ContactTracker contacts;
     bool reattach = false;
     bool structureChanged = false; // a collider or body left since the last sync
     long long steps = 0;
