@@ -13,7 +13,7 @@ void MinimapFollowTarget::LateUpdate() {
     engine::Transform& self = transform();
     if (followRotation) {
         engine::Vector3 euler = self.eulerAngles();
-        euler.y = car.eulerAngles().y;
+        euler.y = engine::Quat::Yaw(car.rotation());
         self.SetEulerAngles(euler);
     }
     if (followPosition) {

@@ -29,7 +29,7 @@ void WaypointArrow::Update() {
     const engine::Vector3 toNode = _stats->path[node]->transform().position() - arrow.position();
     const engine::Quaternion look = engine::Quat::LookRotation(toNode);
     const engine::Quaternion blended = engine::Quat::Lerp(arrow.rotation(), look, engine::Time::deltaTime() * rotateSpeed);
-    arrow.SetEulerAngles(engine::Vector3(0, engine::Quat::ToEuler(blended).y, 0));
+    arrow.SetEulerAngles(engine::Vector3(0, engine::Quat::Yaw(blended), 0));
 }
 
 } // namespace Tolvex

@@ -197,32 +197,42 @@ Quaternion Euler(float x, float y, float z) {
 
 Quaternion Euler(Vector3 degrees) { return Euler(degrees.x, degrees.y, degrees.z); }
 
-Vector3 ToEuler(Quaternion q) {
-    q = Normalize(q);
-    const double w = q.w, x = q.x, y = q.y, z = q.z;
-    // Rotation matrix rows/columns of R = Ry(yaw) * Rx(pitch) * Rz(roll).
-    const double m02 = 2 * (x * z + w * y);
-    const double m10 = 2 * (x * y + w * z);
-    const double m11 = 1 - 2 * (x * x + z * z);
-    const double m12 = 2 * (y * z - w * x);
-    const double m22 = 1 - 2 * (x * x + y * y);
-    const double cosPitch = std::hypot(m10, m11);
-    double pitch = std::atan2(-m12, cosPitch);
-    double yaw, roll;
-    if (cosPitch > 1e-5) {
-        yaw = std::atan2(m02, m22);
-        roll = std::atan2(m10, m11);
-    } else {
-        // Gimbal lock: yaw and roll turn about the same axis; give it all to yaw.
-        const double m00 = 1 - 2 * (y * y + z * z);
-        const double m20 = 2 * (x * z - w * y);
-        yaw = std::atan2(-m20, m00);
-        roll = 0;
+namespace {
+
+// The entries of R = Ry(yaw) * Rx(pitch) * Rz(roll) that the angles are read from. ToEuler and
+// the single-angle readers share them, so each angle comes out bit for bit the same.
+struct EulerMatrix {
+    double w, x, y, z, m10, m11, cosPitch;
+
+    explicit EulerMatrix(Quaternion q) {
+        q = Normalize(q);
+        w = q.w, x = q.x, y = q.y, z = q.z;
+        m10 = 2 * (x * y + w * z);
+        m11 = 1 - 2 * (x * x + z * z);
+        cosPitch = std::hypot(m10, m11);
     }
-    constexpr double toDegrees = 180.0 / 3.14159265358979323846;
-    return {ToFloatDegrees360(pitch * toDegrees), ToFloatDegrees360(yaw * toDegrees),
-            ToFloatDegrees360(roll * toDegrees)};
+    bool Locked() const { return !(cosPitch > 1e-5); }
+    double Pitch() const { return std::atan2(-(2 * (y * z - w * x)), cosPitch); }
+    double Yaw() const {
+        if (!Locked()) return std::atan2(2 * (x * z + w * y), 1 - 2 * (x * x + y * y));
+        // Gimbal lock: yaw and roll turn about the same axis; give it all to yaw.
+        return std::atan2(-(2 * (x * z - w * y)), 1 - 2 * (y * y + z * z));
+    }
+    double Roll() const { return Locked() ? 0.0 : std::atan2(m10, m11); }
+};
+
+constexpr double kToDegrees = 180.0 / 3.14159265358979323846;
+
+} // namespace
+
+Vector3 ToEuler(Quaternion q) {
+    const EulerMatrix m(q);
+    return {ToFloatDegrees360(m.Pitch() * kToDegrees), ToFloatDegrees360(m.Yaw() * kToDegrees),
+            ToFloatDegrees360(m.Roll() * kToDegrees)};
 }
+
+float Yaw(Quaternion q) { return ToFloatDegrees360(EulerMatrix(q).Yaw() * kToDegrees); }
+float Roll(Quaternion q) { return ToFloatDegrees360(EulerMatrix(q).Roll() * kToDegrees); }
 
 Quaternion FromToRotation(Vector3 from, Vector3 to) {
     Vector3 f = Vec::Normalized(from);

@@ -97,6 +97,9 @@ Quaternion Euler(float x, float y, float z);
 // Degrees, each in [0, 360). Round-trips Euler() away from gimbal lock; at pitch +-90 the roll
 // is folded into the yaw and reads back as 0.
 Vector3 ToEuler(Quaternion q);
+// ToEuler(q).y and ToEuler(q).z, exactly, for a third of the work.
+float Yaw(Quaternion q);
+float Roll(Quaternion q);
 Quaternion AngleAxis(float degrees, Vector3 axis); // identity for a zero axis
 // Rotation whose forward is `forward` and whose up lies in the plane of forward and `up`.
 // Identity for a zero forward; when up is parallel to forward the shortest turn from +z is used.
