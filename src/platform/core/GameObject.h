@@ -2,6 +2,8 @@
 // A scene object: name, tag, layer, active flag, a transform and its components. An object
 // owns its children; a root is owned by the world (or, detached, by a template or a scene being
 // loaded).
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -20,23 +22,26 @@ class World;
 namespace detail {
 // The component as a T, or null. Whether a class is a T is learnt once per class: a failed
 // dynamic_cast compares type names all along the hierarchy, and game code looks components
-// up many times a step.
+// up many times a step. A small table indexed by the type answers most questions at once;
+// the list behind it holds every class seen, for the classes that share a slot.
 template <typename T, typename C> T* ComponentAs(C* c) {
     if (!c) return nullptr;
-    thread_local std::vector<std::pair<const std::type_info*, bool>> known;
+    struct Slot {
+        const std::type_info* type;
+        bool is;
+    };
+    constexpr int kSlotBits = 5;
+    thread_local Slot slots[1 << kSlotBits];
+    thread_local std::vector<Slot> known;
     const std::type_info* type = &typeid(*c);
-    bool is = false, seen = false;
-    for (const auto& [t, yes] : known)
-        if (t == type) {
-            is = yes;
-            seen = true;
-            break;
-        }
-    if (!seen) {
-        is = dynamic_cast<T*>(c) != nullptr;
-        known.emplace_back(type, is);
+    // Type records lie side by side, 8-byte aligned; the bits above the alignment spread them.
+    Slot& slot = slots[(reinterpret_cast<std::uintptr_t>(type) >> 3) & ((1u << kSlotBits) - 1)];
+    if (slot.type != type) {
+        auto it = std::find_if(known.begin(), known.end(), [&](const Slot& k) { return k.type == type; });
+        if (it == known.end()) it = known.insert(known.end(), Slot{type, dynamic_cast<T*>(c) != nullptr});
+        slot = *it;
     }
-    if (!is) return nullptr;
+    if (!slot.is) return nullptr;
     if constexpr (requires { static_cast<T*>(c); }) return static_cast<T*>(c);
     else return dynamic_cast<T*>(c);
 }
