@@ -55,6 +55,11 @@ void PlayerCamera::TakePlayerInput() {
 void PlayerCamera::LateUpdate() {
     if (!target) return;
     TakePlayerInput();
+    // Nothing draws a headless world: of the placing, only the return from a lost mount stays.
+    if (Unseen(*this)) {
+        if (cameraMode != CameraMode::Chase && !CurrentMount()) ReturnToChase();
+        return;
+    }
     const float dt = engine::Time::deltaTime();
     switch (cameraMode) {
     case CameraMode::Chase: ChaseCamera(dt); break;

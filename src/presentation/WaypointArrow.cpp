@@ -3,6 +3,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
+#include "presentation/CameraTarget.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
 
@@ -22,6 +23,7 @@ void WaypointArrow::Update() {
         return;
     }
     if (!waypointArrow->activeSelf()) waypointArrow->SetActive(true);
+    if (Unseen(*this)) return;
     const auto node = static_cast<std::size_t>(_stats->currentNodeNumber);
     if (node >= _stats->path.size() || !_stats->path[node]) return;
 
