@@ -155,6 +155,9 @@ std::string Fixed2(float v) { return FormatFixed2(v, kFloatDigits); }
 
 std::string General(float v) {
     if (!std::isfinite(v)) return NonFinite(v);
+    // A whole number under 10^7 keeps all its digits and prints as an integer ("-0" as "0"):
+    // the speedometer's every frame.
+    if (std::fabs(v) < 1e7f && std::trunc(v) == v) return Int(static_cast<int>(v));
     Decimal d = ToDecimal(v, kFloatDigits);
     if (d.digits.empty()) return "0";
     std::string out = d.negative ? "-" : "";
