@@ -35,18 +35,6 @@ float ToFloatDegrees360(double degrees) {
 
 namespace Mathf {
 
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
-float Clamp01(float v) { return Clamp(v, 0.f, 1.f); }
-
-float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-
-float InverseLerp(float a, float b, float v) {
-    if (a == b) return 0.f;
-    return Clamp01((v - a) / (b - a));
-}
-
 float Repeat(float t, float length) {
     return Clamp(t - std::floor(t / length) * length, 0.f, length);
 }
@@ -123,16 +111,6 @@ int CeilToInt(float v) { return SaturatingInt(std::ceil(v)); }
 } // namespace Mathf
 
 namespace Vec {
-
-float Dot(Vector3 a, Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-Vector3 Cross(Vector3 a, Vector3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-float SqrMagnitude(Vector3 v) { return Dot(v, v); }
-float Magnitude(Vector3 v) { return std::sqrt(SqrMagnitude(v)); }
-float Distance(Vector3 a, Vector3 b) { return Magnitude(a - b); }
 
 Vector3 Normalized(Vector3 v) {
     float length = Magnitude(v);
