@@ -36,10 +36,9 @@ float CarAudio::GroundSlip() const {
     const CarController* car = car_.get();
     if (!car) return 0;
     float slip = 0;
-    for (WheelCollider* wheel : car->wheels()) {
-        WheelHit hit;
+    WheelHit hit; // one record for all the wheels: each copy in and out costs its collider's count
+    for (WheelCollider* wheel : car->wheels())
         if (wheel && wheel->GetGroundHit(hit)) slip = std::max(slip, WheelSlip(hit));
-    }
     return slip;
 }
 
