@@ -13,4 +13,9 @@ bool FindPlayerTarget(engine::Ref<engine::GameObject>& target) {
     return true;
 }
 
+bool Unseen(const engine::Component& component) {
+    const engine::World* world = component.gameObject().world();
+    return world && !world->drawn();
+}
+
 } // namespace Tolvex

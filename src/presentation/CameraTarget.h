@@ -8,4 +8,7 @@ namespace Tolvex {
 // Sets an unset `target` to the object tagged "Player", if there is one. True when it was set now.
 bool FindPlayerTarget(engine::Ref<engine::GameObject>& target);
 
+// True in a world nothing draws (a headless race): placing cameras and markers is then wasted.
+bool Unseen(const engine::Component& component);
+
 } // namespace Tolvex

@@ -8,12 +8,12 @@ namespace Tolvex {
 void MinimapFollowTarget::Update() { FindPlayerTarget(target); }
 
 void MinimapFollowTarget::LateUpdate() {
-    if (!target) return;
+    if (!target || Unseen(*this)) return;
     const engine::Transform& car = target->transform();
     engine::Transform& self = transform();
     if (followRotation) {
         engine::Vector3 euler = self.eulerAngles();
-        euler.y = car.eulerAngles().y;
+        euler.y = engine::Quat::Yaw(car.rotation());
         self.SetEulerAngles(euler);
     }
     if (followPosition) {

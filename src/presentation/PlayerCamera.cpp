@@ -55,6 +55,11 @@ void PlayerCamera::TakePlayerInput() {
 void PlayerCamera::LateUpdate() {
     if (!target) return;
     TakePlayerInput();
+    // Nothing draws a headless world: of the placing, only the return from a lost mount stays.
+    if (Unseen(*this)) {
+        if (cameraMode != CameraMode::Chase && !CurrentMount()) ReturnToChase();
+        return;
+    }
     const float dt = engine::Time::deltaTime();
     switch (cameraMode) {
     case CameraMode::Chase: ChaseCamera(dt); break;
@@ -106,11 +111,11 @@ void PlayerCamera::ChaseCamera(float dt) {
     using namespace engine;
     Transform& self = transform();
     const Transform& car = target->transform();
-    const float carHeading = car.eulerAngles().y;
+    const float carHeading = engine::Quat::Yaw(car.rotation());
 
     _wantedHeight = car.position().y + height;
     _currentHeight = self.position().y;
-    _currentRotationAngle = self.eulerAngles().y;
+    _currentRotationAngle = engine::Quat::Yaw(self.rotation());
     if (!lookLeft && !lookRight && !lookBack) _wantedRotationAngle = carHeading;
     _currentRotationAngle = Mathf::LerpAngle(_currentRotationAngle, _wantedRotationAngle, dt * rotationDamping);
     _currentHeight = Mathf::Lerp(_currentHeight, _wantedHeight, heightDamping * dt);

@@ -16,7 +16,7 @@ void RacerName::Initialize() {
     const engine::Transform& car = target->transform();
     self.SetPosition(car.localPosition() + positionOffset);
     engine::Vector3 euler = self.eulerAngles();
-    euler.y = car.eulerAngles().y;
+    euler.y = engine::Quat::Yaw(car.rotation());
     self.SetEulerAngles(euler);
     self.SetParent(&target->transform());
     target_stats = target->GetComponent<Statistics>();

@@ -1,6 +1,7 @@
 #include "presentation/RacerPointer.h"
 
 #include "platform/core/Transform.h"
+#include "presentation/CameraTarget.h"
 
 namespace Tolvex {
 
@@ -10,7 +11,7 @@ void RacerPointer::Start() {
 }
 
 void RacerPointer::Update() {
-    if (!target) return;
+    if (!target || Unseen(*this)) return;
     const engine::Transform& car = target->transform();
     const engine::Vector3 at = car.position();
     engine::Quaternion heading = car.rotation();

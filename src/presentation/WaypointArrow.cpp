@@ -3,6 +3,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
+#include "presentation/CameraTarget.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
 
@@ -22,6 +23,7 @@ void WaypointArrow::Update() {
         return;
     }
     if (!waypointArrow->activeSelf()) waypointArrow->SetActive(true);
+    if (Unseen(*this)) return;
     const auto node = static_cast<std::size_t>(_stats->currentNodeNumber);
     if (node >= _stats->path.size() || !_stats->path[node]) return;
 
@@ -29,7 +31,7 @@ void WaypointArrow::Update() {
     const engine::Vector3 toNode = _stats->path[node]->transform().position() - arrow.position();
     const engine::Quaternion look = engine::Quat::LookRotation(toNode);
     const engine::Quaternion blended = engine::Quat::Lerp(arrow.rotation(), look, engine::Time::deltaTime() * rotateSpeed);
-    arrow.SetEulerAngles(engine::Vector3(0, engine::Quat::ToEuler(blended).y, 0));
+    arrow.SetEulerAngles(engine::Vector3(0, engine::Quat::Yaw(blended), 0));
 }
 
 } // namespace Tolvex

@@ -151,7 +151,7 @@ void Statistics::CalculateRaceTimes() {
 void Statistics::CheckForWrongway() {
     goingWrongway = _wrongwayTimer >= 1;
     if (!target) return;
-    const float d = std::fabs(target->transform().eulerAngles().y - transform().eulerAngles().y);
+    const float d = std::fabs(engine::Quat::Yaw(target->transform().rotation()) - engine::Quat::Yaw(transform().rotation()));
     if (d >= 120 && d <= 230 && engine::Vec::Magnitude(Velocity()) >= 5) _wrongwayTimer += engine::Time::deltaTime();
     else _wrongwayTimer = 0;
 }
@@ -159,7 +159,7 @@ void Statistics::CheckForWrongway() {
 void Statistics::CheckForRespawn() {
     if (finishedRace && knockedOut) return;
     RaceManager& race = *RaceManager::instance;
-    const float roll = transform().localEulerAngles().z;
+    const float roll = engine::Quat::Roll(transform().localRotation());
     if ((roll > 80 && roll < 280) || (race.forceWrongwayRespawn && goingWrongway)) {
         _reviveTimer += engine::Time::deltaTime();
         if (_reviveTimer >= 1) {

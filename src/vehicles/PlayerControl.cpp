@@ -132,8 +132,10 @@ void PlayerControl::Respawn() {
 bool PlayerControl::DetectControllerInput() const {
     for (int i = 0; i < engine::kJoystickButtonCount; ++i)
         if (Input::GetKey(engine::JoystickButton(i))) return true;
-    for (const char* axis :
-         {"LeftAnalogHorizontal", "LeftAnalogVertical", "Triggers", "RightAnalogHorizontal", "RightAnalogVertical"})
+    // Made once: two of the names are too long to be built without the heap every step.
+    static const std::string kAxes[] = {"LeftAnalogHorizontal", "LeftAnalogVertical", "Triggers",
+                                        "RightAnalogHorizontal", "RightAnalogVertical"};
+    for (const std::string& axis : kAxes)
         if (Input::GetAxis(axis) != 0) return true;
     return false;
 }

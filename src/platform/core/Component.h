@@ -84,6 +84,7 @@ private:
 #include "platform/core/GameObject.h"
 
 namespace engine {
+inline Transform& Component::transform() const { return gameObject_->transform(); }
 template <typename T> T* Component::GetComponent() const { return gameObject_->GetComponent<T>(); }
 template <typename T> T* Component::GetComponentInChildren(bool includeInactive) const {
     return gameObject_->GetComponentInChildren<T>(includeInactive);

@@ -2,6 +2,8 @@
 // A scene object: name, tag, layer, active flag, a transform and its components. An object
 // owns its children; a root is owned by the world (or, detached, by a template or a scene being
 // loaded).
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -18,25 +20,33 @@ class Transform;
 class World;
 
 namespace detail {
-// The component as a T, or null. Whether a class is a T is learnt once per class: a failed
-// dynamic_cast compares type names all along the hierarchy, and game code looks components
-// up many times a step.
+// Whether a class is a T is learnt once per class: a failed dynamic_cast compares type names
+// all along the hierarchy, and game code looks components up many times a step. A small table
+// indexed by the type answers most questions at once (inlined into the callers' loops); the
+// list behind it holds every class seen, for the classes that share a slot.
+struct TypeAnswer {
+    const std::type_info* type;
+    bool is;
+};
+constexpr int kTypeSlotBits = 5;
+
+template <typename T, typename C>
+[[gnu::noinline]] TypeAnswer LearnIsA(C* c, const std::type_info* type) {
+    thread_local std::vector<TypeAnswer> known;
+    auto it = std::find_if(known.begin(), known.end(), [&](const TypeAnswer& k) { return k.type == type; });
+    if (it == known.end()) it = known.insert(known.end(), TypeAnswer{type, dynamic_cast<T*>(c) != nullptr});
+    return *it;
+}
+
+// The component as a T, or null.
 template <typename T, typename C> T* ComponentAs(C* c) {
     if (!c) return nullptr;
-    thread_local std::vector<std::pair<const std::type_info*, bool>> known;
+    thread_local TypeAnswer slots[1 << kTypeSlotBits];
     const std::type_info* type = &typeid(*c);
-    bool is = false, seen = false;
-    for (const auto& [t, yes] : known)
-        if (t == type) {
-            is = yes;
-            seen = true;
-            break;
-        }
-    if (!seen) {
-        is = dynamic_cast<T*>(c) != nullptr;
-        known.emplace_back(type, is);
-    }
-    if (!is) return nullptr;
+    // Type records lie side by side, 8-byte aligned; the bits above the alignment spread them.
+    TypeAnswer& slot = slots[(reinterpret_cast<std::uintptr_t>(type) >> 3) & ((1u << kTypeSlotBits) - 1)];
+    if (slot.type != type) slot = LearnIsA<T>(c, type);
+    if (!slot.is) return nullptr;
     if constexpr (requires { static_cast<T*>(c); }) return static_cast<T*>(c);
     else return dynamic_cast<T*>(c);
 }

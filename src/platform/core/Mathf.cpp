@@ -35,18 +35,6 @@ float ToFloatDegrees360(double degrees) {
 
 namespace Mathf {
 
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
-float Clamp01(float v) { return Clamp(v, 0.f, 1.f); }
-
-float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-
-float InverseLerp(float a, float b, float v) {
-    if (a == b) return 0.f;
-    return Clamp01((v - a) / (b - a));
-}
-
 float Repeat(float t, float length) {
     return Clamp(t - std::floor(t / length) * length, 0.f, length);
 }
@@ -124,16 +112,6 @@ int CeilToInt(float v) { return SaturatingInt(std::ceil(v)); }
 
 namespace Vec {
 
-float Dot(Vector3 a, Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-Vector3 Cross(Vector3 a, Vector3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-float SqrMagnitude(Vector3 v) { return Dot(v, v); }
-float Magnitude(Vector3 v) { return std::sqrt(SqrMagnitude(v)); }
-float Distance(Vector3 a, Vector3 b) { return Magnitude(a - b); }
-
 Vector3 Normalized(Vector3 v) {
     float length = Magnitude(v);
     if (!(length > kTinyLength)) return zero;
@@ -197,32 +175,42 @@ Quaternion Euler(float x, float y, float z) {
 
 Quaternion Euler(Vector3 degrees) { return Euler(degrees.x, degrees.y, degrees.z); }
 
-Vector3 ToEuler(Quaternion q) {
-    q = Normalize(q);
-    const double w = q.w, x = q.x, y = q.y, z = q.z;
-    // Rotation matrix rows/columns of R = Ry(yaw) * Rx(pitch) * Rz(roll).
-    const double m02 = 2 * (x * z + w * y);
-    const double m10 = 2 * (x * y + w * z);
-    const double m11 = 1 - 2 * (x * x + z * z);
-    const double m12 = 2 * (y * z - w * x);
-    const double m22 = 1 - 2 * (x * x + y * y);
-    const double cosPitch = std::hypot(m10, m11);
-    double pitch = std::atan2(-m12, cosPitch);
-    double yaw, roll;
-    if (cosPitch > 1e-5) {
-        yaw = std::atan2(m02, m22);
-        roll = std::atan2(m10, m11);
-    } else {
-        // Gimbal lock: yaw and roll turn about the same axis; give it all to yaw.
-        const double m00 = 1 - 2 * (y * y + z * z);
-        const double m20 = 2 * (x * z - w * y);
-        yaw = std::atan2(-m20, m00);
-        roll = 0;
+namespace {
+
+// The entries of R = Ry(yaw) * Rx(pitch) * Rz(roll) that the angles are read from. ToEuler and
+// the single-angle readers share them, so each angle comes out bit for bit the same.
+struct EulerMatrix {
+    double w, x, y, z, m10, m11, cosPitch;
+
+    explicit EulerMatrix(Quaternion q) {
+        q = Normalize(q);
+        w = q.w, x = q.x, y = q.y, z = q.z;
+        m10 = 2 * (x * y + w * z);
+        m11 = 1 - 2 * (x * x + z * z);
+        cosPitch = std::hypot(m10, m11);
     }
-    constexpr double toDegrees = 180.0 / 3.14159265358979323846;
-    return {ToFloatDegrees360(pitch * toDegrees), ToFloatDegrees360(yaw * toDegrees),
-            ToFloatDegrees360(roll * toDegrees)};
+    bool Locked() const { return !(cosPitch > 1e-5); }
+    double Pitch() const { return std::atan2(-(2 * (y * z - w * x)), cosPitch); }
+    double Yaw() const {
+        if (!Locked()) return std::atan2(2 * (x * z + w * y), 1 - 2 * (x * x + y * y));
+        // Gimbal lock: yaw and roll turn about the same axis; give it all to yaw.
+        return std::atan2(-(2 * (x * z - w * y)), 1 - 2 * (y * y + z * z));
+    }
+    double Roll() const { return Locked() ? 0.0 : std::atan2(m10, m11); }
+};
+
+constexpr double kToDegrees = 180.0 / 3.14159265358979323846;
+
+} // namespace
+
+Vector3 ToEuler(Quaternion q) {
+    const EulerMatrix m(q);
+    return {ToFloatDegrees360(m.Pitch() * kToDegrees), ToFloatDegrees360(m.Yaw() * kToDegrees),
+            ToFloatDegrees360(m.Roll() * kToDegrees)};
 }
+
+float Yaw(Quaternion q) { return ToFloatDegrees360(EulerMatrix(q).Yaw() * kToDegrees); }
+float Roll(Quaternion q) { return ToFloatDegrees360(EulerMatrix(q).Roll() * kToDegrees); }
 
 Quaternion FromToRotation(Vector3 from, Vector3 to) {
     Vector3 f = Vec::Normalized(from);

@@ -3,6 +3,7 @@
 // (left-handed), angles in degrees, a positive yaw turns forward toward right. Everything here is
 // free of NaN for degenerate input (zero vectors, zero lengths), because those values reach the
 // physics and a single NaN there poisons a whole race.
+#include <cmath>
 #include <limits>
 
 #include <glm/glm.hpp>
@@ -26,13 +27,15 @@ inline constexpr float NegativeInfinity = -std::numeric_limits<float>::infinity(
 // The smallest positive float (a denormal): the floor of Approximately's tolerance.
 inline constexpr float Epsilon = std::numeric_limits<float>::denorm_min();
 
-float Clamp(float v, float lo, float hi);
-int Clamp(int v, int lo, int hi);
-float Clamp01(float v);
+// The small helpers are inline: physics and the drivers call them thousands of times a step.
+inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline float Clamp01(float v) { return Clamp(v, 0.f, 1.f); }
 
-float Lerp(float a, float b, float t); // t clamped to [0,1]
-float LerpUnclamped(float a, float b, float t);
-float InverseLerp(float a, float b, float v); // clamped; 0 when a == b
+inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); } // t clamped to [0,1]
+inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
+// Clamped; 0 when a == b.
+inline float InverseLerp(float a, float b, float v) { return a == b ? 0.f : Clamp01((v - a) / (b - a)); }
 float LerpAngle(float a, float b, float t);   // shortest arc, degrees
 float DeltaAngle(float current, float target); // in (-180, 180]
 
@@ -60,13 +63,18 @@ int CeilToInt(float v);
 
 namespace Vec {
 
+inline float Dot(Vector3 a, Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Vector3 Cross(Vector3 a, Vector3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline float SqrMagnitude(Vector3 v) { return Dot(v, v); }
+inline float Magnitude(Vector3 v) { return std::sqrt(SqrMagnitude(v)); }
+inline float Distance(Vector3 a, Vector3 b) { return Magnitude(a - b); }
+
 float Angle(Vector3 from, Vector3 to); // unsigned degrees, 0 for zero vectors
 // Angle from `from` to `to`, positive when the turn is clockwise seen looking along `axis`
 // (so with axis = up, turning forward toward right is positive).
 float SignedAngle(Vector3 from, Vector3 to, Vector3 axis);
-float Distance(Vector3 a, Vector3 b);
-float Magnitude(Vector3 v);
-float SqrMagnitude(Vector3 v);
 Vector3 Normalized(Vector3 v); // zero vector for tiny input, never NaN
 Vector3 Lerp(Vector3 a, Vector3 b, float t); // clamped
 Vector3 LerpUnclamped(Vector3 a, Vector3 b, float t);
@@ -74,8 +82,6 @@ Vector3 MoveTowards(Vector3 current, Vector3 target, float maxDistanceDelta);
 Vector3 ProjectOnPlane(Vector3 v, Vector3 planeNormal);
 Vector3 Project(Vector3 v, Vector3 onNormal);
 Vector3 ClampMagnitude(Vector3 v, float maxLength);
-Vector3 Cross(Vector3 a, Vector3 b);
-float Dot(Vector3 a, Vector3 b);
 
 inline constexpr Vector3 zero{0, 0, 0};
 inline constexpr Vector3 one{1, 1, 1};
@@ -97,6 +103,9 @@ Quaternion Euler(float x, float y, float z);
 // Degrees, each in [0, 360). Round-trips Euler() away from gimbal lock; at pitch +-90 the roll
 // is folded into the yaw and reads back as 0.
 Vector3 ToEuler(Quaternion q);
+// ToEuler(q).y and ToEuler(q).z, exactly, for a third of the work.
+float Yaw(Quaternion q);
+float Roll(Quaternion q);
 Quaternion AngleAxis(float degrees, Vector3 axis); // identity for a zero axis
 // Rotation whose forward is `forward` and whose up lies in the plane of forward and `up`.
 // Identity for a zero forward; when up is parallel to forward the shortest turn from +z is used.

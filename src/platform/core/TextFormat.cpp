@@ -1,5 +1,6 @@
 #include "platform/core/TextFormat.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -56,9 +57,12 @@ Decimal ToDecimal(double v, int precision) {
     Decimal d;
     if (v == 0) return d;
     d.negative = v < 0;
-    // 17 digits pin down any double exactly; the second rounding happens on them.
+    // 17 digits pin down any double exactly; the second rounding happens on them. to_chars
+    // writes what printf's "%.16e" would, without printf's cost (the HUD prints every frame).
     char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%.16e", std::fabs(v));
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer - 1, std::fabs(v),
+                                       std::chars_format::scientific, 16);
+    *written.ptr = '\0';
     d.digits.push_back(buffer[0]);
     const char* exponent = std::strchr(buffer, 'e');
     d.digits.append(buffer + 2, static_cast<std::size_t>(exponent - (buffer + 2)));
@@ -118,16 +122,23 @@ std::string FormatFixed2(double v, int precision) {
     return out;
 }
 
+// Writes "{0:00}" of v at `out` (room for 12 characters) and returns the end.
+char* PutPad2(char* out, int v) {
+    const unsigned long long magnitude = v < 0 ? 0ull - static_cast<unsigned long long>(static_cast<long long>(v))
+                                               : static_cast<unsigned long long>(v);
+    if (v < 0) *out++ = '-';
+    if (magnitude < 10) *out++ = '0';
+    return std::to_chars(out, out + 11, magnitude).ptr;
+}
+
 // "Whole" seconds and hundredths drop the fraction toward zero.
 int TruncateToInt(float v) { return v < 0 ? Mathf::CeilToInt(v) : Mathf::FloorToInt(v); }
 
 } // namespace
 
 std::string Pad2(int v) {
-    long long magnitude = v < 0 ? -static_cast<long long>(v) : v;
-    std::string digits = std::to_string(magnitude);
-    if (digits.size() < 2) digits.insert(digits.begin(), '0');
-    return Signed(v < 0, std::move(digits));
+    char text[12];
+    return std::string(text, PutPad2(text, v));
 }
 
 std::string N0(double v) { return FormatN0(v, kDoubleDigits); }
@@ -144,6 +155,9 @@ std::string Fixed2(float v) { return FormatFixed2(v, kFloatDigits); }
 
 std::string General(float v) {
     if (!std::isfinite(v)) return NonFinite(v);
+    // A whole number under 10^7 keeps all its digits and prints as an integer ("-0" as "0"):
+    // the speedometer's every frame.
+    if (std::fabs(v) < 1e7f && std::trunc(v) == v) return Int(static_cast<int>(v));
     Decimal d = ToDecimal(v, kFloatDigits);
     if (d.digits.empty()) return "0";
     std::string out = d.negative ? "-" : "";
@@ -174,7 +188,14 @@ std::string RaceTime(float seconds) {
     int minutes = Mathf::FloorToInt(seconds / 60.f);
     int wholeSeconds = TruncateToInt(seconds) % 60;
     int hundredths = TruncateToInt(seconds * 100.f) % 100;
-    return Pad2(minutes) + ":" + Pad2(wholeSeconds) + ":" + Pad2(hundredths);
+    // Built in place: every racer's two clocks are printed every frame.
+    char text[40];
+    char* end = PutPad2(text, minutes);
+    *end++ = ':';
+    end = PutPad2(end, wholeSeconds);
+    *end++ = ':';
+    end = PutPad2(end, hundredths);
+    return std::string(text, end);
 }
 
 } // namespace engine::Text

@@ -23,25 +23,10 @@ void Transform::SetLocalScale(Vector3 s) {
 Vector3 Transform::localEulerAngles() const { return Quat::ToEuler(localRotation_); }
 void Transform::SetLocalEulerAngles(Vector3 d) { SetLocalRotation(Quat::Euler(d)); }
 
-Transform* Transform::parent() const {
-    GameObject* p = gameObject().parent();
-    return p ? &p->transform() : nullptr;
-}
-
 Transform& Transform::root() const {
     const Transform* t = this;
     while (Transform* p = t->parent()) t = p;
     return const_cast<Transform&>(*t);
-}
-
-Vector3 Transform::position() const {
-    Transform* p = parent();
-    return p ? p->TransformPoint(localPosition_) : localPosition_;
-}
-
-Quaternion Transform::rotation() const {
-    Transform* p = parent();
-    return p ? glm::normalize(p->rotation() * localRotation_) : localRotation_;
 }
 
 Vector3 Transform::eulerAngles() const { return Quat::ToEuler(rotation()); }
@@ -68,9 +53,6 @@ void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
     SetRotation(q);
 }
 
-Vector3 Transform::forward() const { return rotation() * Vector3(0, 0, 1); }
-Vector3 Transform::right() const { return rotation() * Vector3(1, 0, 0); }
-Vector3 Transform::up() const { return rotation() * Vector3(0, 1, 0); }
 
 void Transform::SetForward(Vector3 direction) { SetRotation(Quat::LookRotation(direction, Vector3(0, 1, 0))); }
 

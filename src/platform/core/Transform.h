@@ -1,7 +1,8 @@
 #pragma once
 // Position, rotation and scale of a scene object relative to its parent, and the hierarchy
 // operations. World values are derived from the parent chain on demand; hierarchies in the
-// game are shallow, so nothing is cached.
+// game are shallow, so nothing is cached. The readers most called per step are inline: a root
+// object (every car) answers from its own values without a call.
 #include <cstdint>
 #include <string_view>
 
@@ -25,8 +26,14 @@ public:
     Vector3 localEulerAngles() const;
     void SetLocalEulerAngles(Vector3 degrees);
 
-    Vector3 position() const;
-    Quaternion rotation() const;
+    Vector3 position() const {
+        const Transform* p = parent();
+        return p ? p->TransformPoint(localPosition_) : localPosition_;
+    }
+    Quaternion rotation() const {
+        const Transform* p = parent();
+        return p ? glm::normalize(p->rotation() * localRotation_) : localRotation_;
+    }
     Vector3 eulerAngles() const;
     Vector3 lossyScale() const;
     void SetPosition(Vector3 p);
@@ -34,9 +41,9 @@ public:
     void SetEulerAngles(Vector3 degrees);
     void SetPositionAndRotation(Vector3 p, Quaternion q);
 
-    Vector3 forward() const;
-    Vector3 right() const;
-    Vector3 up() const;
+    Vector3 forward() const { return rotation() * Vector3(0, 0, 1); }
+    Vector3 right() const { return rotation() * Vector3(1, 0, 0); }
+    Vector3 up() const { return rotation() * Vector3(0, 1, 0); }
     // Turns the object so that its forward axis points along `direction`.
     void SetForward(Vector3 direction);
 
@@ -54,7 +61,10 @@ public:
     void RotateAround(Vector3 point, Vector3 axis, float degrees);
     void LookAt(Vector3 worldPoint, Vector3 worldUp = Vector3(0, 1, 0));
 
-    Transform* parent() const;
+    Transform* parent() const {
+        GameObject* p = gameObject().parent();
+        return p ? &p->transform() : nullptr;
+    }
     Transform& root() const;
     // Moves this object under `parent` (or to the root of its world when null) at the end of
     // the new parent's children. With worldPositionStays the world pose is kept.

@@ -9,7 +9,6 @@
 
 namespace engine {
 namespace {
-World* current = nullptr;
 
 void CollectTree(GameObject& root, std::vector<GameObject*>& out) {
     root.VisitHierarchy([&](const GameObject& o) {
@@ -19,10 +18,10 @@ void CollectTree(GameObject& root, std::vector<GameObject*>& out) {
 }
 } // namespace
 
-World::World() : previous_(current) {
+World::World() : previous_(current_) {
     static std::uint64_t made = 0;
     serial_ = ++made;
-    current = this;
+    current_ = this;
 }
 
 World::~World() {
@@ -35,17 +34,16 @@ World::~World() {
     routines_.clear();
     roots_.clear();
     modules_.clear();
-    current = previous_;
+    current_ = previous_;
 }
 
-World* World::Current() { return current; }
 
 World& World::Require() {
-    if (!current) {
+    if (!current_) {
         Log::Error("No running world");
         std::abort();
     }
-    return *current;
+    return *current_;
 }
 
 // ---- objects ------------------------------------------------------------------------------

@@ -28,7 +28,8 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    static World* Current();
+    // Inline: every time and input query of the game asks for it.
+    static World* Current() { return current_; }
     static World& Require();
     // Unique for the process's lifetime: a new world may take a gone one's address, never its
     // serial, so state kept per world (the input's frame clock) can tell them apart.
@@ -133,6 +134,7 @@ public:
     double ClockFor(WaitKind kind) const;
 
 private:
+    static inline World* current_ = nullptr;
     struct RoutineEntry {
         RoutineId id = 0;
         Routine::Handle handle;

@@ -155,6 +155,8 @@ void InputState::NewFrame(float dt) {
             const auto b = static_cast<std::size_t>(k - static_cast<int>(KeyCode::JoystickButton0));
             device = std::any_of(pads_.begin(), pads_.end(), [b](const Pad& p) { return p.buttons[b]; });
         }
+        // Most keys are idle: released before and nothing new, so they stay as they are.
+        if (!(device || s.scripted || s.sawDown || s.held || s.down || s.up)) continue;
         const bool previous = s.held;
         s.held = device || s.scripted;
         s.down = !previous && (s.held || s.sawDown);

@@ -5,10 +5,10 @@
 // headless runs and tests drive exactly the same logic as a player's keyboard.
 #include <array>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Mathf.h"
@@ -113,7 +113,8 @@ private:
 
     AxisTable table_;
     bool axesLoaded_ = false;
-    std::map<std::string, std::vector<int>> byName_;
+    // Hashed: the drivers ask for axes by name several times a step.
+    std::unordered_map<std::string, std::vector<int>> byName_;
     std::vector<float> smoothed_;
     std::set<std::string> reportedUnknown_;
 
@@ -121,7 +122,7 @@ private:
     bool anyKey_ = false;
     bool anyKeyDown_ = false;
     std::vector<Pad> pads_;
-    std::map<std::string, float> scriptedAxes_;
+    std::unordered_map<std::string, float> scriptedAxes_;
     Vector3 scriptedAcceleration_{0, 0, 0};
     Vector3 acceleration_{0, 0, 0};
 

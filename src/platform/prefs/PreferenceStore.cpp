@@ -7,6 +7,7 @@
 #include <limits>
 #include <set>
 #include <system_error>
+#include <unordered_map>
 
 #include "platform/core/Log.h"
 #include "platform/prefs/DamagedFile.h"
@@ -30,33 +31,51 @@ std::string ColumnString(sqlite3_stmt* row, int column) {
     return chars ? std::string(chars, static_cast<std::size_t>(bytes)) : std::string();
 }
 
-std::optional<int> ReadInt(sqlite3_stmt* row, int kindColumn) {
-    if (sqlite3_column_int(row, kindColumn) != static_cast<int>(PreferenceKind::Int) ||
-        sqlite3_column_type(row, kindColumn + 1) != SQLITE_INTEGER)
-        return std::nullopt;
-    const std::int64_t value = sqlite3_column_int64(row, kindColumn + 1);
-    // Only a hand-edited file holds more than 32 bits; such a value is not ours to cut down.
-    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return static_cast<int>(value);
+// A row's kind and value as SQLite gave them, so a cached row reads exactly as a fresh one.
+struct StoredRow {
+    int kind = 0;
+    int type = SQLITE_NULL;
+    std::int64_t integer = 0;
+    double real = 0;
+    std::string text;
+};
+
+StoredRow RowFrom(sqlite3_stmt* row, int kindColumn) {
+    StoredRow stored;
+    stored.kind = sqlite3_column_int(row, kindColumn);
+    stored.type = sqlite3_column_type(row, kindColumn + 1);
+    switch (stored.type) {
+    case SQLITE_INTEGER: stored.integer = sqlite3_column_int64(row, kindColumn + 1); break;
+    case SQLITE_FLOAT: stored.real = sqlite3_column_double(row, kindColumn + 1); break;
+    case SQLITE_TEXT: stored.text = ColumnString(row, kindColumn + 1); break;
+    default: break;
+    }
+    return stored;
 }
 
-std::optional<float> ReadFloat(sqlite3_stmt* row, int kindColumn) {
-    if (sqlite3_column_int(row, kindColumn) != static_cast<int>(PreferenceKind::Float))
+std::optional<int> ReadInt(const StoredRow& row) {
+    if (row.kind != static_cast<int>(PreferenceKind::Int) || row.type != SQLITE_INTEGER)
         return std::nullopt;
+    // Only a hand-edited file holds more than 32 bits; such a value is not ours to cut down.
+    if (row.integer < std::numeric_limits<int>::min() || row.integer > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(row.integer);
+}
+
+std::optional<float> ReadFloat(const StoredRow& row) {
+    if (row.kind != static_cast<int>(PreferenceKind::Float)) return std::nullopt;
     // SQLite stores NaN as NULL; every other float survives the trip through a double.
-    switch (sqlite3_column_type(row, kindColumn + 1)) {
-    case SQLITE_FLOAT: return static_cast<float>(sqlite3_column_double(row, kindColumn + 1));
+    switch (row.type) {
+    case SQLITE_FLOAT: return static_cast<float>(row.real);
     case SQLITE_NULL: return std::numeric_limits<float>::quiet_NaN();
     default: return std::nullopt;
     }
 }
 
-std::optional<std::string> ReadString(sqlite3_stmt* row, int kindColumn) {
-    if (sqlite3_column_int(row, kindColumn) != static_cast<int>(PreferenceKind::String) ||
-        sqlite3_column_type(row, kindColumn + 1) != SQLITE_TEXT)
+std::optional<std::string> ReadString(const StoredRow& row) {
+    if (row.kind != static_cast<int>(PreferenceKind::String) || row.type != SQLITE_TEXT)
         return std::nullopt;
-    return ColumnString(row, kindColumn + 1);
+    return row.text;
 }
 
 std::string FloatText(float value) {
@@ -66,14 +85,14 @@ std::string FloatText(float value) {
 }
 
 // The row's value as an entry, or nothing when it holds no valid value of its kind.
-std::optional<PreferenceEntry> EntryFrom(sqlite3_stmt* row, std::string key, int kindColumn) {
+std::optional<PreferenceEntry> EntryFrom(const StoredRow& row, std::string key) {
     PreferenceEntry entry{std::move(key), PreferenceKind::Int, {}};
-    if (auto i = ReadInt(row, kindColumn)) {
+    if (auto i = ReadInt(row)) {
         entry.value = std::to_string(*i);
-    } else if (auto f = ReadFloat(row, kindColumn)) {
+    } else if (auto f = ReadFloat(row)) {
         entry.kind = PreferenceKind::Float;
         entry.value = FloatText(*f);
-    } else if (auto s = ReadString(row, kindColumn)) {
+    } else if (auto s = ReadString(row)) {
         entry.kind = PreferenceKind::String;
         entry.value = std::move(*s);
     } else {
@@ -100,6 +119,11 @@ struct PreferenceStore::Impl {
     // Failure kinds (SQLite's primary result codes) already reported: a full disk would
     // otherwise fill the log with one line per frame.
     mutable std::set<int> reported;
+    // Rows already read, absent keys included (the HUD asks for a best time every frame and
+    // each SQLite read takes the file's read lock). Every write or delete drops what it
+    // touches, so a read after it goes to the file; this store is the profile's only writer
+    // while it is open.
+    mutable std::unordered_map<std::string, std::optional<StoredRow>> cache;
 
     ~Impl() {
         select.reset();
@@ -139,13 +163,17 @@ struct PreferenceStore::Impl {
         return false;
     }
 
-    // Steps the lookup of `key`; true with the row ready to read when it exists.
-    bool Lookup(const StatementUse& use, const std::string& key) const {
+    // The row stored under `key`, or null when there is none or it cannot be read.
+    const StoredRow* Lookup(const std::string& key) const {
+        if (auto it = cache.find(key); it != cache.end()) return it->second ? &*it->second : nullptr;
+        StatementUse use(select);
         sqlite3_bind_text(use.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
         const int rc = sqlite3_step(use.get());
-        if (rc == SQLITE_ROW) return true;
-        if (rc != SQLITE_DONE) Report("read a value", rc);
-        return false;
+        if (rc == SQLITE_ROW) return &*cache.emplace(key, RowFrom(use.get(), 0)).first->second;
+        // A failed read is not remembered: the next one tries the file again.
+        if (rc == SQLITE_DONE) cache.emplace(key, std::nullopt);
+        else Report("read a value", rc);
+        return nullptr;
     }
 
     template <class Bind>
@@ -154,14 +182,15 @@ struct PreferenceStore::Impl {
         sqlite3_bind_text(use.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
         sqlite3_bind_int(use.get(), 2, static_cast<int>(kind));
         bindValue(use.get());
+        cache.erase(key);
         return Run(use, "write a value");
     }
 
     template <class Read, class T>
     T Get(const std::string& key, Read read, T def) const {
-        StatementUse use(select);
-        if (!Lookup(use, key)) return def;
-        auto value = read(use.get(), 0);
+        const StoredRow* row = Lookup(key);
+        if (!row) return def;
+        auto value = read(*row);
         return value ? std::move(*value) : def;
     }
 };
@@ -240,19 +269,18 @@ bool PreferenceStore::SetString(const std::string& key, const std::string& value
     });
 }
 
-bool PreferenceStore::HasKey(const std::string& key) const {
-    StatementUse use(impl_->select);
-    return impl_->Lookup(use, key);
-}
+bool PreferenceStore::HasKey(const std::string& key) const { return impl_->Lookup(key) != nullptr; }
 
 bool PreferenceStore::DeleteKey(const std::string& key) {
     StatementUse use(impl_->remove);
     sqlite3_bind_text(use.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    impl_->cache.erase(key);
     return impl_->Run(use, "delete a value");
 }
 
 bool PreferenceStore::DeleteAll() {
     StatementUse use(impl_->removeAll);
+    impl_->cache.clear();
     return impl_->Run(use, "delete all values");
 }
 
@@ -261,16 +289,16 @@ std::vector<PreferenceEntry> PreferenceStore::Entries() const {
     StatementUse use(impl_->entries);
     int rc;
     while ((rc = sqlite3_step(use.get())) == SQLITE_ROW)
-        if (auto entry = EntryFrom(use.get(), ColumnString(use.get(), 0), 1))
+        if (auto entry = EntryFrom(RowFrom(use.get(), 1), ColumnString(use.get(), 0)))
             list.push_back(std::move(*entry));
     if (rc != SQLITE_DONE) impl_->Report("list the values", rc);
     return list;
 }
 
 std::optional<PreferenceEntry> PreferenceStore::Find(const std::string& key) const {
-    StatementUse use(impl_->select);
-    if (!impl_->Lookup(use, key)) return std::nullopt;
-    return EntryFrom(use.get(), key, 0);
+    const StoredRow* row = impl_->Lookup(key);
+    if (!row) return std::nullopt;
+    return EntryFrom(*row, key);
 }
 
 void PreferenceStore::Checkpoint() {

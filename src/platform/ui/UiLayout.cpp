@@ -28,7 +28,7 @@ void Visit(GameObject& object, const UiRect& parent, float scale, const Canvas& 
         node.pivot = Vector2(node.rect.x + node.rect.width * rt->pivot.x, node.rect.y + node.rect.height * rt->pivot.y);
         rt->SetScreenRect(node.rect);
     }
-    node.rotation = object.transform().localEulerAngles().z;
+    node.rotation = Quat::Roll(object.transform().localRotation());
     if (node.rotation > 180.0f) node.rotation -= 360.0f;
     out.push_back(node);
     if (auto* d = object.GetComponent<Dropdown>(); d && d->expanded() && d->isActiveAndEnabled()) open.push_back({d, node.rect});

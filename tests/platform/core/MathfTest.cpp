@@ -182,6 +182,15 @@ TEST(Quat, ToEulerRoundTripsIntoZeroTo360) {
     Quaternion locked = Quat::Euler(90, 30, 20);
     EXPECT_NEAR(Quat::Angle(Quat::Euler(Quat::ToEuler(locked)), locked), 0, 1e-2f);
     EXPECT_EQ(Quat::ToEuler(locked).z, 0);
+    // The single-angle readers stand in for ToEuler in race logic: they must match to the bit.
+    for (Quaternion q : {locked, Quat::Euler(-90, 10, 5), Quat::Euler(10, 200, 300), Quaternion(0.3f, -0.2f, 0.9f, 0.1f)}) {
+        EXPECT_EQ(Quat::Yaw(q), Quat::ToEuler(q).y);
+        EXPECT_EQ(Quat::Roll(q), Quat::ToEuler(q).z);
+    }
+    for (Vector3 e : cases) {
+        EXPECT_EQ(Quat::Yaw(Quat::Euler(e)), Quat::ToEuler(Quat::Euler(e)).y);
+        EXPECT_EQ(Quat::Roll(Quat::Euler(e)), Quat::ToEuler(Quat::Euler(e)).z);
+    }
 }
 
 TEST(Quat, LookRotationAndFromTo) {

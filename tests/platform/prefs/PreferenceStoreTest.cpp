@@ -127,6 +127,41 @@ TEST(PreferenceStore, DeletesRemoveKeysAndTheStoreGoesOn) {
     EXPECT_EQ(s->GetInt("TotalCoins"), 1);
 }
 
+// Reads are answered from memory once made, absent keys too: every write, delete and
+// delete-all must show in the very next read.
+TEST(PreferenceStore, EveryChangeShowsInTheNextRead) {
+    TempFolder dir;
+    auto file = PreferenceStore::OpenFile(dir / "profile.db");
+    auto memory = PreferenceStore::OpenInMemory();
+    const std::string key = "BestTimeEnvironment-1";
+    for (PreferenceStore* s : {file.get(), memory.get()}) {
+        EXPECT_FALSE(s->HasKey(key));
+        EXPECT_EQ(s->GetString(key, "none"), "none");
+        s->SetString(key, "01:02:03");
+        EXPECT_TRUE(s->HasKey(key));
+        EXPECT_EQ(s->GetString(key), "01:02:03");
+        s->SetString(key, "00:59:10");
+        EXPECT_EQ(s->GetString(key), "00:59:10");
+        s->SetInt(key, 4);
+        EXPECT_EQ(s->GetString(key, "d"), "d");
+        EXPECT_EQ(s->GetInt(key), 4);
+        ASSERT_TRUE(s->Find(key));
+        EXPECT_EQ(s->Find(key)->kind, PreferenceKind::Int);
+        s->SetFloat(key, std::numeric_limits<float>::quiet_NaN());
+        EXPECT_TRUE(std::isnan(s->GetFloat(key, 1)));
+        EXPECT_TRUE(s->DeleteKey(key));
+        EXPECT_FALSE(s->HasKey(key));
+        EXPECT_EQ(s->GetFloat(key, 2), 2);
+        s->SetInt(key, 5);
+        s->SetInt("TotalCoins", 3);
+        EXPECT_EQ(s->GetInt(key), 5);
+        EXPECT_EQ(s->GetInt("TotalCoins"), 3);
+        EXPECT_TRUE(s->DeleteAll());
+        EXPECT_FALSE(s->HasKey(key));
+        EXPECT_EQ(s->GetInt("TotalCoins", 8), 8);
+    }
+}
+
 TEST(PreferenceStore, EntriesAreSortedByKeyWithValuesAsText) {
     auto s = PreferenceStore::OpenInMemory();
     s->SetString("b", "x y");
