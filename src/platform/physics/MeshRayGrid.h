@@ -16,6 +16,19 @@
 
 namespace engine {
 
+// A segment as the grids walk it: its start and run, and the box around it.
+struct RaySegment {
+    RaySegment(const btVector3& from, const btVector3& to) {
+        for (int i = 0; i < 3; ++i) {
+            origin[i] = from[i];
+            delta[i] = to[i] - from[i];
+            lo[i] = std::min(from[i], to[i]);
+            hi[i] = std::max(from[i], to[i]);
+        }
+    }
+    float origin[3], delta[3], lo[3], hi[3];
+};
+
 class MeshRayGrid {
 public:
     explicit MeshRayGrid(const CollisionMesh& mesh);
@@ -86,18 +99,11 @@ inline bool MeshRayGrid::Cross(std::uint32_t t, const btVector3& from, const btV
 
 template <class Report>
 float MeshRayGrid::Raycast(const btVector3& from, const btVector3& to, float fraction, Report&& report) const {
-    const btVector3 d = to - from;
-    const float origin[3] = {from.x(), from.y(), from.z()};
-    const float delta[3] = {d.x(), d.y(), d.z()};
-    float lo[3], hi[3];
-    for (int i = 0; i < 3; ++i) {
-        lo[i] = std::min(from[i], to[i]);
-        hi[i] = std::max(from[i], to[i]);
-    }
-    grid_.Walk(origin, delta, std::min<float>(1, fraction), [&](std::uint32_t t) {
+    const RaySegment seg(from, to);
+    grid_.Walk(seg.origin, seg.delta, std::min<float>(1, fraction), [&](std::uint32_t t) {
         btScalar distance;
         btVector3 n;
-        if (bounds_[t].Meets(lo, hi) && Cross(t, from, to, fraction, distance, n)) fraction = report(n, distance, static_cast<int>(t));
+        if (bounds_[t].Meets(seg.lo, seg.hi) && Cross(t, from, to, fraction, distance, n)) fraction = report(n, distance, static_cast<int>(t));
         return std::min<float>(1, fraction);
     });
     return fraction;

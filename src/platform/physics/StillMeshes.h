@@ -56,19 +56,12 @@ private:
 template <class Report>
 float StillMeshes::Raycast(const btVector3& from, const btVector3& to, float fraction, std::uint32_t mask,
                            Report&& report) const {
-    const btVector3 d = to - from;
-    const float origin[3] = {from.x(), from.y(), from.z()};
-    const float delta[3] = {d.x(), d.y(), d.z()};
-    float lo[3], hi[3];
-    for (int i = 0; i < 3; ++i) {
-        lo[i] = std::min(from[i], to[i]);
-        hi[i] = std::max(from[i], to[i]);
-    }
+    const RaySegment seg(from, to);
     std::uint32_t best = ~0u; // global number of the nearest hit so far
-    grid_.WalkSlots(origin, delta, std::min<float>(1, fraction), [&](std::uint32_t k) {
+    grid_.WalkSlots(seg.origin, seg.delta, std::min<float>(1, fraction), [&](std::uint32_t k) {
         const Slot& slot = slots_[k];
         const unsigned m = slot.mesh;
-        if (!((mask >> m) & 1u) || !slot.bounds.Meets(lo, hi)) return std::min<float>(1, fraction);
+        if (!((mask >> m) & 1u) || !slot.bounds.Meets(seg.lo, seg.hi)) return std::min<float>(1, fraction);
         const std::uint32_t g = slot.number, t = g - first_[m];
         btScalar distance;
         btVector3 n;
@@ -84,7 +77,7 @@ float StillMeshes::Raycast(const btVector3& from, const btVector3& to, float fra
     }, [&](std::size_t cell, float enter, float leave) {
         // Widened for rounding: a cell is skipped only when the segment surely runs clear of it.
         const float slack = 1e-3f * (leave - enter) + 1e-4f;
-        const float y0 = origin[1] + delta[1] * (enter - slack), y1 = origin[1] + delta[1] * (leave + slack);
+        const float y0 = seg.origin[1] + seg.delta[1] * (enter - slack), y1 = seg.origin[1] + seg.delta[1] * (leave + slack);
         const Span& h = heights_[cell];
         return std::min(y0, y1) > h.hi + 0.01f || std::max(y0, y1) < h.lo - 0.01f;
     });
