@@ -42,6 +42,11 @@ public:
     std::uint32_t itemAt(std::size_t slot) const {
         return slot < items_.size() ? items_[slot] : everywhere_[slot - items_.size()];
     }
+    // Calls visit(item) once per item whose footprint may overlap the rectangle x0..x1,
+    // z0..z1 (every item a cell under it holds).
+    template <class Visit>
+    void Overlapping(float x0, float z0, float x1, float z1, Visit&& visit) const;
+
     std::size_t cellCount() const { return start_.empty() ? 0 : start_.size() - 1; }
     // The slots of a cell: first and one past the last.
     std::uint32_t cellBegin(std::size_t cell) const { return start_[cell]; }
@@ -81,6 +86,22 @@ private:
     mutable std::vector<std::uint32_t> stamps_;
     mutable std::uint32_t query_ = 0;
 };
+
+template <class Visit>
+void RayGrid::Overlapping(float x0, float z0, float x1, float z1, Visit&& visit) const {
+    if (itemCount_ == 0) return;
+    NextQuery();
+    for (std::uint32_t item : everywhere_)
+        if (!Seen(item)) visit(item);
+    if (columns_ == 0) return;
+    const int c0 = Column(x0), c1 = Column(x1), r0 = Row(z0), r1 = Row(z1);
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) {
+            const std::size_t cell = static_cast<std::size_t>(r) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(c);
+            for (std::uint32_t k = start_[cell]; k < start_[cell + 1]; ++k)
+                if (!Seen(items_[k])) visit(items_[k]);
+        }
+}
 
 template <class Visit, class Skip>
 void RayGrid::WalkSlots(const float origin[3], const float delta[3], float limit, Visit&& visit, Skip&& skip) const {

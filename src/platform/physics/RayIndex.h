@@ -4,6 +4,7 @@
 // ones on a grid rebuilt when they have moved. The untransformed static meshes share one
 // triangle grid, and static triggers have a grid of their own that rays blind to triggers
 // skip. A wheel probe meets one cell of each.
+#include <algorithm>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -59,6 +60,7 @@ private:
     std::vector<StaticKey> keys_;
     std::vector<btCollisionObject*> statics_, triggers_, moving_, meshOwners_;
     std::vector<RayGrid::Footprint> footprints_;
+    std::vector<std::uint32_t> nearScratch_;
     RayGrid staticGrid_, triggerGrid_, movingGrid_;
     StillMeshes meshes_;
     void RebuildMoving();
@@ -109,13 +111,20 @@ template <class Found>
 void RayIndex::MovingTouching(btCollisionWorld& world, const btVector3& lo, const btVector3& hi, const BodyEntry* ignore,
                               Found&& found) {
     if (stale_) Refresh(world);
-    for (const btCollisionObject* o : moving_) {
+    else if (moved_) RebuildMoving();
+    // Handed out in the order of the moving list, whatever cells they came from.
+    std::vector<std::uint32_t>& near = nearScratch_;
+    near.clear();
+    movingGrid_.Overlapping(lo.x(), lo.z(), hi.x(), hi.z(), [&](std::uint32_t i) {
+        const btCollisionObject* o = moving_[i];
         const btBroadphaseProxy* p = o->getBroadphaseHandle();
-        if (!p || (ignore && BodyOf(o) == ignore)) continue;
+        if (!p || (ignore && BodyOf(o) == ignore)) return;
         const btVector3 &a = p->m_aabbMin, &b = p->m_aabbMax;
         if (a.x() <= hi.x() && b.x() >= lo.x() && a.y() <= hi.y() && b.y() >= lo.y() && a.z() <= hi.z() && b.z() >= lo.z())
-            found(o);
-    }
+            near.push_back(i);
+    });
+    std::sort(near.begin(), near.end());
+    for (std::uint32_t i : near) found(moving_[i]);
 }
 
 } // namespace engine
