@@ -111,18 +111,25 @@ template <class Found>
 void RayIndex::MovingTouching(btCollisionWorld& world, const btVector3& lo, const btVector3& hi, const BodyEntry* ignore,
                               Found&& found) {
     if (stale_) Refresh(world);
-    else if (moved_) RebuildMoving();
-    // Handed out in the order of the moving list, whatever cells they came from.
+    // Handed out in the order of the moving list, whatever cells they came from. A few dozen
+    // boxes are quicker to test one by one than to look up.
     std::vector<std::uint32_t>& near = nearScratch_;
     near.clear();
-    movingGrid_.Overlapping(lo.x(), lo.z(), hi.x(), hi.z(), [&](std::uint32_t i) {
+    auto test = [&](std::uint32_t i) {
         const btCollisionObject* o = moving_[i];
         const btBroadphaseProxy* p = o->getBroadphaseHandle();
         if (!p || (ignore && BodyOf(o) == ignore)) return;
         const btVector3 &a = p->m_aabbMin, &b = p->m_aabbMax;
         if (a.x() <= hi.x() && b.x() >= lo.x() && a.y() <= hi.y() && b.y() >= lo.y() && a.z() <= hi.z() && b.z() >= lo.z())
             near.push_back(i);
-    });
+    };
+    constexpr std::size_t kScanAll = 32;
+    if (moving_.size() <= kScanAll) {
+        for (std::uint32_t i = 0; i < moving_.size(); ++i) test(i);
+    } else {
+        if (moved_) RebuildMoving();
+        movingGrid_.Overlapping(lo.x(), lo.z(), hi.x(), hi.z(), test);
+    }
     std::sort(near.begin(), near.end());
     for (std::uint32_t i : near) found(moving_[i]);
 }

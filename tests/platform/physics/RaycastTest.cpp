@@ -126,6 +126,28 @@ TEST_F(RaycastTest, BrokenMeshIsReportedOnceAndLeftOut) {
     EXPECT_FALSE(Physics::Raycast(Vector3(0.2f, 1, 0.1f), Vec::down));
 }
 
+// A look for cars nearby finds the same few in a field of five or of fifty, where the grid of
+// moving boxes takes over from testing each.
+TEST_F(RaycastTest, MovingNearFindsTheBodiesInReachWhateverTheFieldSize) {
+    for (const int field : {5, 50}) {
+        World fresh;
+        std::vector<Rigidbody*> bodies;
+        for (int i = 0; i < field; ++i) {
+            GameObject& o = fresh.CreateGameObject("Car");
+            o.transform().SetPosition(Vector3(6.f * static_cast<float>(i % 10), 0.5f, 12.f * static_cast<float>(i / 10)));
+            o.AddComponent<BoxCollider>().size = Vector3(1.8f, 1, 4);
+            bodies.push_back(&o.AddComponent<Rigidbody>());
+            bodies.back()->isKinematic = true;
+        }
+        fresh.Frame(fresh.time().fixedDeltaTime);
+        MovingBoxes near;
+        // From the second car, 7 m each way: its neighbours in the row and none of the next row.
+        ASSERT_TRUE(PhysicsWorld::Of(fresh).MovingNear(Vector3(6, 0.5f, 0), 7, bodies[1], near)) << field;
+        EXPECT_EQ(near.objects.size(), 2u) << field;
+        EXPECT_FALSE(PhysicsWorld::Of(fresh).MovingNear(Vector3(500, 0.5f, 500), 7, nullptr, near)) << field;
+    }
+}
+
 // Track meshes come and go with their scenes; rays must meet the surfaces that stand now, even
 // where a new mesh takes the place and memory of an old one.
 TEST_F(RaycastTest, RaysMeetTheMeshesThatStandNow) {
