@@ -314,7 +314,7 @@ void OpponentControl::Sensors() {
     const bool still = currentSpeed <= kStuckSpeed;
     const engine::Rigidbody* own = rigid.get();
     const float reach = std::max({forwardDistance, angleDistance, sidewayDistance}) + std::fabs(forwardLateralDistance);
-    engine::MovingBoxes& near = nearCars_;
+    engine::MovingNearby& near = nearCars_;
     if (!still && !engine::Physics::MovingNear(origin, reach, own, near)) return;
     for (int i = 0; i < static_cast<int>(std::size(kSweep)); ++i) {
         const SweepRay& ray = kSweep[i];

@@ -141,7 +141,7 @@ private:
     float SteerFor(float angleDegrees) const;
 
     // The other cars near the last sweep, kept to spare an allocation each frame.
-    engine::MovingBoxes nearCars_;
+    engine::MovingNearby nearCars_;
 };
 
 } // namespace Tolvex

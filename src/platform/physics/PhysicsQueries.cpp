@@ -205,9 +205,9 @@ bool CastRayAmong(const std::vector<const void*>& objects, const btVector3& from
     GameRay ray(filter, from, to, nearest, nullptr);
     SegmentWalk walk(ray, from, to);
     const btVector3 d = to - from;
-    const float origin[3] = {from.x(), from.y(), from.z()};
+    const float origin[3] = {from.x(), from.y(), from.z()}, delta[3] = {d.x(), d.y(), d.z()};
     float inverse[3];
-    for (int i = 0; i < 3; ++i) inverse[i] = d[i] == 0 ? (std::signbit(d[i]) ? -BT_LARGE_FLOAT : BT_LARGE_FLOAT) : 1 / d[i];
+    detail::InverseRun(delta, inverse);
     for (const void* o : objects) {
         const btBroadphaseProxy* proxy = static_cast<const btCollisionObject*>(o)->getBroadphaseHandle();
         if (proxy && detail::SegmentMeetsBox(origin, inverse, proxy->m_aabbMin, proxy->m_aabbMax, ray.m_closestHitFraction))
@@ -292,7 +292,7 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
 
 bool PhysicsWorld::RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, bool still,
                                  const Rigidbody* ignore, std::uint32_t layerMask, QueryTriggerInteraction triggers,
-                                 const MovingBoxes* near) {
+                                 const MovingNearby* near) {
     Vector3 unit;
     if (!PrepareRay(direction, maxDistance, unit)) return false;
     impl_->SyncForQuery();
@@ -317,7 +317,7 @@ bool PhysicsWorld::RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& 
     return true;
 }
 
-bool PhysicsWorld::MovingNear(Vector3 centre, float reach, const Rigidbody* ignore, MovingBoxes& near) {
+bool PhysicsWorld::MovingNear(Vector3 centre, float reach, const Rigidbody* ignore, MovingNearby& near) {
     impl_->SyncForQuery();
     const btVector3 c = ToBt(centre), r(reach, reach, reach);
     near.objects.clear();
@@ -369,12 +369,12 @@ bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float 
 }
 
 bool Physics::RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, bool still,
-                            const Rigidbody* ignore, const MovingBoxes* near) {
+                            const Rigidbody* ignore, const MovingNearby* near) {
     return Current().RaycastMoving(origin, direction, hit, maxDistance, still, ignore, Layers::AllLayers,
                                    QueryTriggerInteraction::UseGlobal, near);
 }
 
-bool Physics::MovingNear(Vector3 centre, float reach, const Rigidbody* ignore, MovingBoxes& near) {
+bool Physics::MovingNear(Vector3 centre, float reach, const Rigidbody* ignore, MovingNearby& near) {
     return Current().MovingNear(centre, reach, ignore, near);
 }
 

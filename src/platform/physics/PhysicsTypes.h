@@ -42,7 +42,7 @@ enum class QueryTriggerInteraction { UseGlobal, Ignore, Collide };
 
 // The moving colliders near a point, gathered once for a fan of look-out rays cast from there
 // (PhysicsWorld::MovingNear): each ray then tests only these.
-struct MovingBoxes {
+struct MovingNearby {
     std::vector<const void*> objects; // the physics' own, opaque here
 };
 

@@ -55,11 +55,11 @@ public:
     // reach of), a ray without `still` tests only those moving colliders.
     bool RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, bool still,
                        const Rigidbody* ignore, std::uint32_t layerMask, QueryTriggerInteraction triggers,
-                       const MovingBoxes* near = nullptr);
+                       const MovingNearby* near = nullptr);
     // Whether the bounding box of a moving collider other than `ignore`'s comes within `reach`
     // of `centre` along every axis: when not, no look-out ray from there that short meets one.
     // The colliders found go to `near`.
-    bool MovingNear(Vector3 centre, float reach, const Rigidbody* ignore, MovingBoxes& near);
+    bool MovingNear(Vector3 centre, float reach, const Rigidbody* ignore, MovingNearby& near);
 
     // The nearest hit on a collider of a body other than `ignore` (static scenery and triggers
     // are passed over): what a car's sensor looks for.
@@ -97,8 +97,8 @@ public:
                         std::uint32_t layerMask = Layers::AllLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static bool RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, bool still,
-                              const Rigidbody* ignore = nullptr, const MovingBoxes* near = nullptr);
-    static bool MovingNear(Vector3 centre, float reach, const Rigidbody* ignore, MovingBoxes& near);
+                              const Rigidbody* ignore = nullptr, const MovingNearby* near = nullptr);
+    static bool MovingNear(Vector3 centre, float reach, const Rigidbody* ignore, MovingNearby& near);
     static std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance = Mathf::Infinity,
                                               std::uint32_t layerMask = Layers::AllLayers,
                                               QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);

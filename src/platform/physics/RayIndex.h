@@ -69,6 +69,11 @@ private:
 };
 
 namespace detail {
+// 1 / delta per axis, with a signed huge value for an axis the segment does not move along.
+inline void InverseRun(const float delta[3], float inverse[3]) {
+    for (int i = 0; i < 3; ++i) inverse[i] = delta[i] == 0 ? (std::signbit(delta[i]) ? -BT_LARGE_FLOAT : BT_LARGE_FLOAT) : 1 / delta[i];
+}
+
 // Whether the segment from + t * delta, t in [0, limit], meets the box.
 inline bool SegmentMeetsBox(const float origin[3], const float inverse[3], const btVector3& lo, const btVector3& hi,
                             float limit) {
@@ -91,7 +96,7 @@ void RayIndex::Walk(btCollisionWorld& world, const btVector3& from, const btVect
     const btVector3 d = to - from;
     const float origin[3] = {from.x(), from.y(), from.z()}, delta[3] = {d.x(), d.y(), d.z()};
     float inverse[3];
-    for (int i = 0; i < 3; ++i) inverse[i] = delta[i] == 0 ? (std::signbit(delta[i]) ? -BT_LARGE_FLOAT : BT_LARGE_FLOAT) : 1 / delta[i];
+    detail::InverseRun(delta, inverse);
     auto test = [&](btCollisionObject* object) {
         const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
         if (proxy && detail::SegmentMeetsBox(origin, inverse, proxy->m_aabbMin, proxy->m_aabbMax, limit))

@@ -140,7 +140,7 @@ TEST_F(RaycastTest, MovingNearFindsTheBodiesInReachWhateverTheFieldSize) {
             bodies.back()->isKinematic = true;
         }
         fresh.Frame(fresh.time().fixedDeltaTime);
-        MovingBoxes near;
+        MovingNearby near;
         // From the second car, 7 m each way: its neighbours in the row and none of the next row.
         ASSERT_TRUE(PhysicsWorld::Of(fresh).MovingNear(Vector3(6, 0.5f, 0), 7, bodies[1], near)) << field;
         EXPECT_EQ(near.objects.size(), 2u) << field;
