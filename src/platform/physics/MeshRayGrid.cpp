@@ -11,7 +11,6 @@ MeshRayGrid::MeshRayGrid(const CollisionMesh& mesh) {
     const int count = mesh.triangleCount();
     triangles_.resize(static_cast<std::size_t>(count));
     bounds_.resize(triangles_.size());
-    std::vector<RayGrid::Footprint> footprints(triangles_.size());
     for (int t = 0; t < count; ++t) {
         btVector3 v[3];
         for (int k = 0; k < 3; ++k) {
@@ -32,10 +31,19 @@ MeshRayGrid::MeshRayGrid(const CollisionMesh& mesh) {
         // and the hit point carries rounding: the footprint is grown by more than both.
         const float y0 = std::min({v[0].y(), v[1].y(), v[2].y()}), y1 = std::max({v[0].y(), v[1].y(), v[2].y()});
         const float pad = 1e-3f + 2e-4f * std::max({x1 - x0, z1 - z0, y1 - y0});
-        footprints[static_cast<std::size_t>(t)] = {x0 - pad, z0 - pad, x1 + pad, z1 + pad};
         bounds_[static_cast<std::size_t>(t)] = {{x0 - pad, y0 - pad, z0 - pad}, {x1 + pad, y1 + pad, z1 + pad}};
     }
-    grid_.Build(footprints);
+}
+
+const RayGrid& MeshRayGrid::grid() const {
+    if (!gridBuilt_) {
+        std::vector<RayGrid::Footprint> footprints;
+        footprints.reserve(bounds_.size());
+        for (const Bounds& b : bounds_) footprints.push_back(b.Footprint());
+        grid_.Build(footprints);
+        gridBuilt_ = true;
+    }
+    return grid_;
 }
 
 } // namespace engine

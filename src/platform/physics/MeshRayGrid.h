@@ -45,6 +45,7 @@ public:
     // lie beside it: the segment's own box sorts them out.
     struct Bounds {
         float lo[3], hi[3];
+        RayGrid::Footprint Footprint() const { return {lo[0], lo[2], hi[0], hi[2]}; }
         bool Meets(const float segmentLo[3], const float segmentHi[3]) const {
             return !(lo[0] > segmentHi[0] || hi[0] < segmentLo[0] || lo[1] > segmentHi[1] || hi[1] < segmentLo[1] ||
                      lo[2] > segmentHi[2] || hi[2] < segmentLo[2]);
@@ -69,8 +70,12 @@ private:
     };
     std::vector<Triangle> triangles_;
     std::uint64_t serial_;
-    std::vector<Bounds> bounds_; // grown as the footprints are
-    RayGrid grid_;
+    std::vector<Bounds> bounds_; // the grid holds each triangle by its box's footprint
+    // Built on the first cast through this mesh alone: a track's meshes are walked through
+    // the shared grid of still meshes instead, and most never need their own.
+    const RayGrid& grid() const;
+    mutable RayGrid grid_;
+    mutable bool gridBuilt_ = false;
 };
 
 inline bool MeshRayGrid::Cross(std::uint32_t t, const btVector3& from, const btVector3& to, btScalar fraction,
@@ -100,7 +105,7 @@ inline bool MeshRayGrid::Cross(std::uint32_t t, const btVector3& from, const btV
 template <class Report>
 float MeshRayGrid::Raycast(const btVector3& from, const btVector3& to, float fraction, Report&& report) const {
     const RaySegment seg(from, to);
-    grid_.Walk(seg.origin, seg.delta, std::min<float>(1, fraction), [&](std::uint32_t t) {
+    grid().Walk(seg.origin, seg.delta, std::min<float>(1, fraction), [&](std::uint32_t t) {
         btScalar distance;
         btVector3 n;
         if (bounds_[t].Meets(seg.lo, seg.hi) && Cross(t, from, to, fraction, distance, n)) fraction = report(n, distance, static_cast<int>(t));

@@ -177,10 +177,6 @@ struct RayFilter {
     std::uint32_t layerMask = ~0u;
     bool hitTriggers = true;
     const BodyEntry* ignoreBody = nullptr;
-    // Wheel probes: hit only what the wheel's layer collides with; a wheel on IgnoreCollision
-    // still stands on everything except other IgnoreCollision colliders.
-    bool wheelProbe = false;
-    int wheelLayer = 0;
     // Only colliders that never move (the sweeps of fast bodies), or only those that may.
     bool staticOnly = false;
     bool movingOnly = false;

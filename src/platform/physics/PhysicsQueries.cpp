@@ -254,7 +254,7 @@ bool CastRay(btDynamicsWorld& world, const btVector3& from, const btVector3& to,
         scope.statics = !filter.movingOnly;
         scope.moving = !filter.staticOnly;
         scope.triggers = filter.hitTriggers;
-        auto meshes = [&](const StillMeshes& grid, const std::vector<btCollisionObject*>& owners, float) {
+        auto meshes = [&](const StillMeshes& grid, const std::vector<btCollisionObject*>& owners) {
             std::uint32_t mask = 0;
             for (std::size_t i = 0; i < owners.size(); ++i)
                 if (ray.needsCollision(owners[i]->getBroadphaseHandle())) mask |= 1u << i;

@@ -31,8 +31,8 @@ public:
         bool moving = true;
     };
 
-    // Hands the shared static meshes to meshes(StillMeshes, owners, limit), which returns the
-    // new limit, then calls visit(object) for every other object whose broadphase box the
+    // Hands the shared static meshes to meshes(StillMeshes, owners), which returns the new
+    // limit, then calls visit(object) for every other object whose broadphase box the
     // segment crosses before the fraction visit last returned (it starts at `limit`); statics
     // first, cells nearest first.
     template <class Meshes, class Visit>
@@ -104,7 +104,7 @@ void RayIndex::Walk(btCollisionWorld& world, const btVector3& from, const btVect
         return limit;
     };
     if (scope.statics) {
-        if (!meshes_.empty()) limit = meshes(meshes_, meshOwners_, limit);
+        if (!meshes_.empty()) limit = meshes(meshes_, meshOwners_);
         if (limit > 0) staticGrid_.Walk(origin, delta, limit, [&](std::uint32_t i) { return test(statics_[i]); });
         if (scope.triggers && limit > 0)
             triggerGrid_.Walk(origin, delta, limit, [&](std::uint32_t i) { return test(triggers_[i]); });
@@ -134,8 +134,8 @@ void RayIndex::MovingTouching(btCollisionWorld& world, const btVector3& lo, cons
     } else {
         if (moved_) RebuildMoving();
         movingGrid_.Overlapping(lo.x(), lo.z(), hi.x(), hi.z(), test);
+        std::sort(near.begin(), near.end());
     }
-    std::sort(near.begin(), near.end());
     for (std::uint32_t i : near) found(moving_[i]);
 }
 

@@ -13,7 +13,7 @@ void StillMeshes::Build(const std::vector<const MeshRayGrid*>& meshes) {
         first_.push_back(static_cast<std::uint32_t>(triangles.size()));
         for (std::uint32_t t = 0; t < meshes_[m]->triangleCount(); ++t) {
             const MeshRayGrid::Bounds& b = meshes_[m]->bounds(t);
-            footprints.push_back({b.lo[0], b.lo[2], b.hi[0], b.hi[2]});
+            footprints.push_back(b.Footprint());
             triangles.push_back({b, static_cast<std::uint32_t>(triangles.size()), static_cast<std::uint16_t>(m)});
         }
     }

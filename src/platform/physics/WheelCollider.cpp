@@ -70,6 +70,8 @@ void SpreadMass(BodyEntry& b) {
         b.wheels[i]->wheel->state().sprungMass = total > 0 ? share[i] * mass / total : mass / n;
 }
 
+// A wheel stands on what its layer collides with; a wheel on IgnoreCollision still stands on
+// everything except other IgnoreCollision colliders.
 std::uint32_t GroundLayers(int wheelLayer) {
     const std::uint32_t all = wheelLayer == Layers::IgnoreCollision ? Layers::AllLayers : Layers::CollisionMask(wheelLayer);
     return all & ~(1u << Layers::IgnoreCollision);
