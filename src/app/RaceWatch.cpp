@@ -35,6 +35,10 @@ void RaceWatch::Sample(float frameSeconds) {
             f.slowSeconds = 0;
             continue;
         }
+        if (s->respawns != f.respawns) {
+            f.respawns = s->respawns;
+            f.slowSeconds = 0;
+        }
         if (std::fabs(s->CurrentSpeed()) < kSlowSpeed) {
             f.slowSeconds += frameSeconds;
             if (f.slowSeconds > f.longestSlowSeconds) f.longestSlowSeconds = f.slowSeconds;

@@ -1,6 +1,8 @@
 #pragma once
 // Figures of a headless race that no race component keeps: each racer's longest spell of
 // crawling after the start and how many places it gained. The report reads them per racer.
+// Being put back on the route ends a spell: the game's answer to a stuck car is that respawn,
+// and what follows it is a standing start, like the one at the green light.
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +21,7 @@ public:
         float longestSlowSeconds = 0; // the longest spell so far
         int overtakes = 0;            // places gained, one per racer passed
         int lastRank = 0;             // 0 until the racer has been ranked once
+        int respawns = 0;             // the racer's respawn count when last sampled
     };
 
     // Below this speed (km/h) a racing car counts as crawling.

@@ -78,11 +78,25 @@ TEST(HeadlessRaceRun, CountdownAndRaceReport) {
     for (auto& racer : report["racers"]) {
         players += racer["player"].get<bool>();
         EXPECT_FALSE(racer["name"].get<std::string>().empty());
-        // These cars have no engine: they crawl from the start to the end of the run.
+        // These cars have no engine: they crawl from the start to the end of the run (on this
+        // early level there is no respawn point to put them back at).
         EXPECT_GT(racer["longestSlowSeconds"].get<double>(), 3.0);
         EXPECT_TRUE(racer["overtakes"].is_number_integer());
     }
     EXPECT_EQ(players, 1);
+
+    // On a later level the stuck check puts them back on the route: first 1 s after the start,
+    // then, as that jump counts as moving, 8 s later. Each respawn ends a spell, so the longest
+    // is the 8 s between them, not the 10 s since the start.
+    const auto later = testsupport::RunTolvex("--headless --scene Environment-1 --set Race_Type=Circuit --set Opponents_Count=4 "
+                                              "--set CurrentLevel=5 --max-seconds 14 --report -",
+                                              home, "TOLVEX_ASSETS='" + assets.string() + "'");
+    ASSERT_EQ(later.status, 0) << later.err;
+    const auto laterReport = nlohmann::json::parse(later.out);
+    for (auto& racer : laterReport["racers"]) {
+        EXPECT_EQ(racer["respawns"].get<int>(), 2);
+        EXPECT_NEAR(racer["longestSlowSeconds"].get<double>(), 8.0, 0.1);
+    }
 }
 
 } // namespace
