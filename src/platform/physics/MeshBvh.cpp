@@ -176,33 +176,31 @@ private:
 // Hands `interface` the box Bullet's mesh shape would otherwise work out at construction with
 // six support-point searches over every triangle, each through a virtual call per triangle:
 // per axis, the first vertex (in triangle order) furthest along +axis and along -axis, plus
-// the concave shape's zero margin.
+// the concave shape's zero margin. A vertex's distance along an axis is its coordinate there
+// (or its negation), so the searches compare coordinates and keep the one of the vertex found.
 btStridingMeshInterface* WithBox(btStridingMeshInterface* interface, const CollisionMesh& mesh) {
-    btScalar best[6];
-    btVector3 found[6];
+    btScalar best[6], found[6] = {};
     for (btScalar& b : best) b = -BT_LARGE_FLOAT;
     for (std::uint32_t index : mesh.indices) {
         const Vector3& v = mesh.vertices[index];
-        const btVector3 vertex(v.x, v.y, v.z);
+        const btScalar coordinate[3] = {v.x, v.y, v.z};
         for (int axis = 0; axis < 3; ++axis) {
-            btVector3 direction(btScalar(0.), btScalar(0.), btScalar(0.));
-            direction[axis] = btScalar(1.);
-            if (const btScalar dot = direction.dot(vertex); dot > best[2 * axis]) {
-                best[2 * axis] = dot;
-                found[2 * axis] = vertex;
+            const btScalar along = coordinate[axis];
+            if (along > best[2 * axis]) {
+                best[2 * axis] = along;
+                found[2 * axis] = along;
             }
-            direction[axis] = btScalar(-1.);
-            if (const btScalar dot = direction.dot(vertex); dot > best[2 * axis + 1]) {
-                best[2 * axis + 1] = dot;
-                found[2 * axis + 1] = vertex;
+            if (-along > best[2 * axis + 1]) {
+                best[2 * axis + 1] = -along;
+                found[2 * axis + 1] = along;
             }
         }
     }
     const btScalar margin = btScalar(0.);
     btVector3 lo, hi;
     for (int axis = 0; axis < 3; ++axis) {
-        hi[axis] = found[2 * axis][axis] + margin;
-        lo[axis] = found[2 * axis + 1][axis] - margin;
+        hi[axis] = found[2 * axis] + margin;
+        lo[axis] = found[2 * axis + 1] - margin;
     }
     interface->setPremadeAabb(lo, hi);
     return interface;
