@@ -66,6 +66,20 @@ Json ReadJsonFile(const std::string& path, const std::string& display) {
 
 Json ParseJsonText(const std::string& text, const std::string& display) { return Parse(text, display); }
 
+void ReleaseJson(Json& value, int depth) {
+    // Deeper documents are left to the library's own teardown, which does not recurse.
+    if (depth > 64) return;
+    if (value.is_object()) {
+        auto& members = value.get_ref<Json::object_t&>();
+        for (auto& [key, member] : members) ReleaseJson(member, depth + 1);
+        members.clear();
+    } else if (value.is_array()) {
+        auto& items = value.get_ref<Json::array_t&>();
+        for (Json& item : items) ReleaseJson(item, depth + 1);
+        items.clear();
+    }
+}
+
 std::string UnknownKey(const Json& object, std::initializer_list<std::string_view> allowed) {
     for (auto it = object.begin(); it != object.end(); ++it)
         if (std::find(allowed.begin(), allowed.end(), it.key()) == allowed.end()) return it.key();
