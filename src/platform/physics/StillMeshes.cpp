@@ -22,16 +22,21 @@ void StillMeshes::Build(const std::vector<const MeshRayGrid*>& meshes) {
         }
     }
     grid_.Build(footprints);
-    // Filled in place rather than cleared first: a track's grid holds several slots per triangle.
+    // Filled in place rather than cleared first (a track's grid holds several slots per
+    // triangle), cell by cell: the cells' slots come first and in order, then those every walk
+    // visits.
     slots_.clear();
     slots_.reserve(grid_.slotCount());
-    for (std::size_t k = 0; k < grid_.slotCount(); ++k) slots_.push_back(triangles[grid_.itemAt(k)]);
     heights_.assign(grid_.cellCount(), Span{3.4e38f, -3.4e38f});
-    for (std::size_t c = 0; c < heights_.size(); ++c)
+    for (std::size_t c = 0; c < heights_.size(); ++c) {
+        Span& h = heights_[c];
         for (std::uint32_t k = grid_.cellBegin(c); k < grid_.cellEnd(c); ++k) {
-            heights_[c].lo = std::min(heights_[c].lo, slots_[k].bounds.lo[1]);
-            heights_[c].hi = std::max(heights_[c].hi, slots_[k].bounds.hi[1]);
+            const Slot& slot = slots_.emplace_back(triangles[grid_.itemAt(k)]);
+            h.lo = std::min(h.lo, slot.bounds.lo[1]);
+            h.hi = std::max(h.hi, slot.bounds.hi[1]);
         }
+    }
+    for (std::size_t k = slots_.size(); k < grid_.slotCount(); ++k) slots_.push_back(triangles[grid_.itemAt(k)]);
 }
 
 bool StillMeshes::BuiltFrom(const std::vector<const MeshRayGrid*>& meshes) const {
