@@ -25,20 +25,24 @@ constexpr std::size_t kChunk = std::size_t(64) << 10;
 constexpr std::size_t kRange = std::size_t(1) << 30; // address space only: pages come as touched
 constexpr std::size_t kChunks = kRange / kChunk;
 
+// Constant-initialized, so that allocations made before main find it ready; the address
+// space itself is reserved by the first block carved.
 struct Range {
-    char* base = nullptr;
-    std::atomic<std::size_t> used{0};   // chunks handed out
+    std::atomic<char*> base{nullptr};  // a block's address tells which allocator it came from
+    std::atomic<std::size_t> used{0};  // chunks handed out
     unsigned char classOf[kChunks] = {}; // the size class each handed-out chunk serves
 };
 
-Range& TheRange() {
-    static Range* const range = [] {
-        static Range r;
+Range range;
+
+char* Reserve() {
+    static char* const base = [] {
         void* p = mmap(nullptr, kRange, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        r.base = p == MAP_FAILED ? nullptr : static_cast<char*>(p);
-        return &r;
+        char* b = p == MAP_FAILED ? nullptr : static_cast<char*>(p);
+        range.base.store(b, std::memory_order_release);
+        return b;
     }();
-    return *range;
+    return base;
 }
 
 struct Free {
@@ -53,42 +57,45 @@ struct Cache {
 
 thread_local Cache cache;
 
-void* Small(std::size_t size) {
-    const std::size_t c = (size + kGrain - 1) / kGrain - (size != 0);
+std::size_t ClassOf(std::size_t size) { return (size + kGrain - 1) / kGrain - (size != 0); }
+
+// A new block of class `c` once its free list is empty.
+[[gnu::noinline]] void* Carve(std::size_t c) {
     Cache& t = cache;
-    if (Free* block = t.free[c]) {
-        t.free[c] = block->next;
-        return block;
-    }
     const std::size_t bytes = (c + 1) * kGrain;
     if (t.carve[c] && t.carveEnd[c] - t.carve[c] >= static_cast<std::ptrdiff_t>(bytes)) {
         void* p = t.carve[c];
         t.carve[c] += bytes;
         return p;
     }
-    Range& r = TheRange();
-    if (!r.base) return nullptr;
-    const std::size_t chunk = r.used.fetch_add(1, std::memory_order_relaxed);
+    char* base = Reserve();
+    if (!base) return nullptr;
+    const std::size_t chunk = range.used.fetch_add(1, std::memory_order_relaxed);
     if (chunk >= kChunks) return nullptr;
-    r.classOf[chunk] = static_cast<unsigned char>(c);
-    char* start = r.base + chunk * kChunk;
+    range.classOf[chunk] = static_cast<unsigned char>(c);
+    char* start = base + chunk * kChunk;
     t.carve[c] = start + bytes;
     t.carveEnd[c] = start + kChunk;
     return start;
 }
 
-void* Allocate(std::size_t size) {
-    if (size <= kLargest)
-        if (void* p = Small(size)) return p;
+inline void* Allocate(std::size_t size) {
+    if (size <= kLargest) {
+        const std::size_t c = ClassOf(size);
+        if (Free* block = cache.free[c]) {
+            cache.free[c] = block->next;
+            return block;
+        }
+        if (void* p = Carve(c)) return p;
+    }
     return std::malloc(size == 0 ? 1 : size);
 }
 
-void Release(void* p) noexcept {
-    if (!p) return;
-    Range& r = TheRange();
-    const auto at = reinterpret_cast<std::uintptr_t>(p), base = reinterpret_cast<std::uintptr_t>(r.base);
-    if (r.base && at - base < kRange) {
-        const std::size_t c = r.classOf[(at - base) / kChunk];
+inline void Release(void* p) noexcept {
+    char* const start = range.base.load(std::memory_order_relaxed);
+    const auto at = reinterpret_cast<std::uintptr_t>(p), base = reinterpret_cast<std::uintptr_t>(start);
+    if (start && at - base < kRange) {
+        const std::size_t c = range.classOf[(at - base) / kChunk];
         Free* block = static_cast<Free*>(p);
         block->next = cache.free[c];
         cache.free[c] = block;
@@ -97,12 +104,13 @@ void Release(void* p) noexcept {
     std::free(p);
 }
 
-void* AllocateOrThrow(std::size_t size) {
+inline void* AllocateOrThrow(std::size_t size) {
+    if (void* p = Allocate(size)) return p;
     for (;;) {
-        if (void* p = Allocate(size)) return p;
         std::new_handler handler = std::get_new_handler();
         if (!handler) throw std::bad_alloc();
         handler();
+        if (void* p = Allocate(size)) return p;
     }
 }
 
