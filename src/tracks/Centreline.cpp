@@ -159,6 +159,7 @@ int Centreline::IndexAt(float distance) const {
 
 const CentrelineSample& Centreline::Sample(int index) const {
     const int n = static_cast<int>(samples_.size());
+    if (index >= 0 && index < n) return samples_[static_cast<std::size_t>(index)];
     return samples_[((index % n) + n) % n];
 }
 
