@@ -144,6 +144,8 @@ Centreline Centreline::FromLayout(const TrackLayout& layout) {
 
 float Centreline::Wrap(float distance) const {
     if (length_ <= 0) return 0;
+    // Most distances asked for already lie on the lap, where fmod would hand them back as is.
+    if (distance >= 0 && distance < length_) return distance;
     float d = std::fmod(distance, length_);
     if (d < 0) d += length_;
     return d >= length_ ? 0 : d;
@@ -157,6 +159,7 @@ int Centreline::IndexAt(float distance) const {
 
 const CentrelineSample& Centreline::Sample(int index) const {
     const int n = static_cast<int>(samples_.size());
+    if (index >= 0 && index < n) return samples_[static_cast<std::size_t>(index)];
     return samples_[((index % n) + n) % n];
 }
 

@@ -37,6 +37,17 @@ float SampleIndex::HorizontalDistance(int sample, float x, float z) const {
 }
 
 int SampleIndex::Nearest(float x, float z, float radius) const {
+    // Most points lie near the line, so the cells around them hold the answer: a sample well
+    // inside a smaller reach is the one the whole radius finds, since every sample as near lies
+    // in those cells, and they are visited in the same order, so a tie goes the same way.
+    for (float reach = 2 * cell_; reach < radius; reach *= 4) {
+        int best = -1;
+        float bestDistance = reach;
+        Visit(x, z, reach, [&](int k, float d) {
+            if (best < 0 || d < bestDistance) { best = k; bestDistance = d; }
+        });
+        if (best >= 0 && bestDistance <= 0.5f * reach) return best;
+    }
     int best = -1;
     float bestDistance = radius;
     Visit(x, z, radius, [&](int k, float d) {

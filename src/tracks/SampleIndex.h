@@ -3,6 +3,7 @@
 // ground, the checks and the trackside placements all ask this many thousand times.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "tracks/Centreline.h"
@@ -24,15 +25,19 @@ public:
     // Every sample whose horizontal distance to (x, z) is at most `radius`.
     template <typename Fn>
     void ForEachNear(float x, float z, float radius, Fn&& fn) const;
+    // fn(sample, its horizontal distance) for every sample after `after` within `radius`, in
+    // the order ForEachNear meets them: a check of every pair looks at each pair once.
+    template <typename Fn>
+    void ForEachNearAfter(int after, float x, float z, float radius, Fn&& fn) const;
     // Index of the horizontally nearest sample within `radius`, or -1.
     int Nearest(float x, float z, float radius) const;
     float HorizontalDistance(int sample, float x, float z) const;
 
 private:
     int Cell(float v) const;
-    // fn(sample, its horizontal distance) for every sample within `radius`.
+    // fn(sample, its horizontal distance) for every sample after `after` within `radius`.
     template <typename Fn>
-    void Visit(float x, float z, float radius, Fn&& fn) const;
+    void Visit(float x, float z, float radius, Fn&& fn, int after = -1) const;
 
     const Centreline& line_;
     float cell_;
@@ -49,7 +54,12 @@ void SampleIndex::ForEachNear(float x, float z, float radius, Fn&& fn) const {
 }
 
 template <typename Fn>
-void SampleIndex::Visit(float x, float z, float radius, Fn&& fn) const {
+void SampleIndex::ForEachNearAfter(int after, float x, float z, float radius, Fn&& fn) const {
+    Visit(x, z, radius, std::forward<Fn>(fn), after);
+}
+
+template <typename Fn>
+void SampleIndex::Visit(float x, float z, float radius, Fn&& fn, int after) const {
     if (samplesByCell_.empty()) return;
     const int x0 = std::max(Cell(x - radius), minX_), x1 = std::min(Cell(x + radius), minX_ + columns_ - 1);
     const int z0 = std::max(Cell(z - radius), minZ_), z1 = std::min(Cell(z + radius), minZ_ + rows_ - 1);
@@ -57,10 +67,13 @@ void SampleIndex::Visit(float x, float z, float radius, Fn&& fn) const {
         const int column = (cx - minX_) * rows_ - minZ_;
         for (int cz = z0; cz <= z1; ++cz) {
             const int cell = column + cz;
-            for (int i = cellStart_[cell]; i < cellStart_[cell + 1]; ++i) {
-                const int k = samplesByCell_[i];
-                const float d = HorizontalDistance(k, x, z);
-                if (d <= radius) fn(k, d);
+            const int* begin = samplesByCell_.data() + cellStart_[cell];
+            const int* end = samplesByCell_.data() + cellStart_[cell + 1];
+            // A cell's samples ascend: the earlier ones are passed over without a distance.
+            if (after >= 0) begin = std::upper_bound(begin, end, after);
+            for (const int* i = begin; i != end; ++i) {
+                const float d = HorizontalDistance(*i, x, z);
+                if (d <= radius) fn(*i, d);
             }
         }
     }

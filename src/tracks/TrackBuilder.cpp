@@ -80,7 +80,7 @@ void TrackBuilder::Awake() {
 
     engine::World* world = gameObject().world();
     if (!world) return;
-    std::unique_ptr<engine::GameObject> objects = Tracks::MakeCircuitObjects(*model_);
+    std::unique_ptr<engine::GameObject> objects = Tracks::MakeCircuitObjects(*model_, world->drawn());
     if (nosPickup) {
         // Set up before the circuit wakes, so the generator places its pickups in its Awake.
         auto& generator = objects->transform().Find(N::kNitroRoute)->gameObject().AddComponent<NosGenerator>();

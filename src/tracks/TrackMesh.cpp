@@ -35,6 +35,13 @@ void TrackMesh::AddBox(engine::Vector3 centre, engine::Quaternion rotation, engi
     }
 }
 
+void TrackMesh::ReserveBoxes(size_t boxes) {
+    positions.reserve(positions.size() + 24 * boxes);
+    normals.reserve(normals.size() + 24 * boxes);
+    uvs.reserve(uvs.size() + 24 * boxes);
+    indices.reserve(indices.size() + 36 * boxes);
+}
+
 TrackMesh LoopStrip(const std::vector<engine::Vector3>& left, const std::vector<engine::Vector3>& right,
                     const std::vector<engine::Vector3>& normals, const std::vector<float>& distances,
                     float uvWidth) {

@@ -77,13 +77,14 @@ std::vector<std::string> FindProblems(const TrackModel& m) {
     // The centre line must not cross itself, and two parts of the lap must not come so close
     // that their barriers overlap.
     bool crossed = false, crowded = false;
+    std::vector<float> reach(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) reach[static_cast<std::size_t>(i)] = BarrierOffset(m.layout, s[i]) + m.layout.barrierThickness;
     for (int i = 0; i < n && !(crossed && crowded); ++i) {
         const CentrelineSample& a = s[i];
-        const float reachA = BarrierOffset(m.layout, a) + m.layout.barrierThickness;
-        index.ForEachNear(a.position.x, a.position.z, 2 * reachA + corridorGap + 10.f, [&](int j) {
-            if (j <= i) return;
+        const float reachA = reach[static_cast<std::size_t>(i)];
+        index.ForEachNearAfter(i, a.position.x, a.position.z, 2 * reachA + corridorGap + 10.f, [&](int j, float gap) {
             const CentrelineSample& b = s[j];
-            const float reachB = BarrierOffset(m.layout, b) + m.layout.barrierThickness;
+            const float reachB = reach[static_cast<std::size_t>(j)];
             const float along = line.Separation(a.distance, b.distance);
             if (!crossed && along > 4 * line.spacing() &&
                 SegmentsCross(a.position, line.Sample(i + 1).position, b.position, line.Sample(j + 1).position)) {
@@ -92,7 +93,6 @@ std::vector<std::string> FindProblems(const TrackModel& m) {
             }
             // Within a corner the two sides are the same stretch of road; only parts that are
             // far apart along the lap count as neighbours.
-            const float gap = index.HorizontalDistance(j, a.position.x, a.position.z);
             if (!crowded && along > engine::Mathf::PI * (reachA + reachB) && gap < reachA + reachB + corridorGap) {
                 crowded = true;
                 problems.push_back(name + ": two parts of the lap run too close together near " + At(a.position));

@@ -59,11 +59,13 @@ std::shared_ptr<engine::Material> Paint(const std::string& name, engine::Color c
     return material;
 }
 
-// A drawn surface that cars also drive on or hit.
+// A drawn surface that cars also drive on or hit. Where nothing draws, the filter stays empty
+// and the render copy of the mesh is never made.
 GameObject& Surface(GameObject& parent, const char* name, const TrackMesh& mesh, const char* physic,
-                    std::shared_ptr<engine::Material> look) {
+                    std::shared_ptr<engine::Material> look, bool drawn) {
     GameObject& o = Child(parent, name);
-    o.AddComponent<engine::MeshFilter>().sharedMesh = ToMesh(mesh, name);
+    auto& filter = o.AddComponent<engine::MeshFilter>();
+    if (drawn) filter.sharedMesh = ToMesh(mesh, name);
     o.AddComponent<engine::MeshRenderer>().SetSharedMaterial(std::move(look));
     auto& collider = o.AddComponent<engine::MeshCollider>();
     collider.SetMesh(mesh.positions, mesh.indices);
@@ -82,11 +84,11 @@ GameObject& Trigger(GameObject& parent, const std::string& name, const TriggerBo
     return o;
 }
 
-void AddGround(GameObject& parent, const TrackModel& m) {
+void AddGround(GameObject& parent, const TrackModel& m, bool drawn) {
     const TrackGround& g = m.ground;
     auto look = Paint("Ground " + m.layout.name, m.layout.theme.ground);
     if (g.kind == GroundKind::Flat) {
-        Surface(parent, N::kGround, g.mesh, kGrass, look);
+        Surface(parent, N::kGround, g.mesh, kGrass, look, drawn);
         return;
     }
     // A height field: the terrain collider wants heights as 0..1 of a span above its origin.
@@ -105,9 +107,12 @@ void AddGround(GameObject& parent, const TrackModel& m) {
     auto& collider = o.AddComponent<engine::TerrainCollider>();
     collider.terrainData = data;
     collider.material = kGrass;
-    TrackMesh local = g.mesh;
-    for (Vector3& p : local.positions) p -= origin;
-    o.AddComponent<engine::MeshFilter>().sharedMesh = ToMesh(local, N::kGround);
+    auto& filter = o.AddComponent<engine::MeshFilter>();
+    if (drawn) {
+        TrackMesh local = g.mesh;
+        for (Vector3& p : local.positions) p -= origin;
+        filter.sharedMesh = ToMesh(local, N::kGround);
+    }
     o.AddComponent<engine::MeshRenderer>().SetSharedMaterial(look);
 }
 
@@ -128,27 +133,33 @@ void AddEnvironment(GameObject& parent, const TrackTheme& theme) {
 
 } // namespace
 
-std::unique_ptr<GameObject> MakeCircuitObjects(const TrackModel& m) {
+std::unique_ptr<GameObject> MakeCircuitObjects(const TrackModel& m, bool drawn) {
     auto root = std::make_unique<GameObject>(N::kCircuit);
     const TrackSurfaces& sf = m.surfaces;
     const TrackPlacements& p = m.placements;
 
     AddEnvironment(*root, m.layout.theme);
-    Surface(*root, N::kRoad, sf.road, kAsphalt, Paint("Asphalt", {0.23f, 0.23f, 0.25f, 1}));
-    Surface(*root, N::kVerges, sf.verges, kGrass, Paint("Verge " + m.layout.name, VergeColour(m.layout.theme.ground)));
-    if (!sf.kerbs.positions.empty()) Surface(*root, N::kKerbs, sf.kerbs, kKerb, Paint("Kerb", {1, 1, 1, 1}));
+    Surface(*root, N::kRoad, sf.road, kAsphalt, Paint("Asphalt", {0.23f, 0.23f, 0.25f, 1}), drawn);
+    Surface(*root, N::kVerges, sf.verges, kGrass, Paint("Verge " + m.layout.name, VergeColour(m.layout.theme.ground)), drawn);
+    if (!sf.kerbs.positions.empty()) Surface(*root, N::kKerbs, sf.kerbs, kKerb, Paint("Kerb", {1, 1, 1, 1}), drawn);
     // What the cars hit rises well above the wall they see, like the debris fence on top of a
     // real barrier: a car that strikes the wall at a glancing angle climbs it, and a wall of
     // only its visible height would let it ride over.
     TrackMesh walls, fence;
+    fence.ReserveBoxes(sf.barriers.size());
+    if (drawn) walls.ReserveBoxes(sf.barriers.size());
     for (const BarrierBox& b : sf.barriers) {
-        walls.AddBox(b.centre, b.rotation, b.size);
+        if (drawn) walls.AddBox(b.centre, b.rotation, b.size);
         const Vector3 size(b.size.x, b.size.y + kFenceHeight, b.size.z);
         fence.AddBox(b.centre + Vector3(0, 0.5f * kFenceHeight, 0), b.rotation, size);
     }
-    GameObject& barriers = Surface(*root, N::kBarriers, walls, kBarrier, Paint("Barrier", {0.85f, 0.85f, 0.82f, 1}));
-    barriers.GetComponent<engine::MeshCollider>()->SetMesh(fence.positions, fence.indices);
-    AddGround(*root, m);
+    if (drawn) {
+        GameObject& barriers = Surface(*root, N::kBarriers, walls, kBarrier, Paint("Barrier", {0.85f, 0.85f, 0.82f, 1}), drawn);
+        barriers.GetComponent<engine::MeshCollider>()->SetMesh(fence.positions, fence.indices);
+    } else {
+        Surface(*root, N::kBarriers, fence, kBarrier, Paint("Barrier", {0.85f, 0.85f, 0.82f, 1}), drawn);
+    }
+    AddGround(*root, m, drawn);
 
     Trigger(*root, N::kFinishLine, p.finishLine, "FinishLine");
 

@@ -40,6 +40,7 @@ inline constexpr float kFenceHeight = 3.f;
 
 void DefineSurfaceMaterials();
 // A detached tree named "Circuit": every object of the circuit, colliders and renderers set.
-std::unique_ptr<engine::GameObject> MakeCircuitObjects(const TrackModel& model);
+// Undrawn (a headless run), the renderers get no meshes.
+std::unique_ptr<engine::GameObject> MakeCircuitObjects(const TrackModel& model, bool drawn = true);
 
 } // namespace Tolvex::Tracks

@@ -76,6 +76,7 @@ Registry& Registry::Get() {
 }
 
 TypeInfo& Registry::Add(std::string name, std::type_index type) {
+    namesIndexed_ = false;
     auto it = byType_.find(type);
     if (it != byType_.end()) {
         // Registering twice (tests and the app share the registration code) starts afresh.
@@ -93,19 +94,25 @@ TypeInfo& Registry::Add(std::string name, std::type_index type) {
     return ref;
 }
 
-const TypeInfo* Registry::FindComponent(std::string_view name) const {
-    const TypeInfo* shortMatch = nullptr;
-    int shortMatches = 0;
+void Registry::IndexNames() const {
+    byName_.clear();
+    byShortName_.clear();
     for (auto& t : types_) {
         if (!t->create) continue;
-        if (t->name == name) return t.get();
+        byName_.emplace(t->name, t.get()); // the first of a name wins, as a search in order finds it
         const auto dot = t->name.rfind('.');
-        if (dot != std::string::npos && std::string_view(t->name).substr(dot + 1) == name) {
-            shortMatch = t.get();
-            ++shortMatches;
-        }
+        if (dot == std::string::npos) continue;
+        auto [it, added] = byShortName_.emplace(std::string_view(t->name).substr(dot + 1), t.get());
+        if (!added) it->second = nullptr;
     }
-    return shortMatches == 1 ? shortMatch : nullptr;
+    namesIndexed_ = true;
+}
+
+const TypeInfo* Registry::FindComponent(std::string_view name) const {
+    if (!namesIndexed_) IndexNames();
+    if (auto it = byName_.find(name); it != byName_.end()) return it->second;
+    auto it = byShortName_.find(name);
+    return it == byShortName_.end() ? nullptr : it->second;
 }
 
 const TypeInfo* Registry::Find(std::type_index type) const {

@@ -127,8 +127,14 @@ public:
 
 private:
     TypeInfo& Add(std::string name, std::type_index type);
+    void IndexNames() const;
     std::vector<std::unique_ptr<TypeInfo>> types_;
     std::unordered_map<std::type_index, TypeInfo*> byType_;
+    // Component types by full and by short name, for the loader's thousand lookups a scene;
+    // rebuilt on the first lookup after a registration. A short name two types share maps
+    // to null.
+    mutable std::unordered_map<std::string_view, const TypeInfo*> byName_, byShortName_;
+    mutable bool namesIndexed_ = false;
 };
 
 // ---- codecs ---------------------------------------------------------------------------------

@@ -11,7 +11,8 @@ namespace {
 
 // Reaches the tree's protected build state. Every decision below is Bullet's, computed with
 // the same single-precision operations in the same order; what changes is that each leaf's
-// decoded centre and re-quantized box are worked out once and travel with the leaf.
+// decoded centre and re-quantized box are worked out once, and that the splits move the
+// centres alone (with the leaf each belongs to) instead of whole leaves.
 class TreeBuilder final : public btOptimizedBvh {
 public:
     void Build(const CollisionMesh& mesh, const btVector3& aabbMin, const btVector3& aabbMax) {
@@ -30,14 +31,14 @@ public:
                 m_quantizedContiguousNodes[0].isLeafNode() ? 1 : m_quantizedContiguousNodes[0].getEscapeIndex();
         }
         m_subtreeHeaderCount = m_SubtreeHeaders.size();
-        leaves_.clear();
-        leaves_.shrink_to_fit();
+        leaves_ = {};
+        centres_ = {};
+        order_ = {};
     }
 
 private:
     struct Leaf {
         btQuantizedBvhNode node;
-        btVector3 centre;       // of the decoded box, as Bullet's split tests see it
         unsigned short min[3];  // the decoded box quantized again, as Bullet merges it
         unsigned short max[3];
     };
@@ -45,6 +46,8 @@ private:
     void MakeLeaves(const CollisionMesh& mesh) {
         const int count = mesh.triangleCount();
         leaves_.resize(static_cast<std::size_t>(count));
+        centres_.resize(static_cast<std::size_t>(count));
+        order_.resize(static_cast<std::size_t>(count));
         const btScalar minDimension = btScalar(0.002), minHalfDimension = btScalar(0.001);
         for (int t = 0; t < count; ++t) {
             btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
@@ -67,7 +70,9 @@ private:
             leaf.node.m_escapeIndexOrTriangleIndex = (0 << (31 - MAX_NUM_PARTS_IN_BITS)) | t;
             const btVector3 decodedMin = unQuantize(leaf.node.m_quantizedAabbMin);
             const btVector3 decodedMax = unQuantize(leaf.node.m_quantizedAabbMax);
-            leaf.centre = btScalar(0.5) * (decodedMax + decodedMin);
+            // The centre of the decoded box, as Bullet's split tests see it.
+            centres_[static_cast<std::size_t>(t)] = btScalar(0.5) * (decodedMax + decodedMin);
+            order_[static_cast<std::size_t>(t)] = t;
             quantize(leaf.min, decodedMin, 0);
             quantize(leaf.max, decodedMax, 1);
         }
@@ -75,7 +80,7 @@ private:
 
     btVector3 Mean(int start, int end) const {
         btVector3 means(btScalar(0.), btScalar(0.), btScalar(0.));
-        for (int i = start; i < end; ++i) means += leaves_[static_cast<std::size_t>(i)].centre;
+        for (int i = start; i < end; ++i) means += centres_[static_cast<std::size_t>(i)];
         means *= (btScalar(1.) / static_cast<btScalar>(end - start));
         return means;
     }
@@ -83,7 +88,7 @@ private:
     int SplittingAxis(int start, int end, const btVector3& means) const {
         btVector3 variance(btScalar(0.), btScalar(0.), btScalar(0.));
         for (int i = start; i < end; ++i) {
-            btVector3 diff2 = leaves_[static_cast<std::size_t>(i)].centre - means;
+            btVector3 diff2 = centres_[static_cast<std::size_t>(i)] - means;
             diff2 = diff2 * diff2;
             variance += diff2;
         }
@@ -97,8 +102,9 @@ private:
         const btScalar splitValue = means[axis];
         int split = start;
         for (int i = start; i < end; ++i) {
-            if (leaves_[static_cast<std::size_t>(i)].centre[axis] > splitValue) {
-                std::swap(leaves_[static_cast<std::size_t>(i)], leaves_[static_cast<std::size_t>(split)]);
+            if (centres_[static_cast<std::size_t>(i)][axis] > splitValue) {
+                std::swap(centres_[static_cast<std::size_t>(i)], centres_[static_cast<std::size_t>(split)]);
+                std::swap(order_[static_cast<std::size_t>(i)], order_[static_cast<std::size_t>(split)]);
                 ++split;
             }
         }
@@ -119,7 +125,7 @@ private:
     Box BuildTree(int start, int end) {
         const int current = m_curNodeIndex;
         if (end - start == 1) {
-            const Leaf& leaf = leaves_[static_cast<std::size_t>(start)];
+            const Leaf& leaf = leaves_[static_cast<std::size_t>(order_[static_cast<std::size_t>(start)])];
             m_quantizedContiguousNodes[m_curNodeIndex] = leaf.node;
             ++m_curNodeIndex;
             Box box;
@@ -162,39 +168,39 @@ private:
         return box;
     }
 
-    std::vector<Leaf> leaves_;
+    std::vector<Leaf> leaves_;                 // by triangle
+    std::vector<btVector3> centres_;           // in the current order
+    std::vector<int> order_;                   // the triangle at each place of that order
 };
 
 // Hands `interface` the box Bullet's mesh shape would otherwise work out at construction with
 // six support-point searches over every triangle, each through a virtual call per triangle:
 // per axis, the first vertex (in triangle order) furthest along +axis and along -axis, plus
-// the concave shape's zero margin.
+// the concave shape's zero margin. A vertex's distance along an axis is its coordinate there
+// (or its negation), so the searches compare coordinates and keep the one of the vertex found.
 btStridingMeshInterface* WithBox(btStridingMeshInterface* interface, const CollisionMesh& mesh) {
-    btScalar best[6];
-    btVector3 found[6];
+    btScalar best[6], found[6] = {};
     for (btScalar& b : best) b = -BT_LARGE_FLOAT;
     for (std::uint32_t index : mesh.indices) {
         const Vector3& v = mesh.vertices[index];
-        const btVector3 vertex(v.x, v.y, v.z);
+        const btScalar coordinate[3] = {v.x, v.y, v.z};
         for (int axis = 0; axis < 3; ++axis) {
-            btVector3 direction(btScalar(0.), btScalar(0.), btScalar(0.));
-            direction[axis] = btScalar(1.);
-            if (const btScalar dot = direction.dot(vertex); dot > best[2 * axis]) {
-                best[2 * axis] = dot;
-                found[2 * axis] = vertex;
+            const btScalar along = coordinate[axis];
+            if (along > best[2 * axis]) {
+                best[2 * axis] = along;
+                found[2 * axis] = along;
             }
-            direction[axis] = btScalar(-1.);
-            if (const btScalar dot = direction.dot(vertex); dot > best[2 * axis + 1]) {
-                best[2 * axis + 1] = dot;
-                found[2 * axis + 1] = vertex;
+            if (-along > best[2 * axis + 1]) {
+                best[2 * axis + 1] = -along;
+                found[2 * axis + 1] = along;
             }
         }
     }
     const btScalar margin = btScalar(0.);
     btVector3 lo, hi;
     for (int axis = 0; axis < 3; ++axis) {
-        hi[axis] = found[2 * axis][axis] + margin;
-        lo[axis] = found[2 * axis + 1][axis] - margin;
+        hi[axis] = found[2 * axis] + margin;
+        lo[axis] = found[2 * axis + 1] - margin;
     }
     interface->setPremadeAabb(lo, hi);
     return interface;

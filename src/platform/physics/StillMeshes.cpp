@@ -7,8 +7,12 @@ void StillMeshes::Build(const std::vector<const MeshRayGrid*>& meshes) {
     first_.clear();
     serials_.clear();
     for (const MeshRayGrid* m : meshes_) serials_.push_back(m->serial());
+    std::size_t total = 0;
+    for (const MeshRayGrid* m : meshes_) total += m->triangleCount();
     std::vector<RayGrid::Footprint> footprints;
     std::vector<Slot> triangles;
+    footprints.reserve(total);
+    triangles.reserve(total);
     for (std::size_t m = 0; m < meshes_.size(); ++m) {
         first_.push_back(static_cast<std::uint32_t>(triangles.size()));
         for (std::uint32_t t = 0; t < meshes_[m]->triangleCount(); ++t) {
@@ -18,14 +22,21 @@ void StillMeshes::Build(const std::vector<const MeshRayGrid*>& meshes) {
         }
     }
     grid_.Build(footprints);
-    slots_.resize(grid_.slotCount());
-    for (std::size_t k = 0; k < slots_.size(); ++k) slots_[k] = triangles[grid_.itemAt(k)];
+    // Filled in place rather than cleared first (a track's grid holds several slots per
+    // triangle), cell by cell: the cells' slots come first and in order, then those every walk
+    // visits.
+    slots_.clear();
+    slots_.reserve(grid_.slotCount());
     heights_.assign(grid_.cellCount(), Span{3.4e38f, -3.4e38f});
-    for (std::size_t c = 0; c < heights_.size(); ++c)
+    for (std::size_t c = 0; c < heights_.size(); ++c) {
+        Span& h = heights_[c];
         for (std::uint32_t k = grid_.cellBegin(c); k < grid_.cellEnd(c); ++k) {
-            heights_[c].lo = std::min(heights_[c].lo, slots_[k].bounds.lo[1]);
-            heights_[c].hi = std::max(heights_[c].hi, slots_[k].bounds.hi[1]);
+            const Slot& slot = slots_.emplace_back(triangles[grid_.itemAt(k)]);
+            h.lo = std::min(h.lo, slot.bounds.lo[1]);
+            h.hi = std::max(h.hi, slot.bounds.hi[1]);
         }
+    }
+    for (std::size_t k = slots_.size(); k < grid_.slotCount(); ++k) slots_.push_back(triangles[grid_.itemAt(k)]);
 }
 
 bool StillMeshes::BuiltFrom(const std::vector<const MeshRayGrid*>& meshes) const {

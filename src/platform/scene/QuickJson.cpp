@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -24,7 +28,28 @@ public:
 
 private:
     void SkipSpace() {
-        while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
+        for (;;) {
+            while (at_ != end_ && (*at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
+            if (at_ == end_ || *at_ != ' ') return;
+            SkipBlanks();
+        }
+    }
+
+    // Indentation is most of a written file's bytes: runs of blanks go sixteen at a time.
+    void SkipBlanks() {
+#if defined(__SSE2__)
+        const __m128i blank = _mm_set1_epi8(' ');
+        while (end_ - at_ >= 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at_));
+            const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, blank))) & 0xFFFFu;
+            if (others != 0) {
+                at_ += __builtin_ctz(others);
+                return;
+            }
+            at_ += 16;
+        }
+#endif
+        while (at_ != end_ && *at_ == ' ') ++at_;
     }
 
     bool Literal(std::string_view word) {
@@ -114,6 +139,7 @@ private:
         ++at_;
         const char* run = at_;
         for (;;) {
+            SkipPlain();
             if (at_ == end_) return false;
             const unsigned char c = static_cast<unsigned char>(*at_);
             if (c == '"') {
@@ -142,6 +168,27 @@ private:
             }
             run = ++at_;
         }
+    }
+
+    // Moves over a string's bytes up to the next quote, backslash, control or non-ASCII byte,
+    // sixteen at a time.
+    void SkipPlain() {
+#if defined(__SSE2__)
+        const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), control = _mm_set1_epi8(0x20);
+        while (end_ - at_ >= 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at_));
+            // As signed bytes, those from 0x80 up are negative, so one comparison finds them
+            // along with the control characters.
+            const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)),
+                                                 _mm_cmplt_epi8(chunk, control));
+            const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(special));
+            if (found != 0) {
+                at_ += __builtin_ctz(found);
+                return;
+            }
+            at_ += 16;
+        }
+#endif
     }
 
     static bool Digit(char c) { return c >= '0' && c <= '9'; }

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <cstdio>
+#include <memory>
 
 #include "platform/scene/QuickJson.h"
 
@@ -17,26 +18,11 @@ std::string FaultText(std::string_view file, std::string_view objectPath, std::s
     return out;
 }
 
-Json ReadJsonFile(const std::string& path, const std::string& display) {
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) throw LoadFault(display + ": file not found");
-    std::ifstream file;
-    if (std::filesystem::is_regular_file(path, error)) file.open(path, std::ios::binary);
-    std::string contents;
-    if (file && file.seekg(0, std::ios::end)) {
-        const std::streamoff size = file.tellg();
-        file.seekg(0);
-        contents.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
-        file.read(contents.data(), static_cast<std::streamsize>(contents.size()));
-        contents.resize(static_cast<std::size_t>(file.gcount()));
-    }
-    if (!file.is_open() || file.bad()) throw LoadFault(display + ": file cannot be read");
-    return ParseJsonText(contents, display);
-}
+namespace {
 
-Json ParseJsonText(const std::string& text, const std::string& display) {
-    // Files the game writes itself take the quick path; anything it declines, faults included,
-    // goes through the general parser, whose messages name what is wrong.
+// Files the game writes itself take the quick path; anything it declines, faults included,
+// goes through the general parser, whose messages name what is wrong.
+Json Parse(std::string_view text, const std::string& display) {
     if (std::optional<Json> quick = QuickParseJson(text)) return std::move(*quick);
     try {
         return Json::parse(text);
@@ -51,6 +37,46 @@ Json ParseJsonText(const std::string& text, const std::string& display) {
         const std::size_t colon = what.find(": ", what.find("parse error"));
         if (colon != std::string::npos) what = what.substr(colon + 2);
         throw LoadFault(display + ": line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what);
+    }
+}
+
+} // namespace
+
+Json ReadJsonFile(const std::string& path, const std::string& display) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) throw LoadFault(display + ": file not found");
+    // Read whole into a buffer that is never cleared first: scene files run to a few hundred
+    // kilobytes and are read once each.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+        std::filesystem::is_regular_file(path, error) ? std::fopen(path.c_str(), "rb") : nullptr, &std::fclose);
+    std::unique_ptr<char[]> contents;
+    std::size_t size = 0;
+    bool read = false;
+    if (file && std::fseek(file.get(), 0, SEEK_END) == 0) {
+        const long end = std::ftell(file.get());
+        if (end >= 0 && std::fseek(file.get(), 0, SEEK_SET) == 0) {
+            contents.reset(new char[static_cast<std::size_t>(end) + 1]);
+            size = std::fread(contents.get(), 1, static_cast<std::size_t>(end), file.get());
+            read = !std::ferror(file.get());
+        }
+    }
+    if (!read) throw LoadFault(display + ": file cannot be read");
+    return Parse(std::string_view(contents.get(), size), display);
+}
+
+Json ParseJsonText(const std::string& text, const std::string& display) { return Parse(text, display); }
+
+void ReleaseJson(Json& value, int depth) {
+    // Deeper documents are left to the library's own teardown, which does not recurse.
+    if (depth > 64) return;
+    if (value.is_object()) {
+        auto& members = value.get_ref<Json::object_t&>();
+        for (auto& [key, member] : members) ReleaseJson(member, depth + 1);
+        members.clear();
+    } else if (value.is_array()) {
+        auto& items = value.get_ref<Json::array_t&>();
+        for (Json& item : items) ReleaseJson(item, depth + 1);
+        items.clear();
     }
 }
 

@@ -30,6 +30,11 @@ Json ReadJsonFile(const std::string& path, const std::string& display);
 Json ParseJsonText(const std::string& text, const std::string& display);
 
 // The first key of `object` that is not in `allowed`, or "" when all are known.
+// Empties `value` from its leaves up. The library's own teardown moves every value of a
+// document onto a stack of its own first, which costs a large document as much again as
+// reading it did.
+void ReleaseJson(Json& value, int depth = 0);
+
 std::string UnknownKey(const Json& object, std::initializer_list<std::string_view> allowed);
 
 } // namespace engine

@@ -75,7 +75,7 @@ GameObject& TemplateSession::Load(const std::string& name, bool placing) {
         throw LoadFault("name refused: a template is named by a relative path inside the templates folder");
 
     const std::string display = TemplateStore::DisplayOf(name);
-    const Json doc = ReadJsonFile(store_.PathOf(name), display);
+    Json doc = ReadJsonFile(store_.PathOf(name), display);
     if (!doc.is_object() || !doc.contains("template") || !doc["template"].is_boolean() ||
         !doc["template"].get<bool>() || !doc.contains("root"))
         throw LoadFault(display + ": not a template file (expected {\"template\": true, \"root\": {...}})");
@@ -91,6 +91,7 @@ GameObject& TemplateSession::Load(const std::string& name, bool placing) {
     builder.QueueRoot(doc["root"]);
     builder.Build(static_cast<std::size_t>(-1));
     builder.Resolve();
+    ReleaseJson(doc);
     std::vector<std::unique_ptr<GameObject>> roots = builder.TakeRoots();
     GameObject& root = *roots.front();
     staged_[name] = std::move(roots.front());
