@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <iostream>
-#include <memory>
 
 #include "app/GameScenes.h"
 #include "app/HeadlessRace.h"
@@ -22,25 +21,8 @@ bool UsePlayerScript(engine::InputModule& input, const std::string& path) {
     return true;
 }
 
-namespace {
-
-// A finished headless run is the end of the process: the operating system takes the world's
-// memory back at once, where tearing it down object by object would cost the run a good part
-// of what loading it did. Nothing a teardown does outlives the process (the profile store is
-// closed by its owner). Sanitized builds still tear down, so leak checks see the whole run.
-void LeaveToExit(std::unique_ptr<engine::World> world) {
-#if defined(__SANITIZE_ADDRESS__)
-    world.reset();
-#else
-    static_cast<void>(world.release());
-#endif
-}
-
-} // namespace
-
 int RunHeadless(const Options& options, std::uint64_t seed, RunReport& report, nlohmann::ordered_json* built) {
-    auto owned = std::make_unique<engine::World>();
-    engine::World& world = *owned;
+    engine::World world;
     world.SetDrawn(false);
     InstallEngineModules(world);
     // Headless input reads no device: only the script, when there is one, presses keys.
@@ -72,7 +54,6 @@ int RunHeadless(const Options& options, std::uint64_t seed, RunReport& report, n
 
     const auto result = report.Build(world.activeSceneName(), seed, simulated);
     if (built) *built = result;
-    LeaveToExit(std::move(owned));
     if (options.reportPath && !RunReport::Write(result, *options.reportPath)) return 1;
     return 0;
 }
