@@ -8,6 +8,7 @@
 #include "platform/physics/PhysicsWorldImpl.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/TyreModel.h"
+#include "platform/physics/WheelProbe.h"
 
 namespace engine {
 
@@ -119,12 +120,8 @@ bool ProbeWheel(BodyEntry& b, const btTransform& bodyPose, ColliderEntry& e, btD
     const float radius = std::max(w.radius, 0.01f);
     const float travel = std::max(w.suspensionDistance, 0.0f);
 
-    RayFilter filter;
-    filter.hitTriggers = false;
-    filter.ignoreBody = &b;
-    filter.layerMask = GroundLayers(e.layer);
     RayResult ground;
-    const bool grounded = CastRay(world, origin, origin - up * (travel + radius), filter, ground);
+    const bool grounded = WheelProbe::Cast(world, origin, origin - up * (travel + radius), b, GroundLayers(e.layer), ground);
     in = TyreOf(w, h, radius);
 
     if (!grounded) {
