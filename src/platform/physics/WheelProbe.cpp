@@ -33,37 +33,41 @@ void Take(ColliderEntry* c, const btVector3& from, const btVector3& to, const St
 
 } // namespace
 
-bool WheelProbe::Cast(btDynamicsWorld& world, const btVector3& from, const btVector3& to, const BodyEntry& self,
-                      std::uint32_t layerMask, RayResult& hit) {
+bool WheelProbe::Cast(const btVector3& from, const btVector3& to, std::uint32_t layerMask, RayResult& hit) {
+    const BodyEntry& self = self_;
     RayFilter filter;
     filter.hitTriggers = false;
     filter.ignoreBody = &self;
     filter.layerMask = layerMask;
-    auto* index = static_cast<RayIndex*>(world.getWorldUserInfo());
-    if (!index) return CastRay(world, from, to, filter, hit);
+    auto* index = static_cast<RayIndex*>(world_.getWorldUserInfo());
+    if (!index) return CastRay(world_, from, to, filter, hit);
 
     // As the general cast: the shared meshes first, nearest wins, a tie stays with the first
     // hit found; then every other object the segment reaches before its nearest hit so far.
     float closest = filter.within;
     bool found = false;
     auto meshes = [&](const StillMeshes& grid, const std::vector<btCollisionObject*>& owners) {
-        std::uint32_t mask = 0;
-        bool refused = false; // a mesh whose hits the general cast would look at and then refuse
-        for (std::size_t i = 0; i < owners.size(); ++i) {
-            const ObjectTag& t = TagOf(owners[i]);
-            if (!Wanted(t, self, layerMask)) continue;
-            mask |= 1u << i;
-            refused |= Refused(t.collider, layerMask);
+        if (owners_ != &owners || layers_ != layerMask) {
+            owners_ = &owners;
+            layers_ = layerMask;
+            meshMask_ = 0;
+            refused_ = false;
+            for (std::size_t i = 0; i < owners.size(); ++i) {
+                const ObjectTag& t = TagOf(owners[i]);
+                if (!Wanted(t, self, layerMask)) continue;
+                meshMask_ |= 1u << i;
+                refused_ |= Refused(t.collider, layerMask);
+            }
         }
-        if (mask == 0) return closest;
-        StillMeshes::Hit nearest;
-        if (!refused) {
-            if (!grid.Nearest(from, to, closest, mask, nearest)) return closest;
+        if (meshMask_ == 0) return closest;
+        if (!refused_) {
+            StillMeshes::Hit nearest;
+            if (!grid.Nearest(from, to, closest, meshMask_, nearest)) return closest;
             Take(TagOf(owners[nearest.mesh]).collider, from, to, nearest, hit);
             found = true;
             return closest = nearest.fraction;
         }
-        grid.Raycast(from, to, closest, mask, [&](unsigned mesh, const btVector3& normal, btScalar fraction, int triangle) {
+        grid.Raycast(from, to, closest, meshMask_, [&](unsigned mesh, const btVector3& normal, btScalar fraction, int triangle) {
             ColliderEntry* c = TagOf(owners[mesh]).collider;
             if (Refused(c, layerMask)) return closest;
             Take(c, from, to, {mesh, triangle, fraction, normal}, hit);
@@ -74,7 +78,7 @@ bool WheelProbe::Cast(btDynamicsWorld& world, const btVector3& from, const btVec
     };
     RayIndex::Scope scope;
     scope.triggers = false;
-    index->Walk(world, from, to, closest, scope, meshes, [&](btCollisionObject* object) {
+    index->Walk(world_, from, to, closest, scope, meshes, [&](btCollisionObject* object) {
         if (closest == 0 || TagOf(object).body == &self) return closest;
         if (object->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE &&
             AboveTerrain(*object, from, to, closest))

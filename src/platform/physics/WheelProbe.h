@@ -6,6 +6,7 @@
 // Bullet callbacks on the track's meshes, and the exact height-field walk where the ray surely
 // passes above the field.
 #include <cstdint>
+#include <vector>
 
 #include "platform/physics/PhysicsInternal.h"
 
@@ -13,13 +14,24 @@ namespace engine {
 
 class WheelProbe {
 public:
-    // The nearest hit of from -> to on what a wheel of `self` standing on `layerMask` touches.
-    static bool Cast(btDynamicsWorld& world, const btVector3& from, const btVector3& to, const BodyEntry& self,
-                     std::uint32_t layerMask, RayResult& hit);
+    // Probes for the wheels of `self`, while the world stands still (one body's wheel step).
+    WheelProbe(btDynamicsWorld& world, const BodyEntry& self) : world_(world), self_(self) {}
+
+    // The nearest hit of from -> to on what a wheel standing on `layerMask` touches.
+    bool Cast(const btVector3& from, const btVector3& to, std::uint32_t layerMask, RayResult& hit);
 
     // Whether the segment from -> to, up to `limit`, surely misses every triangle of the
     // height-field object: all the field's points under it lie lower. False where unsure.
     static bool AboveTerrain(const btCollisionObject& object, const btVector3& from, const btVector3& to, float limit);
+
+private:
+    btDynamicsWorld& world_;
+    const BodyEntry& self_;
+    // The shared meshes a wheel on `layers_` stands on, found at the first probe: nothing
+    // changes them while the wheels of one body are stepped.
+    const std::vector<btCollisionObject*>* owners_ = nullptr;
+    std::uint32_t layers_ = 0, meshMask_ = 0;
+    bool refused_ = false; // a mesh whose hits the general cast would look at and then refuse
 };
 
 } // namespace engine
