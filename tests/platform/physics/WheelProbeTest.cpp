@@ -1,7 +1,7 @@
 // A wheel's ground probe must find what the general ray cast finds, to the last bit, wherever a
-// wheel may stand: on a real circuit's road, kerbs, verges and barriers, on its height-field
-// land, on a box and a ball beside the road, on another car, through a trigger, with layers
-// left out, and on rays long enough to leave the grid cell they start in.
+// wheel may stand: on a real circuit's road, kerbs, verges and barriers, on its land (a flat
+// mesh or a height field), on a box and a ball beside the road, on another car, through a
+// trigger, with layers left out, and on rays long enough to leave the grid cell they start in.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -11,6 +11,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/PhysicsWorldImpl.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/physics/WheelProbe.h"
 #include "support/DrivingFixture.h"
@@ -31,11 +32,12 @@ bool Same(const RayResult& a, const RayResult& b) {
 
 } // namespace
 
-TEST(WheelProbeTest, FindsWhatTheGeneralCastFindsOnARealCircuit) {
+class WheelProbeTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WheelProbeTest, FindsWhatTheGeneralCastFindsOnARealCircuit) {
     std::string error;
-    const auto layout = Tolvex::Tracks::LoadTrackLayout(Tolvex::Tracks::TrackLayoutPath(TOLVEX_ASSETS_DIR, "Environment-3"), error);
+    const auto layout = Tolvex::Tracks::LoadTrackLayout(Tolvex::Tracks::TrackLayoutPath(TOLVEX_ASSETS_DIR, GetParam()), error);
     ASSERT_TRUE(layout) << error;
-    ASSERT_EQ(layout->ground, Tolvex::Tracks::GroundKind::HeightField);
     const Tolvex::Tracks::TrackModel model = Tolvex::Tracks::BuildTrack(*layout);
     testsupport::DrivingFixture drive(0.01f);
     Tolvex::Tracks::DefineSurfaceMaterials();
@@ -75,14 +77,14 @@ TEST(WheelProbeTest, FindsWhatTheGeneralCastFindsOnARealCircuit) {
 
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> unit(0, 1);
-    int hits = 0, onTerrain = 0, onMeshes = 0, onCrate = 0, onBall = 0, onCar = 0;
-    for (int i = 0; i < 6000; ++i) {
-        // Most rays anywhere across the circuit and its land, a quarter over the things above.
-        const bool nearThing = i % 4 == 0;
-        const std::size_t k = nearThing ? spots[(i / 4) % 4] + static_cast<std::size_t>(unit(rng) * 3)
+    int hits = 0, onLand = 0, onTrack = 0, onCrate = 0, onBall = 0, onCar = 0;
+    for (int i = 0; i < 8000; ++i) {
+        // Half the rays anywhere across the circuit and its land, half over the things above.
+        const bool nearThing = i % 2 == 0;
+        const std::size_t k = nearThing ? spots[(i / 2) % 4] + static_cast<std::size_t>(unit(rng) * 2)
                                         : static_cast<std::size_t>(unit(rng) * static_cast<float>(samples.size()));
-        const float lateral = nearThing ? unit(rng) * 6 - 3 : unit(rng) * 50 - 25;
-        const btVector3 from = ToBt(at(k, lateral, unit(rng) * 2.5f - 0.3f));
+        const float lateral = nearThing ? unit(rng) * 5 - 2.5f : unit(rng) * 50 - 25;
+        const btVector3 from = ToBt(at(k, lateral, nearThing ? 0.2f + 1.6f * unit(rng) : unit(rng) * 2.5f - 0.3f));
         const Vector3 tilt(unit(rng) - 0.5f, -2, unit(rng) - 0.5f);
         // Wheel-length rays, with a few long enough to cross grid cells.
         const float length = i % 50 == 0 ? 4 + 30 * unit(rng) : 0.2f + 1.2f * unit(rng);
@@ -103,17 +105,20 @@ TEST(WheelProbeTest, FindsWhatTheGeneralCastFindsOnARealCircuit) {
         ASSERT_FALSE(general.collider->trigger);
         ++hits;
         const GameObject& o = general.collider->collider->gameObject();
-        if (general.collider->terrain) ++onTerrain;
-        else if (general.collider->rayGrid) ++onMeshes;
+        if (o.name == Tolvex::Tracks::ObjectNames::kGround) ++onLand;
+        else if (general.collider->rayGrid) ++onTrack;
         else if (&o == &crate) ++onCrate;
         else if (&o == &ball) ++onBall;
         else if (general.collider->body) ++onCar;
     }
     // Every kind of ground must have been met for the comparison to mean anything.
     EXPECT_GT(hits, 2000);
-    EXPECT_GT(onTerrain, 300);
-    EXPECT_GT(onMeshes, 1000);
-    EXPECT_GT(onCrate, 20);
+    EXPECT_GT(onLand, 300);
+    EXPECT_GT(onTrack, 1000);
+    EXPECT_GT(onCrate, 10);
     EXPECT_GT(onBall, 20);
-    EXPECT_GT(onCar, 20);
+    EXPECT_GT(onCar, 40);
 }
+
+// A circuit whose land is one flat mesh, and one on a height field.
+INSTANTIATE_TEST_SUITE_P(Lands, WheelProbeTest, ::testing::Values("Environment-1", "Environment-3"));
