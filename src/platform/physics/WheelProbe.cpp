@@ -80,9 +80,10 @@ bool WheelProbe::Cast(const btVector3& from, const btVector3& to, std::uint32_t 
     scope.triggers = false;
     index->Walk(world_, from, to, closest, scope, meshes, [&](btCollisionObject* object) {
         if (closest == 0 || TagOf(object).body == &self) return closest;
-        if (object->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE &&
-            AboveTerrain(*object, from, to, closest))
-            return closest;
+        if (object->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE) {
+            if (field_ != object) toField_ = FieldFrame(*(field_ = object));
+            if (AboveTerrain(*object, toField_, from, to, closest)) return closest;
+        }
         filter.within = closest;
         RayResult r;
         if (CastRayAt(*object, from, to, filter, r)) {
@@ -95,7 +96,13 @@ bool WheelProbe::Cast(const btVector3& from, const btVector3& to, std::uint32_t 
     return found;
 }
 
-bool WheelProbe::AboveTerrain(const btCollisionObject& object, const btVector3& from, const btVector3& to, float limit) {
+btTransform WheelProbe::FieldFrame(const btCollisionObject& object) {
+    const ColliderEntry* e = TagOf(&object).collider;
+    return (e ? e->shapeOffset : btTransform::getIdentity()) * object.getWorldTransform().inverse();
+}
+
+bool WheelProbe::AboveTerrain(const btCollisionObject& object, const btTransform& toField, const btVector3& from,
+                              const btVector3& to, float limit) {
     const ColliderEntry* e = TagOf(&object).collider;
     if (!e || !e->terrain || object.getCollisionShape()->getShapeType() != TERRAIN_SHAPE_PROXYTYPE) return false;
     const btVector3& scale = object.getCollisionShape()->getLocalScaling();
@@ -104,7 +111,6 @@ bool WheelProbe::AboveTerrain(const btCollisionObject& object, const btVector3& 
         e->heights.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(l))
         return false;
     // In the collider's frame the field's point (i, j) stands at (i * scale.x, height, j * scale.z).
-    const btTransform toField = e->shapeOffset * object.getWorldTransform().inverse();
     const btVector3 a = toField * from, b = a + (toField * to - a) * limit;
     const float lowest = std::min(a.y(), b.y());
     const float x0 = std::min(a.x(), b.x()) / scale.x(), x1 = std::max(a.x(), b.x()) / scale.x();

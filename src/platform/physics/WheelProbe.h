@@ -22,7 +22,10 @@ public:
 
     // Whether the segment from -> to, up to `limit`, surely misses every triangle of the
     // height-field object: all the field's points under it lie lower. False where unsure.
-    static bool AboveTerrain(const btCollisionObject& object, const btVector3& from, const btVector3& to, float limit);
+    // `toField` takes world points into the frame of the field's collider.
+    static bool AboveTerrain(const btCollisionObject& object, const btTransform& toField, const btVector3& from,
+                             const btVector3& to, float limit);
+    static btTransform FieldFrame(const btCollisionObject& object);
 
 private:
     btDynamicsWorld& world_;
@@ -32,6 +35,9 @@ private:
     const std::vector<btCollisionObject*>* owners_ = nullptr;
     std::uint32_t layers_ = 0, meshMask_ = 0;
     bool refused_ = false; // a mesh whose hits the general cast would look at and then refuse
+    // The last height field met and its frame: the wheels of a body stand over the same one.
+    const btCollisionObject* field_ = nullptr;
+    btTransform toField_;
 };
 
 } // namespace engine
