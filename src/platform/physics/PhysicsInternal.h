@@ -202,5 +202,8 @@ void SweepFastBody(BodyEntry& b, btDynamicsWorld& world, float h, const btVector
 // RayIndex, or null to walk Bullet's broadphase.
 bool CastRay(btDynamicsWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter,
              RayResult& nearest, std::vector<RayResult>* all = nullptr);
+// The nearest hit on one object, as a walk of the world would test it there.
+bool CastRayAt(btCollisionObject& object, const btVector3& from, const btVector3& to, const RayFilter& filter,
+               RayResult& nearest);
 
 } // namespace engine

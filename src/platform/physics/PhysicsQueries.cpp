@@ -278,6 +278,13 @@ bool CastRay(btDynamicsWorld& world, const btVector3& from, const btVector3& to,
     return all ? !all->empty() : ray.hasHit();
 }
 
+bool CastRayAt(btCollisionObject& object, const btVector3& from, const btVector3& to, const RayFilter& filter,
+               RayResult& nearest) {
+    GameRay ray(filter, from, to, nearest, nullptr);
+    SegmentWalk(ray, from, to).process(object.getBroadphaseHandle());
+    return ray.hasHit();
+}
+
 bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
                            std::uint32_t layerMask, QueryTriggerInteraction triggers) {
     Vector3 unit;

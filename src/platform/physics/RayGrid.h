@@ -47,6 +47,20 @@ public:
     template <class Visit>
     void Overlapping(float x0, float z0, float x1, float z1, Visit&& visit) const;
 
+    // The cell that holds the whole segment origin + t * delta, t in [0, limit]; false when
+    // the segment spans cells or leaves the grid (or the grid has no cells).
+    bool CellOf(const float origin[3], const float delta[3], float limit, std::size_t& cell) const {
+        if (columns_ == 0) return false;
+        const float ox = origin[0], oz = origin[2];
+        const int c0 = Floor((ox - x0_) * inverseCell_), r0 = Floor((oz - z0_) * inverseCell_);
+        const int c1 = Floor((ox + delta[0] * limit - x0_) * inverseCell_), r1 = Floor((oz + delta[2] * limit - z0_) * inverseCell_);
+        if (!(c0 == c1 && r0 == r1 && c0 >= 0 && c0 < columns_ && r0 >= 0 && r0 < rows_ && limit >= 0)) return false;
+        cell = static_cast<std::size_t>(r0) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(c0);
+        return true;
+    }
+    // The slots of the items every walk visits: from here to slotCount().
+    std::size_t everywhereBegin() const { return items_.size(); }
+
     std::size_t cellCount() const { return start_.empty() ? 0 : start_.size() - 1; }
     // The slots of a cell: first and one past the last.
     std::uint32_t cellBegin(std::size_t cell) const { return start_[cell]; }
@@ -106,24 +120,18 @@ void RayGrid::Overlapping(float x0, float z0, float x1, float z1, Visit&& visit)
 template <class Visit, class Skip>
 void RayGrid::WalkSlots(const float origin[3], const float delta[3], float limit, Visit&& visit, Skip&& skip) const {
     if (itemCount_ == 0) return;
-    NextQuery();
-    for (std::size_t j = 0; j < everywhere_.size(); ++j) {
-        if (Seen(everywhere_[j])) continue;
-        limit = visit(static_cast<std::uint32_t>(items_.size() + j));
-    }
+    // The items met everywhere are held by no cell, and each once: they need no marks, and a
+    // walk that stays in one cell needs none at all.
+    for (std::size_t j = 0; j < everywhere_.size(); ++j) limit = visit(static_cast<std::uint32_t>(items_.size() + j));
     if (columns_ == 0) return;
     const float ox = origin[0], oz = origin[2], dx = delta[0], dz = delta[2];
     // Most probes start and end in one cell: its items are all the walk has to offer.
-    {
-        const int c0 = Floor((ox - x0_) * inverseCell_), r0 = Floor((oz - z0_) * inverseCell_);
-        const int c1 = Floor((ox + dx * limit - x0_) * inverseCell_), r1 = Floor((oz + dz * limit - z0_) * inverseCell_);
-        if (c0 == c1 && r0 == r1 && c0 >= 0 && c0 < columns_ && r0 >= 0 && r0 < rows_ && limit >= 0) {
-            const std::size_t cell = static_cast<std::size_t>(r0) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(c0);
-            if (skip(cell, 0.0f, limit)) return;
-            for (std::uint32_t k = start_[cell]; k < start_[cell + 1]; ++k) visit(k);
-            return;
-        }
+    if (std::size_t cell; CellOf(origin, delta, limit, cell)) {
+        if (skip(cell, 0.0f, limit)) return;
+        for (std::uint32_t k = start_[cell]; k < start_[cell + 1]; ++k) visit(k);
+        return;
     }
+    NextQuery();
     // Clip the segment to the grid.
     const float x1 = x0_ + cell_ * static_cast<float>(columns_), z1 = z0_ + cell_ * static_cast<float>(rows_);
     float enter = 0, leave = limit;

@@ -46,4 +46,34 @@ bool StillMeshes::BuiltFrom(const std::vector<const MeshRayGrid*>& meshes) const
     return true;
 }
 
+bool StillMeshes::Nearest(const btVector3& from, const btVector3& to, float fraction, std::uint32_t mask, Hit& hit) const {
+    const RaySegment seg(from, to);
+    const float limit = std::min<float>(1, fraction);
+    std::size_t cell = 0;
+    const bool oneCell = grid_.CellOf(seg.origin, seg.delta, limit, cell);
+    std::uint32_t best = ~0u;
+    auto test = [&](std::uint32_t k) {
+        btScalar distance;
+        btVector3 normal;
+        if (!Try(k, seg, from, to, mask, fraction, best, distance, normal)) return;
+        fraction = distance;
+        hit = {slots_[k].mesh, static_cast<int>(slots_[k].number - first_[slots_[k].mesh]), distance, normal};
+    };
+    if (oneCell || grid_.cellCount() == 0) {
+        // The nearest hit is the lowest (fraction, number) whatever the order of the tests, and
+        // the walk would meet these candidates and no others.
+        if (oneCell && !Clear(seg, cell, 0.0f, limit))
+            for (std::uint32_t k = grid_.cellBegin(cell); k < grid_.cellEnd(cell); ++k) test(k);
+        for (std::size_t k = grid_.everywhereBegin(); k < grid_.slotCount(); ++k) test(static_cast<std::uint32_t>(k));
+        return best != ~0u;
+    }
+    bool found = false;
+    Raycast(from, to, fraction, mask, [&](unsigned m, const btVector3& normal, btScalar distance, int triangle) {
+        hit = {m, triangle, distance, normal};
+        found = true;
+        return distance;
+    });
+    return found;
+}
+
 } // namespace engine

@@ -4,8 +4,10 @@
 // sensor ray meets all of them; walking one grid instead of one per mesh saves each ray the
 // set-up of a walk per mesh. The triangles stay in the meshes' own ray grids.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "platform/physics/MeshRayGrid.h"
@@ -15,6 +17,14 @@ namespace engine {
 
 class StillMeshes {
 public:
+    // The next float above a fraction (std::nextafter toward 2), without a library call on
+    // the path of every ray.
+    static float NextUp(float f) {
+        if (!(f >= 0 && f < 2)) return std::nextafter(f, 2.0f);
+        if (f == 0) return std::numeric_limits<float>::denorm_min();
+        return std::bit_cast<float>(std::bit_cast<std::uint32_t>(f) + 1);
+    }
+
     // At most this many meshes: each query names the ones it may hit by one bit.
     static constexpr std::size_t kMaxMeshes = 32;
 
@@ -32,7 +42,26 @@ public:
     template <class Report>
     float Raycast(const btVector3& from, const btVector3& to, float fraction, std::uint32_t mask, Report&& report) const;
 
+    // The nearest hit nearer than `fraction` on the meshes in `mask`: what Raycast finds when
+    // every hit is taken. A ray within one cell (a wheel's) tests its candidates there without
+    // a walk, nearest surfaces first, so that most others fail on their distance alone.
+    struct Hit {
+        unsigned mesh;
+        int triangle;
+        btScalar fraction;
+        btVector3 normal;
+    };
+    bool Nearest(const btVector3& from, const btVector3& to, float fraction, std::uint32_t mask, Hit& hit) const;
+
 private:
+    // Tests slot k against the segment for a hit nearer than `fraction` (or as near and
+    // lower-numbered than `best`); on a hit, `best` becomes its number.
+    bool Try(std::uint32_t k, const RaySegment& seg, const btVector3& from, const btVector3& to, std::uint32_t mask,
+             float fraction, std::uint32_t& best, btScalar& distance, btVector3& normal) const;
+    // Whether the part enter..leave of the segment surely passes above or below every
+    // triangle of the cell.
+    bool Clear(const RaySegment& seg, std::size_t cell, float enter, float leave) const;
+
     // What a walk needs of a triangle before its crossing test, kept per grid slot so that
     // the walk reads one run of memory per cell.
     struct Slot {
@@ -59,29 +88,37 @@ float StillMeshes::Raycast(const btVector3& from, const btVector3& to, float fra
     const RaySegment seg(from, to);
     std::uint32_t best = ~0u; // global number of the nearest hit so far
     grid_.WalkSlots(seg.origin, seg.delta, std::min<float>(1, fraction), [&](std::uint32_t k) {
-        const Slot& slot = slots_[k];
-        const unsigned m = slot.mesh;
-        if (!((mask >> m) & 1u) || !slot.bounds.Meets(seg.lo, seg.hi)) return std::min<float>(1, fraction);
-        const std::uint32_t g = slot.number, t = g - first_[m];
         btScalar distance;
         btVector3 n;
-        // A tie with an earlier hit of these meshes goes to the lower number; a tie with a hit
-        // from elsewhere (the fraction this started with) stays with that hit.
-        const bool winsTie = best != ~0u && g < best;
-        const btScalar limit = winsTie ? std::nextafter(btScalar(fraction), btScalar(2)) : btScalar(fraction);
-        if (!meshes_[m]->Cross(t, from, to, limit, distance, n))
-            return std::min<float>(1, fraction);
-        best = g;
-        fraction = report(m, n, distance, static_cast<int>(t));
+        if (Try(k, seg, from, to, mask, fraction, best, distance, n))
+            fraction = report(slots_[k].mesh, n, distance, static_cast<int>(slots_[k].number - first_[slots_[k].mesh]));
         return std::min<float>(1, fraction);
-    }, [&](std::size_t cell, float enter, float leave) {
-        // Widened for rounding: a cell is skipped only when the segment surely runs clear of it.
-        const float slack = 1e-3f * (leave - enter) + 1e-4f;
-        const float y0 = seg.origin[1] + seg.delta[1] * (enter - slack), y1 = seg.origin[1] + seg.delta[1] * (leave + slack);
-        const Span& h = heights_[cell];
-        return std::min(y0, y1) > h.hi + 0.01f || std::max(y0, y1) < h.lo - 0.01f;
-    });
+    }, [&](std::size_t cell, float enter, float leave) { return Clear(seg, cell, enter, leave); });
     return fraction;
+}
+
+inline bool StillMeshes::Try(std::uint32_t k, const RaySegment& seg, const btVector3& from, const btVector3& to,
+                             std::uint32_t mask, float fraction, std::uint32_t& best, btScalar& distance,
+                             btVector3& normal) const {
+    const Slot& slot = slots_[k];
+    const unsigned m = slot.mesh;
+    if (!((mask >> m) & 1u) || !slot.bounds.Meets(seg.lo, seg.hi)) return false;
+    const std::uint32_t g = slot.number;
+    // A tie with an earlier hit of these meshes goes to the lower number; a tie with a hit
+    // from elsewhere (the fraction this started with) stays with that hit.
+    const bool winsTie = best != ~0u && g < best;
+    const btScalar limit = winsTie ? NextUp(fraction) : btScalar(fraction);
+    if (!meshes_[m]->Cross(g - first_[m], from, to, limit, distance, normal)) return false;
+    best = g;
+    return true;
+}
+
+inline bool StillMeshes::Clear(const RaySegment& seg, std::size_t cell, float enter, float leave) const {
+    // Widened for rounding: a cell is skipped only when the segment surely runs clear of it.
+    const float slack = 1e-3f * (leave - enter) + 1e-4f;
+    const float y0 = seg.origin[1] + seg.delta[1] * (enter - slack), y1 = seg.origin[1] + seg.delta[1] * (leave + slack);
+    const Span& h = heights_[cell];
+    return std::min(y0, y1) > h.hi + 0.01f || std::max(y0, y1) < h.lo - 0.01f;
 }
 
 } // namespace engine

@@ -8,6 +8,7 @@
 #include "platform/physics/PhysicsWorldImpl.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/TyreModel.h"
+#include "platform/physics/WheelProbe.h"
 
 namespace engine {
 
@@ -82,8 +83,8 @@ btVector3 VelocityAt(const BodyEntry* b, const btVector3& p) {
     return b->body->getVelocityInLocalPoint(p - b->body->getCenterOfMassPosition());
 }
 
-TyreInput TyreOf(const WheelCollider& w, float h, float radius) {
-    TyreInput in;
+// The wheel's own part of the tyre's input (the ground's part follows once it is grounded).
+void SetTyre(TyreInput& in, const WheelCollider& w, float h, float radius) {
     in.dt = h;
     in.radius = radius;
     in.inertia = 0.5f * std::max(w.mass, 0.1f) * radius * radius;
@@ -92,7 +93,6 @@ TyreInput TyreOf(const WheelCollider& w, float h, float radius) {
     in.dampingRate = std::max(w.wheelDampingRate, 0.0f);
     in.forward = w.forwardFriction;
     in.sideways = w.sidewaysFriction;
-    return in;
 }
 
 // A grounded wheel between its probe and its tyre: what the force needs once the tyre has run.
@@ -107,8 +107,8 @@ struct Contact {
 
 // Probes the ground under the wheel and works out its suspension load; true with `c` and the
 // tyre's input filled in when the wheel stands on something. A wheel in the air is done here.
-bool ProbeWheel(BodyEntry& b, const btTransform& bodyPose, ColliderEntry& e, btDynamicsWorld& world, float h,
-                const btVector3& gravity, Contact& c, TyreInput& in) {
+bool ProbeWheel(BodyEntry& b, const btTransform& bodyPose, ColliderEntry& e, WheelProbe& probe,
+                std::uint32_t groundLayers, float h, const btVector3& gravity, float g, Contact& c, TyreInput& in) {
     WheelCollider& w = *e.wheel;
     WheelState& st = w.state();
     RefreshMount(b, w, st);
@@ -119,13 +119,9 @@ bool ProbeWheel(BodyEntry& b, const btTransform& bodyPose, ColliderEntry& e, btD
     const float radius = std::max(w.radius, 0.01f);
     const float travel = std::max(w.suspensionDistance, 0.0f);
 
-    RayFilter filter;
-    filter.hitTriggers = false;
-    filter.ignoreBody = &b;
-    filter.layerMask = GroundLayers(e.layer);
     RayResult ground;
-    const bool grounded = CastRay(world, origin, origin - up * (travel + radius), filter, ground);
-    in = TyreOf(w, h, radius);
+    const bool grounded = probe.Cast(origin, origin - up * (travel + radius), groundLayers, ground);
+    SetTyre(in, w, h, radius);
 
     if (!grounded) {
         st.grounded = false;
@@ -148,7 +144,6 @@ bool ProbeWheel(BodyEntry& b, const btTransform& bodyPose, ColliderEntry& e, btD
     const float compressionSpeed = -v.dot(up);
     const JointSpring& spring = w.suspensionSpring;
     const float rest = std::clamp(spring.targetPosition, 0.0f, 1.0f) * travel;
-    const float g = gravity.length();
     const float carried = g > 0 ? st.sprungMass * g * std::max(0.0f, -up.dot(gravity) / g) : 0.0f;
     float load = carried + spring.spring * (rest - ext) + spring.damper * compressionSpeed;
     if (dist < radius) {
@@ -203,8 +198,20 @@ void ApplyContact(BodyEntry& b, const Contact& c, const TyreResult* tyre) {
     if (st.hit.collider.get() != c.ground->collider) st.hit.collider = c.ground->collider;
 }
 
+// std::fmod(a, 360) without the library call for the turns a wheel makes in one step: within
+// two turns of zero the remainder is one subtraction, exact as fmod is.
+float Turns(float a) {
+    const float m = std::fabs(a);
+    if (m < 360.0f) return a;
+    if (m < 720.0f) {
+        const float r = a - std::copysign(360.0f, a);
+        return r == 0 ? std::copysign(0.0f, a) : r;
+    }
+    return std::fmod(a, 360.0f);
+}
+
 void AdvanceSpinAngle(WheelState& st, float h) {
-    st.spinAngle = std::fmod(st.spinAngle + st.omega * h * Mathf::Rad2Deg, 360.0f);
+    st.spinAngle = Turns(st.spinAngle + st.omega * h * Mathf::Rad2Deg);
     if (st.spinAngle < 0) st.spinAngle += 360.0f;
 }
 
@@ -226,6 +233,10 @@ void StepWheels(BodyEntry& b, btDynamicsWorld& world, float h, const btVector3& 
     // order, exactly as wheel by wheel.
     constexpr std::size_t kGroup = 4;
     const btTransform pose = b.ObjectPose();
+    WheelProbe probe(world, b);
+    const float g = gravity.length();
+    int layer = -1; // the wheels of a body mostly share a layer: its ground layers are looked up once
+    std::uint32_t groundLayers = 0;
     for (std::size_t first = 0; first < b.wheels.size(); first += kGroup) {
         const std::size_t n = std::min(kGroup, b.wheels.size() - first);
         Contact contacts[kGroup];
@@ -234,7 +245,9 @@ void StepWheels(BodyEntry& b, btDynamicsWorld& world, float h, const btVector3& 
         TyreInput inputs[kGroup]; // of the tyres to step, in wheel order
         int tyres = 0;
         for (std::size_t k = 0; k < n; ++k) {
-            grounded[k] = ProbeWheel(b, pose, *b.wheels[first + k], world, h, gravity, contacts[k], inputs[tyres]);
+            ColliderEntry& e = *b.wheels[first + k];
+            if (e.layer != layer) groundLayers = GroundLayers(layer = e.layer);
+            grounded[k] = ProbeWheel(b, pose, e, probe, groundLayers, h, gravity, g, contacts[k], inputs[tyres]);
             if (grounded[k] && !b.kinematic) omegas[tyres++] = &contacts[k].wheel->state().omega;
         }
         TyreResult results[kGroup];

@@ -1,0 +1,136 @@
+#include "platform/physics/WheelProbe.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+
+#include "platform/physics/RayIndex.h"
+#include "platform/physics/TerrainData.h"
+
+namespace engine {
+
+namespace {
+
+// The general cast's test of an object against a wheel's filter (no triggers, not its body).
+bool Wanted(const ObjectTag& t, const BodyEntry& self, std::uint32_t layerMask) {
+    return t.solid && !t.trigger && t.body != &self && (t.layers & layerMask) != 0;
+}
+
+// The general cast's second look, at the collider a mesh hit is on.
+bool Refused(const ColliderEntry* c, std::uint32_t layerMask) {
+    return !c || !((layerMask >> (c->layer & 31)) & 1u) || c->trigger;
+}
+
+// The hit as the general cast reports it.
+void Take(ColliderEntry* c, const btVector3& from, const btVector3& to, const StillMeshes::Hit& h, RayResult& hit) {
+    hit.fraction = h.fraction;
+    hit.point = from.lerp(to, h.fraction);
+    hit.normal = h.normal.fuzzyZero() ? btVector3(0, 1, 0) : h.normal.normalized();
+    hit.triangleIndex = h.triangle;
+    hit.collider = c;
+}
+
+} // namespace
+
+bool WheelProbe::Cast(const btVector3& from, const btVector3& to, std::uint32_t layerMask, RayResult& hit) {
+    const BodyEntry& self = self_;
+    RayFilter filter;
+    filter.hitTriggers = false;
+    filter.ignoreBody = &self;
+    filter.layerMask = layerMask;
+    auto* index = static_cast<RayIndex*>(world_.getWorldUserInfo());
+    if (!index) return CastRay(world_, from, to, filter, hit);
+
+    // As the general cast: the shared meshes first, nearest wins, a tie stays with the first
+    // hit found; then every other object the segment reaches before its nearest hit so far.
+    float closest = filter.within;
+    bool found = false;
+    auto meshes = [&](const StillMeshes& grid, const std::vector<btCollisionObject*>& owners) {
+        if (owners_ != &owners || layers_ != layerMask) {
+            owners_ = &owners;
+            layers_ = layerMask;
+            meshMask_ = 0;
+            refused_ = false;
+            for (std::size_t i = 0; i < owners.size(); ++i) {
+                const ObjectTag& t = TagOf(owners[i]);
+                if (!Wanted(t, self, layerMask)) continue;
+                meshMask_ |= 1u << i;
+                refused_ |= Refused(t.collider, layerMask);
+            }
+        }
+        if (meshMask_ == 0) return closest;
+        if (!refused_) {
+            StillMeshes::Hit nearest;
+            if (!grid.Nearest(from, to, closest, meshMask_, nearest)) return closest;
+            Take(TagOf(owners[nearest.mesh]).collider, from, to, nearest, hit);
+            found = true;
+            return closest = nearest.fraction;
+        }
+        grid.Raycast(from, to, closest, meshMask_, [&](unsigned mesh, const btVector3& normal, btScalar fraction, int triangle) {
+            ColliderEntry* c = TagOf(owners[mesh]).collider;
+            if (Refused(c, layerMask)) return closest;
+            Take(c, from, to, {mesh, triangle, fraction, normal}, hit);
+            found = true;
+            return closest = fraction;
+        });
+        return closest;
+    };
+    RayIndex::Scope scope;
+    scope.triggers = false;
+    index->Walk(world_, from, to, closest, scope, meshes, [&](btCollisionObject* object) {
+        if (closest == 0 || TagOf(object).body == &self) return closest;
+        if (object->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE) {
+            if (field_ != object) toField_ = FieldFrame(*(field_ = object));
+            if (AboveTerrain(*object, toField_, from, to, closest)) return closest;
+        }
+        filter.within = closest;
+        RayResult r;
+        if (CastRayAt(*object, from, to, filter, r)) {
+            hit = r;
+            closest = r.fraction;
+            found = true;
+        }
+        return closest;
+    });
+    return found;
+}
+
+btTransform WheelProbe::FieldFrame(const btCollisionObject& object) {
+    const ColliderEntry* e = TagOf(&object).collider;
+    return (e ? e->shapeOffset : btTransform::getIdentity()) * object.getWorldTransform().inverse();
+}
+
+bool WheelProbe::AboveTerrain(const btCollisionObject& object, const btTransform& toField, const btVector3& from,
+                              const btVector3& to, float limit) {
+    const ColliderEntry* e = TagOf(&object).collider;
+    if (!e || !e->terrain || object.getCollisionShape()->getShapeType() != TERRAIN_SHAPE_PROXYTYPE) return false;
+    const btVector3& scale = object.getCollisionShape()->getLocalScaling();
+    const int w = e->terrain->heightmapWidth(), l = e->terrain->heightmapLength();
+    if (scale.y() != 1 || !(scale.x() > 0) || !(scale.z() > 0) || w < 2 || l < 2 ||
+        e->heights.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(l))
+        return false;
+    // In the collider's frame the field's point (i, j) stands at (i * scale.x, height, j * scale.z).
+    const btVector3 a = toField * from, b = a + (toField * to - a) * limit;
+    const float lowest = std::min(a.y(), b.y());
+    const float x0 = std::min(a.x(), b.x()) / scale.x(), x1 = std::max(a.x(), b.x()) / scale.x();
+    const float z0 = std::min(a.z(), b.z()) / scale.z(), z1 = std::max(a.z(), b.z()) / scale.z();
+    // Points a cell or more beyond the segment cannot be under it, whatever the rounding.
+    const float columns = static_cast<float>(w - 1), rows = static_cast<float>(l - 1);
+    if (std::isnan(lowest) || std::isnan(x0) || std::isnan(x1) || std::isnan(z0) || std::isnan(z1)) return false;
+    if (x1 < -1 || z1 < -1 || x0 > columns + 1 || z0 > rows + 1) return true; // wholly beside the field
+    const int i0 = static_cast<int>(std::max(x0 - 1, 0.0f)), i1 = static_cast<int>(std::min(x1 + 2, columns));
+    const int j0 = static_cast<int>(std::max(z0 - 1, 0.0f)), j1 = static_cast<int>(std::min(z1 + 2, rows));
+    constexpr int kMostPoints = 64; // a wheel's ray covers a cell or two; longer rays take the exact walk
+    if ((i1 - i0 + 1) * (j1 - j0 + 1) > kMostPoints) return false;
+    float highest = -3.4e38f;
+    for (int j = j0; j <= j1; ++j) {
+        const float* row = e->heights.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(w);
+        for (int i = i0; i <= i1; ++i) highest = std::max(highest, row[i]);
+    }
+    // Rounding in the frames and Bullet's tolerance at triangle edges are far below this.
+    const float margin = 0.05f + 1e-5f * (std::fabs(a.x()) + std::fabs(a.z()) + std::fabs(lowest));
+    return lowest > highest + margin;
+}
+
+} // namespace engine

@@ -1,0 +1,43 @@
+#pragma once
+// The ground probe of a wheel: a short ray down from its mount that must find exactly what the
+// general ray cast finds (same point, normal, fraction, collider and ties) with a wheel's rules:
+// triggers are passed over, the wheel's own body too. Every wheel of every car casts one each
+// physics step, so it leaves out what the general cast pays for its many kinds of query: the
+// Bullet callbacks on the track's meshes, and the exact height-field walk where the ray surely
+// passes above the field.
+#include <cstdint>
+#include <vector>
+
+#include "platform/physics/PhysicsInternal.h"
+
+namespace engine {
+
+class WheelProbe {
+public:
+    // Probes for the wheels of `self`, while the world stands still (one body's wheel step).
+    WheelProbe(btDynamicsWorld& world, const BodyEntry& self) : world_(world), self_(self) {}
+
+    // The nearest hit of from -> to on what a wheel standing on `layerMask` touches.
+    bool Cast(const btVector3& from, const btVector3& to, std::uint32_t layerMask, RayResult& hit);
+
+    // Whether the segment from -> to, up to `limit`, surely misses every triangle of the
+    // height-field object: all the field's points under it lie lower. False where unsure.
+    // `toField` takes world points into the frame of the field's collider.
+    static bool AboveTerrain(const btCollisionObject& object, const btTransform& toField, const btVector3& from,
+                             const btVector3& to, float limit);
+    static btTransform FieldFrame(const btCollisionObject& object);
+
+private:
+    btDynamicsWorld& world_;
+    const BodyEntry& self_;
+    // The shared meshes a wheel on `layers_` stands on, found at the first probe: nothing
+    // changes them while the wheels of one body are stepped.
+    const std::vector<btCollisionObject*>* owners_ = nullptr;
+    std::uint32_t layers_ = 0, meshMask_ = 0;
+    bool refused_ = false; // a mesh whose hits the general cast would look at and then refuse
+    // The last height field met and its frame: the wheels of a body stand over the same one.
+    const btCollisionObject* field_ = nullptr;
+    btTransform toField_;
+};
+
+} // namespace engine

@@ -1,0 +1,124 @@
+// A wheel's ground probe must find what the general ray cast finds, to the last bit, wherever a
+// wheel may stand: on a real circuit's road, kerbs, verges and barriers, on its land (a flat
+// mesh or a height field), on a box and a ball beside the road, on another car, through a
+// trigger, with layers left out, and on rays long enough to leave the grid cell they start in.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/core/Layers.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/PhysicsWorldImpl.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/physics/WheelProbe.h"
+#include "support/DrivingFixture.h"
+#include "tracks/TrackLayoutFile.h"
+#include "tracks/TrackObjects.h"
+#include "tracks/TrackSurfaces.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kCrate = 8; // a layer some probes leave out
+
+bool Same(const RayResult& a, const RayResult& b) {
+    return a.fraction == b.fraction && a.point == b.point && a.normal == b.normal &&
+           a.triangleIndex == b.triangleIndex && a.collider == b.collider;
+}
+
+} // namespace
+
+class WheelProbeTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WheelProbeTest, FindsWhatTheGeneralCastFindsOnARealCircuit) {
+    std::string error;
+    const auto layout = Tolvex::Tracks::LoadTrackLayout(Tolvex::Tracks::TrackLayoutPath(TOLVEX_ASSETS_DIR, GetParam()), error);
+    ASSERT_TRUE(layout) << error;
+    const Tolvex::Tracks::TrackModel model = Tolvex::Tracks::BuildTrack(*layout);
+    testsupport::DrivingFixture drive(0.01f);
+    Tolvex::Tracks::DefineSurfaceMaterials();
+    drive.world.Adopt(Tolvex::Tracks::MakeCircuitObjects(model));
+
+    // Things beside the road at the first samples: a crate, a ball, a trigger zone and two cars
+    // side by side (the probes of one meet the other).
+    const auto& samples = model.centreline.samples();
+    auto at = [&](std::size_t k, float lateral, float up) {
+        const auto& s = samples[k % samples.size()];
+        return s.position + s.right * lateral + Vector3(0, up, 0);
+    };
+    GameObject& crate = drive.world.CreateGameObject("Crate");
+    crate.layer = kCrate;
+    crate.transform().SetPosition(at(40, 3, 0.3f));
+    crate.transform().SetRotation(Quat::Euler(0, 30, 0));
+    crate.AddComponent<BoxCollider>().size = Vector3(2, 0.6f, 3);
+    GameObject& ball = drive.world.CreateGameObject("Ball");
+    ball.transform().SetPosition(at(60, -2, 0.4f));
+    ball.AddComponent<SphereCollider>().radius = 0.8f;
+    GameObject& zone = drive.world.CreateGameObject("Zone");
+    zone.transform().SetPosition(at(80, 0, 1));
+    auto& zoneBox = zone.AddComponent<BoxCollider>();
+    zoneBox.size = Vector3(12, 2, 6);
+    zoneBox.isTrigger = true;
+    const CarSpec& stock = StockCar(StockCarKinds().front());
+    CarController& left = drive.AddCar(stock, at(100, -1.2f, 0.1f), Quat::LookRotation(samples[100].tangent));
+    CarController& right = drive.AddCar(stock, at(100, 1.2f, 0.1f), Quat::LookRotation(samples[100].tangent));
+    drive.Step(2);
+
+    PhysicsWorldImpl& physics = PhysicsWorld::Of(drive.world).impl();
+    const BodyEntry* cars[2] = {physics.FindEntry(*left.GetComponent<Rigidbody>()),
+                                physics.FindEntry(*right.GetComponent<Rigidbody>())};
+    ASSERT_TRUE(cars[0] && cars[1]);
+    const std::size_t spots[] = {40, 60, 80, 100};
+    WheelProbe probes[2] = {{physics.dynamics, *cars[0]}, {physics.dynamics, *cars[1]}};
+
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> unit(0, 1);
+    int hits = 0, onLand = 0, onTrack = 0, onCrate = 0, onBall = 0, onCar = 0;
+    for (int i = 0; i < 8000; ++i) {
+        // Half the rays anywhere across the circuit and its land, half over the things above.
+        const bool nearThing = i % 2 == 0;
+        const std::size_t k = nearThing ? spots[(i / 2) % 4] + static_cast<std::size_t>(unit(rng) * 2)
+                                        : static_cast<std::size_t>(unit(rng) * static_cast<float>(samples.size()));
+        const float lateral = nearThing ? unit(rng) * 5 - 2.5f : unit(rng) * 50 - 25;
+        const btVector3 from = ToBt(at(k, lateral, nearThing ? 0.2f + 1.6f * unit(rng) : unit(rng) * 2.5f - 0.3f));
+        const Vector3 tilt(unit(rng) - 0.5f, -2, unit(rng) - 0.5f);
+        // Wheel-length rays, with a few long enough to cross grid cells.
+        const float length = i % 50 == 0 ? 4 + 30 * unit(rng) : 0.2f + 1.2f * unit(rng);
+        const btVector3 to = from + ToBt(Vec::Normalized(tilt) * length);
+        const BodyEntry& self = *cars[i % 2];
+        const std::uint32_t mask = i % 3 == 0 ? ~(1u << kCrate) & ~(1u << Layers::IgnoreCollision) : Layers::AllLayers;
+
+        RayFilter filter;
+        filter.hitTriggers = false;
+        filter.ignoreBody = &self;
+        filter.layerMask = mask;
+        RayResult general, probe;
+        const bool hitGeneral = CastRay(physics.dynamics, from, to, filter, general);
+        ASSERT_EQ(probes[i % 2].Cast(from, to, mask, probe), hitGeneral) << "ray " << i;
+        if (!hitGeneral) continue;
+        ASSERT_TRUE(Same(probe, general)) << "ray " << i << " on " << general.collider->collider->gameObject().name;
+        ASSERT_NE(general.collider->body, &self);
+        ASSERT_FALSE(general.collider->trigger);
+        ++hits;
+        const GameObject& o = general.collider->collider->gameObject();
+        if (o.name == Tolvex::Tracks::ObjectNames::kGround) ++onLand;
+        else if (general.collider->rayGrid) ++onTrack;
+        else if (&o == &crate) ++onCrate;
+        else if (&o == &ball) ++onBall;
+        else if (general.collider->body) ++onCar;
+    }
+    // Every kind of ground must have been met for the comparison to mean anything.
+    EXPECT_GT(hits, 2000);
+    EXPECT_GT(onLand, 300);
+    EXPECT_GT(onTrack, 1000);
+    EXPECT_GT(onCrate, 10);
+    EXPECT_GT(onBall, 20);
+    EXPECT_GT(onCar, 40);
+}
+
+// A circuit whose land is one flat mesh, and one on a height field.
+INSTANTIATE_TEST_SUITE_P(Lands, WheelProbeTest, ::testing::Values("Environment-1", "Environment-3"));
