@@ -125,6 +125,9 @@ ColliderEntry* PhysicsWorldImpl::FindEntry(const Collider& c) const { return c.e
 
 void PhysicsWorldImpl::RemoveObject(ColliderEntry& e) {
     rays.Invalidate();
+    // The rooms are kept by object address, which a new object may take over.
+    if (e.object && !e.body)
+        for (auto& b : bodies) b->clearances.Clear();
     if (e.object && e.inWorld) dynamics.removeCollisionObject(e.object.get());
     e.inWorld = false;
     e.object.reset();
@@ -307,6 +310,7 @@ void PhysicsWorldImpl::RefreshLayers(BodyEntry& b) {
 
 void PhysicsWorldImpl::Rebuild(BodyEntry& b) {
     RemoveFromWorld(b);
+    b.clearances.Clear();
     Rigidbody& rb = *b.rb;
     b.children.clear();
     b.triggers.clear();
