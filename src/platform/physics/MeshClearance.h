@@ -24,6 +24,7 @@ class MeshClearances {
 public:
     MeshClearance& For(const btCollisionObject* mesh, int child);
     void Clear() { rooms_.clear(); }
+    bool empty() const { return rooms_.empty(); }
 
 private:
     std::vector<MeshClearance> rooms_;
