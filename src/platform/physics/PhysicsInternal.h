@@ -12,6 +12,7 @@
 #include "platform/core/Mathf.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsTypes.h"
+#include "platform/physics/MeshClearance.h"
 #include "platform/physics/MeshRayGrid.h"
 #include "platform/physics/WheelTypes.h"
 
@@ -127,6 +128,7 @@ struct BodyEntry {
     btVector3 stepVelocity{0, 0, 0};
     btVector3 stepAngularVelocity{0, 0, 0};
     ObjectTag tag;
+    MeshClearances clearances; // of its parts from the static meshes
 
     btTransform ObjectPose() const; // the object's frame from the body's centre of mass
 };

@@ -45,6 +45,28 @@ bool SameKey(const Collider::ShapeKey& a, const Collider::ShapeKey& b) {
     return std::memcmp(a.data(), b.data(), sizeof(a)) == 0;
 }
 
+// Bullet's own box update of a body (updateSingleAabb) for a body that has just been moved to
+// its new pose: its swept box is the box at that pose, so it is worked out once, not twice.
+void SetBodyBox(btCollisionWorld& world, btRigidBody& body) {
+    const btTransform& at = body.getWorldTransform();
+    const btTransform& from = body.getInterpolationWorldTransform();
+    if (std::memcmp(&at, &from, sizeof(btTransform)) != 0) {
+        world.updateSingleAabb(&body);
+        return;
+    }
+    btVector3 lo, hi;
+    body.getCollisionShape()->getAabb(at, lo, hi);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    lo -= threshold;
+    hi += threshold;
+    // Bullet parks a body whose box is absurdly large (and says so): leave that to it.
+    if ((hi - lo).length2() >= btScalar(1e11)) {
+        world.updateSingleAabb(&body);
+        return;
+    }
+    world.getBroadphase()->setAabb(body.getBroadphaseHandle(), lo, hi, world.getDispatcher());
+}
+
 float ValidMass(const Rigidbody& rb) {
     if (std::isfinite(rb.mass) && rb.mass > 0) return rb.mass;
     Log::Error("Rigidbody on '" + rb.gameObject().Path() + "' needs a positive mass; using 1");
@@ -125,6 +147,9 @@ ColliderEntry* PhysicsWorldImpl::FindEntry(const Collider& c) const { return c.e
 
 void PhysicsWorldImpl::RemoveObject(ColliderEntry& e) {
     rays.Invalidate();
+    // The rooms are kept by object address, which a new object may take over.
+    if (e.object && !e.body)
+        for (auto& b : bodies) b->clearances.Clear();
     if (e.object && e.inWorld) dynamics.removeCollisionObject(e.object.get());
     e.inWorld = false;
     e.object.reset();
@@ -307,6 +332,7 @@ void PhysicsWorldImpl::RefreshLayers(BodyEntry& b) {
 
 void PhysicsWorldImpl::Rebuild(BodyEntry& b) {
     RemoveFromWorld(b);
+    b.clearances.Clear();
     Rigidbody& rb = *b.rb;
     b.children.clear();
     b.triggers.clear();
@@ -549,7 +575,7 @@ void PhysicsWorldImpl::WriteBack() {
     // Ray casts between steps must see the bodies where they now are.
     for (auto& b : bodies) {
         if (!b->inWorld) continue;
-        dynamics.updateSingleAabb(b->body.get());
+        SetBodyBox(dynamics, *b->body);
         for (ColliderEntry* trig : b->triggers)
             if (trig->object && trig->inWorld) dynamics.updateSingleAabb(trig->object.get());
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/QuietPairs.h"
 
 namespace engine {
 
@@ -44,17 +45,6 @@ bool StaticBoxTrigger(const btCollisionObject* o) {
     return t.trigger && !t.moving && t.collider && o->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
 }
 
-// A body whose compound holds boxes only.
-bool BoxBody(const btCollisionObject* o) {
-    const ObjectTag& t = TagOf(o);
-    if (!t.body || t.collider || o->getCollisionShape()->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return false;
-    const auto* compound = static_cast<const btCompoundShape*>(o->getCollisionShape());
-    if (compound->getNumChildShapes() != static_cast<int>(t.body->children.size())) return false;
-    for (int i = 0; i < compound->getNumChildShapes(); ++i)
-        if (compound->getChildShape(i)->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
-    return true;
-}
-
 } // namespace
 
 TriggerDispatcher::TriggerDispatcher(btCollisionConfiguration* config, ContactTracker& contacts)
@@ -69,9 +59,12 @@ void TriggerDispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatch
     const bool firstIsTrigger = StaticBoxTrigger(o0);
     const btCollisionObject* trigger = firstIsTrigger ? o0 : o1;
     const btCollisionObject* body = firstIsTrigger ? o1 : o0;
+    auto& self = static_cast<TriggerDispatcher&>(dispatcher);
     if (!(firstIsTrigger || StaticBoxTrigger(o1)) || !BoxBody(body) ||
         !dispatcher.needsCollision(o0, o1)) {
-        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        const bool idle = (BoxBody(o0) && BoxBody(o1) && BoxBodiesPassIsIdle(pair, o0, o1, self.manifolds_)) ||
+                          MeshPassIsIdle(pair, o0, o1, self.manifolds_) || MeshPassIsIdle(pair, o1, o0, self.manifolds_);
+        if (!idle) btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
         return;
     }
     // A pair that went through Bullet before (the body had another shape then) drops its
@@ -81,7 +74,6 @@ void TriggerDispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatch
         dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
         pair.m_algorithm = nullptr;
     }
-    auto& self = static_cast<TriggerDispatcher&>(dispatcher);
     const auto* box = static_cast<const btBoxShape*>(trigger->getCollisionShape());
     const auto* compound = static_cast<const btCompoundShape*>(body->getCollisionShape());
     const ObjectTag& parts = TagOf(body);

@@ -16,6 +16,7 @@ public:
 private:
     static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
     ContactTracker& contacts_;
+    btManifoldArray manifolds_;
 };
 
 // Whether two boxes, by pose and half extents, overlap or touch (separating axes).

@@ -1,0 +1,145 @@
+#include "platform/physics/QuietPairs.h"
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+
+#include "platform/physics/MeshClearance.h"
+#include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/TriggerDispatcher.h"
+
+namespace engine {
+
+namespace {
+
+// Our figures of a part's box may differ from Bullet's own in the last bits (the same products,
+// compiled apart): every test below decides only with this much to spare.
+constexpr btScalar kSlack = 0.01f;
+// How far around a part a triangle-free room is looked for; it is cut back to the triangles.
+const btVector3 kReach(2, 2, 2);
+
+// What a compound pass keeps between steps: whether the compound is its second object, and the
+// compound's revision its child algorithms were made for.
+struct CompoundPeek final : btCompoundCollisionAlgorithm {
+    static bool Swapped(const btCompoundCollisionAlgorithm& a) { return a.*(&CompoundPeek::m_isSwapped); }
+    static int Revision(const btCompoundCollisionAlgorithm& a) { return a.*(&CompoundPeek::m_compoundShapeRevision); }
+};
+
+enum class Boxes { Apart, Overlapping, Unsure };
+
+// Bullet's own box test (touching counts), decided with kSlack to spare either way.
+Boxes Compare(const btVector3& lo0, const btVector3& hi0, const btVector3& lo1, const btVector3& hi1) {
+    bool sure = true;
+    for (int k = 0; k < 3; ++k) {
+        if (lo0[k] - kSlack > hi1[k] || hi0[k] + kSlack < lo1[k]) return Boxes::Apart;
+        if (lo0[k] + kSlack > hi1[k] || hi0[k] - kSlack < lo1[k]) sure = false;
+    }
+    return sure ? Boxes::Overlapping : Boxes::Unsure;
+}
+
+bool StaticMesh(const btCollisionObject* o) {
+    const int type = o->getCollisionShape()->getShapeType();
+    return o->isStaticObject() && (type == TRIANGLE_MESH_SHAPE_PROXYTYPE || type == SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE);
+}
+
+bool NoContacts(const btCollisionAlgorithm& a, btManifoldArray& scratch) {
+    scratch.resize(0);
+    const_cast<btCollisionAlgorithm&>(a).getAllContactManifolds(scratch);
+    for (int i = 0; i < scratch.size(); ++i)
+        if (scratch[i]->getNumContacts() != 0) return false;
+    return true;
+}
+
+} // namespace
+
+bool BoxBody(const btCollisionObject* o) {
+    const ObjectTag& t = TagOf(o);
+    if (!t.body || t.collider || o->getCollisionShape()->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return false;
+    const auto* compound = static_cast<const btCompoundShape*>(o->getCollisionShape());
+    if (compound->getNumChildShapes() != static_cast<int>(t.body->children.size())) return false;
+    for (int i = 0; i < compound->getNumChildShapes(); ++i)
+        if (compound->getChildShape(i)->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+    return true;
+}
+
+// Bullet's compound pass against a mesh refreshes the parts' contact points, then for each part
+// whose box meets the mesh's box makes its sub-algorithm if missing and walks the mesh's tree for
+// triangles whose own boxes meet the part's (widened by the mesh's margin), and last frees the
+// sub-algorithm of each part whose box has left the mesh's. Idle when no part has contact points,
+// each part's box meets the mesh's and has its sub-algorithm, and no triangle is near enough.
+bool MeshPassIsIdle(const btBroadphasePair& pair, const btCollisionObject* body, const btCollisionObject* mesh,
+                    btManifoldArray& scratch) {
+    if (!pair.m_algorithm || !StaticMesh(mesh)) return false;
+    const ObjectTag& tag = TagOf(body);
+    if (!tag.body || tag.collider || body->getCollisionShape()->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return false;
+    const auto* compound = static_cast<const btCompoundShape*>(body->getCollisionShape());
+    const auto& pass = static_cast<const btCompoundCollisionAlgorithm&>(*pair.m_algorithm);
+    if (compound->getDynamicAabbTree() || CompoundPeek::Revision(pass) != compound->getUpdateRevision()) return false;
+    const int parts = compound->getNumChildShapes();
+    for (int i = 0; i < parts; ++i) {
+        const btCollisionAlgorithm* part = pass.getChildAlgorithm(i);
+        if (!part || !compound->getChildShape(i)->isConvex() || !NoContacts(*part, scratch)) return false;
+    }
+
+    // A part whose widened box lies inside the mesh's own box (mesh frame) has its world box
+    // well inside the mesh's world box, so Bullet keeps its sub-algorithm.
+    const auto* shape = static_cast<const btConcaveShape*>(mesh->getCollisionShape());
+    const btTransform toMesh = mesh->getWorldTransform().inverse() * body->getWorldTransform();
+    const btScalar margin = shape->getMargin() + kSlack;
+    const btVector3 widen(margin, margin, margin);
+    for (int i = 0; i < parts; ++i) {
+        btVector3 lo, hi;
+        compound->getChildShape(i)->getAabb(toMesh * compound->getChildTransform(i), lo, hi);
+        if (!ClearOfMesh(*shape, lo - widen, hi + widen, kReach, tag.body->clearances.For(mesh, i))) return false;
+    }
+    return true;
+}
+
+// Bullet passes two compounds (without child trees) as a compound against a whole: each part of
+// the first whose box meets the second's box goes, as a box, through a compound pass against the
+// second, whose parts meeting it go through the box-box routine. That routine adds points only
+// for boxes that overlap. Idle when no box pair has contact points, at both levels sub-algorithms
+// exist exactly for the boxes that meet, and the boxes of every meeting pair are apart.
+bool BoxBodiesPassIsIdle(const btBroadphasePair& pair, const btCollisionObject* o0, const btCollisionObject* o1,
+                         btManifoldArray& scratch) {
+    if (!pair.m_algorithm) return false;
+    const auto& top = static_cast<const btCompoundCollisionAlgorithm&>(*pair.m_algorithm);
+    const btCollisionObject* x = CompoundPeek::Swapped(top) ? o1 : o0;
+    const btCollisionObject* y = x == o0 ? o1 : o0;
+    const auto* cx = static_cast<const btCompoundShape*>(x->getCollisionShape());
+    const auto* cy = static_cast<const btCompoundShape*>(y->getCollisionShape());
+    if (cx->getDynamicAabbTree() || cy->getDynamicAabbTree() || CompoundPeek::Revision(top) != cx->getUpdateRevision())
+        return false;
+    // Boxes in touch are the common case: look for contact points before working out any box.
+    for (int i = 0; i < cx->getNumChildShapes(); ++i) {
+        const btCollisionAlgorithm* sub = top.getChildAlgorithm(i);
+        if (sub && !NoContacts(*sub, scratch)) return false;
+    }
+    btVector3 ylo, yhi;
+    cy->getAabb(y->getWorldTransform(), ylo, yhi);
+    for (int i = 0; i < cx->getNumChildShapes(); ++i) {
+        const auto* xBox = static_cast<const btBoxShape*>(cx->getChildShape(i));
+        const btTransform xPose = x->getWorldTransform() * cx->getChildTransform(i);
+        btVector3 xlo, xhi;
+        xBox->getAabb(xPose, xlo, xhi);
+        const Boxes meet = Compare(xlo, xhi, ylo, yhi);
+        const btCollisionAlgorithm* sub = top.getChildAlgorithm(i);
+        if (meet == Boxes::Unsure || (sub != nullptr) != (meet == Boxes::Overlapping)) return false;
+        if (!sub) continue;
+        const auto& inner = static_cast<const btCompoundCollisionAlgorithm&>(*sub);
+        if (CompoundPeek::Revision(inner) != cy->getUpdateRevision()) return false;
+        const btVector3 xHalf = xBox->getHalfExtentsWithMargin() + btVector3(kSlack, kSlack, kSlack);
+        for (int j = 0; j < cy->getNumChildShapes(); ++j) {
+            const auto* yBox = static_cast<const btBoxShape*>(cy->getChildShape(j));
+            const btTransform yPose = y->getWorldTransform() * cy->getChildTransform(j);
+            btVector3 jlo, jhi;
+            yBox->getAabb(yPose, jlo, jhi);
+            const Boxes near = Compare(jlo, jhi, xlo, xhi);
+            const btCollisionAlgorithm* boxes = inner.getChildAlgorithm(j);
+            if (near == Boxes::Unsure || (boxes != nullptr) != (near == Boxes::Overlapping)) return false;
+            if (boxes && BoxesOverlap(xPose, xHalf, yPose, yBox->getHalfExtentsWithMargin() + btVector3(kSlack, kSlack, kSlack)))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace engine
