@@ -5,6 +5,7 @@
 // triangle grid, and static triggers have a grid of their own that rays blind to triggers
 // skip. A wheel probe meets one cell of each.
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -20,9 +21,18 @@ class RayIndex {
 public:
     // Objects were added or removed, or a static one moved: the next walk looks at the world
     // again.
-    void Invalidate() { stale_ = moved_ = true; }
+    void Invalidate() {
+        stale_ = moved_ = true;
+        ++version_;
+    }
     // Only moving objects moved: the next walk takes their new boxes.
-    void Moved() { moved_ = true; }
+    void Moved() {
+        moved_ = true;
+        ++version_;
+    }
+    // Changes whenever objects were added, removed or moved: what a caller worked out from the
+    // objects' poses or shapes holds while this stays the same.
+    std::uint64_t version() const { return version_; }
 
     // What a walk looks at.
     struct Scope {
@@ -66,6 +76,7 @@ private:
     void RebuildMoving();
 
     bool stale_ = true, moved_ = true;
+    std::uint64_t version_ = 0;
 };
 
 namespace detail {
