@@ -85,7 +85,8 @@ inline void InverseRun(const float delta[3], float inverse[3]) {
     for (int i = 0; i < 3; ++i) inverse[i] = delta[i] == 0 ? (std::signbit(delta[i]) ? -BT_LARGE_FLOAT : BT_LARGE_FLOAT) : 1 / delta[i];
 }
 
-// Whether the segment from + t * delta, t in [0, limit], meets the box.
+// Whether the segment from + t * delta, t in [0, limit], meets the box. The span only narrows,
+// so the first axis that empties it settles the answer.
 inline bool SegmentMeetsBox(const float origin[3], const float inverse[3], const btVector3& lo, const btVector3& hi,
                             float limit) {
     float enter = 0, leave = limit;
@@ -94,8 +95,9 @@ inline bool SegmentMeetsBox(const float origin[3], const float inverse[3], const
         if (t1 > t2) std::swap(t1, t2);
         if (t1 > enter) enter = t1;
         if (t2 < leave) leave = t2;
+        if (!(enter <= leave)) return false;
     }
-    return enter <= leave;
+    return true;
 }
 } // namespace detail
 
