@@ -215,11 +215,11 @@ bool SamePose(const btTransform& a, const btTransform& b) {
 // boxes with the inverse frame their slab test needs, each worked out as a ray test would.
 struct MovingNearby::Placed {
     struct Piece {
-        const btCollisionShape* shape;
-        btTransform world, inverse;
+        const btCollisionShape* shape = nullptr;
+        btTransform world, inverse; // inverse and half only for a box
         btVector3 half;
-        int child;
-        bool box;
+        int child = -1;
+        bool box = false;
     };
     struct Object {
         btTransform pose = btTransform::getIdentity(); // the object's, when its pieces were placed
@@ -227,6 +227,7 @@ struct MovingNearby::Placed {
         bool placed = false;
     };
     std::uint64_t version = 0; // of the ray index when the objects were gathered
+    PhysicsWorld* world = nullptr; // where they were gathered
     std::vector<Object> objects;
     std::vector<Piece> pieces;
 
@@ -258,13 +259,15 @@ private:
                 Add(compound->getChildShape(i), world * compound->getChildTransform(i), i);
             return;
         }
-        Piece p{shape, world, btTransform::getIdentity(), btVector3(0, 0, 0), child, false};
-        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-            p.box = true;
+        Piece& p = pieces.emplace_back();
+        p.shape = shape;
+        p.world = world;
+        p.child = child;
+        p.box = shape->getShapeType() == BOX_SHAPE_PROXYTYPE;
+        if (p.box) {
             p.inverse = world.inverse();
             p.half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
         }
-        pieces.push_back(p);
     }
 };
 
@@ -427,6 +430,7 @@ bool PhysicsWorld::MovingNear(Vector3 lo, Vector3 hi, const Rigidbody* ignore, M
                                [&](const btCollisionObject* o) { near.objects.push_back(o); });
     if (!near.placed) near.placed = std::make_unique<MovingNearby::Placed>();
     near.placed->Reset(near.objects.size(), impl_->rays.version());
+    near.placed->world = this;
     return !near.objects.empty();
 }
 
@@ -474,7 +478,9 @@ bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float 
 
 bool Physics::RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, bool still,
                             const Rigidbody* ignore, const MovingNearby* near) {
-    return Current().RaycastMoving(origin, direction, hit, maxDistance, still, ignore, Layers::AllLayers,
+    // The rays of a fan go to the world its cars were gathered in, not looked up for each.
+    PhysicsWorld& world = near && near->placed && near->placed->world ? *near->placed->world : Current();
+    return world.RaycastMoving(origin, direction, hit, maxDistance, still, ignore, Layers::AllLayers,
                                    QueryTriggerInteraction::UseGlobal, near);
 }
 

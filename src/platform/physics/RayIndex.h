@@ -136,9 +136,10 @@ void RayIndex::MovingTouching(btCollisionWorld& world, const btVector3& lo, cons
     auto test = [&](std::uint32_t i) {
         const btCollisionObject* o = moving_[i];
         const btBroadphaseProxy* p = o->getBroadphaseHandle();
-        if (!p || (ignore && BodyOf(o) == ignore)) return;
+        if (!p) return;
         const btVector3 &a = p->m_aabbMin, &b = p->m_aabbMax;
-        if (a.x() <= hi.x() && b.x() >= lo.x() && a.y() <= hi.y() && b.y() >= lo.y() && a.z() <= hi.z() && b.z() >= lo.z())
+        if (a.x() <= hi.x() && b.x() >= lo.x() && a.y() <= hi.y() && b.y() >= lo.y() && a.z() <= hi.z() && b.z() >= lo.z() &&
+            !(ignore && BodyOf(o) == ignore))
             near.push_back(i);
     };
     constexpr std::size_t kScanAll = 32;
