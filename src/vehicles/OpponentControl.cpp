@@ -339,7 +339,7 @@ void OpponentControl::Sensors() {
 
     // Only cars whose boxes come near the fan of rays can be met. The rays lie in the car's
     // plane: the box of their starts and ends there (x across, z along), widened for rounding,
-    // bounds them in the world. Rays too long to bound (or not numbers) look at every car.
+    // bounds them in the world. Rays too long to bound look at every car.
     static const std::array<Turn, std::size(kSweep)> kTurns = Turns();
     float x0 = 0, x1 = 0, z0 = 0, z1 = 0;
     bool any = false;
