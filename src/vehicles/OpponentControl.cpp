@@ -1,6 +1,7 @@
 #include "vehicles/OpponentControl.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/carpackage/CarController.h"
@@ -66,6 +67,23 @@ constexpr SweepRay kSweep[] = {
     {0, 90, &OpponentControl::sidewayDistance, Side::Right},
     {0, -90, &OpponentControl::sidewayDistance, Side::Left},
 };
+
+// A sweep ray's yaw as the sweep uses it: the sine and cosine of half of it, as Quat::AngleAxis
+// works them out (its turn about the world's up axis carries them alone), and the ray's
+// direction in the car's plane.
+struct Turn {
+    float halfSin, halfCos;
+    float across, along;
+};
+std::array<Turn, std::size(kSweep)> Turns() {
+    std::array<Turn, std::size(kSweep)> turns{};
+    for (std::size_t i = 0; i < turns.size(); ++i) {
+        const engine::Quaternion q = engine::Quat::AngleAxis(kSweep[i].yaw, Vec::up);
+        const float yaw = kSweep[i].yaw * engine::Mathf::Deg2Rad;
+        turns[i] = {q.y, q.w, std::sin(yaw), std::cos(yaw)};
+    }
+    return turns;
+}
 
 } // namespace
 
@@ -296,9 +314,14 @@ bool OpponentControl::EnterNitroZone() {
 
 // ---- sensing ---------------------------------------------------------------------------------
 
-bool OpponentControl::IsRacer(const engine::GameObject& object) {
-    if (object.layer == engine::Layers::IgnoreCollision) return false;
+bool OpponentControl::OnRacer(const engine::GameObject& object) {
     return object.transform().root().gameObject().GetComponent<Statistics>() != nullptr;
+}
+
+bool OpponentControl::IsRacer(const engine::GameObject& object) { return IsRacer(object, OnRacer(object)); }
+
+bool OpponentControl::IsRacer(const engine::GameObject& object, bool onRacer) {
+    return onRacer && object.layer != engine::Layers::IgnoreCollision;
 }
 
 void OpponentControl::Sensors() {
@@ -313,38 +336,106 @@ void OpponentControl::Sensors() {
     // car in reach there is nothing to look at.
     const bool still = currentSpeed <= kStuckSpeed;
     const engine::Rigidbody* own = rigid.get();
-    const float reach = std::max({forwardDistance, angleDistance, sidewayDistance}) + std::fabs(forwardLateralDistance);
+
+    // Only cars whose boxes come near the fan of rays can be met. The rays lie in the car's
+    // plane: the box of their starts and ends there (x across, z along), widened for rounding,
+    // bounds them in the world. Rays too long to bound look at every car.
+    static const std::array<Turn, std::size(kSweep)> kTurns = Turns();
+    float x0 = 0, x1 = 0, z0 = 0, z1 = 0;
+    bool any = false;
+    for (std::size_t i = 0; i < std::size(kSweep); ++i) {
+        const SweepRay& ray = kSweep[i];
+        const float length = this->*ray.length;
+        if (!(length > 0)) continue; // cast as nothing
+        const float start = ray.lateral * forwardLateralDistance;
+        const float endX = start + length * kTurns[i].across, endZ = length * kTurns[i].along;
+        if (!any) x0 = x1 = start, z0 = z1 = 0, any = true;
+        x0 = std::min({x0, start, endX}), x1 = std::max({x1, start, endX});
+        z0 = std::min({z0, endZ}), z1 = std::max({z1, endZ});
+    }
+    if (!any) return;
+    const float slack = 0.01f + 1e-3f * ((x1 - x0) + (z1 - z0));
+    const float halfX = 0.5f * (x1 - x0) + slack, halfZ = 0.5f * (z1 - z0) + slack;
+    const Vector3 centre = origin + right * (0.5f * (x0 + x1)) + forward * (0.5f * (z0 + z1));
+    Vector3 half = glm::abs(right) * halfX + glm::abs(forward) * halfZ;
+    if (!std::isfinite(centre.x + centre.y + centre.z + half.x + half.y + half.z)) half = Vector3(engine::Mathf::Infinity);
     engine::MovingNearby& near = nearCars_;
-    if (!still && !engine::Physics::MovingNear(origin, reach, own, near)) return;
-    for (int i = 0; i < static_cast<int>(std::size(kSweep)); ++i) {
+    if (!still && !engine::Physics::MovingNear(centre - half, centre + half, own, near)) return;
+
+    // The turn about the car's up axis that Quat::AngleAxis(yaw, up) gives, without its sine
+    // and cosine per ray.
+    const Vector3 axis = Vec::Normalized(up);
+    // What ray i met, unless nothing or the road; `racer` tells whether that is a racer.
+    auto look = [&](int i, bool& racer) -> engine::GameObject* {
         const SweepRay& ray = kSweep[i];
         const Vector3 from = origin + right * (ray.lateral * forwardLateralDistance);
-        const Vector3 direction = ray.yaw == 0 ? forward : engine::Quat::AngleAxis(ray.yaw, up) * forward;
+        Vector3 direction = forward;
+        if (ray.yaw != 0) {
+            const engine::Quaternion turn = axis == Vec::zero ? engine::Quat::Identity()
+                                                              : engine::Quaternion(kTurns[i].halfCos, axis * kTurns[i].halfSin);
+            direction = turn * forward;
+        }
         engine::RaycastHit hit;
         if (!engine::Physics::RaycastMoving(from, direction, hit, this->*ray.length, still, own, still ? nullptr : &near) ||
             !hit.collider)
-            continue;
+            return nullptr;
         engine::GameObject& met = hit.collider->gameObject();
-        if (IsRoadAhead(hit, met)) continue;
-        SensorHit(i + 1, met);
+        const bool onRacer = OnRacer(met);
+        if (IsRoadAhead(hit, onRacer)) return nullptr;
+        racer = IsRacer(met, onRacer);
+        return &met;
+    };
+
+    // A ray is cast only while its answer can still change the outcome: the forward rays after
+    // the first only raise somethingFront, and of the side rays the last one in sweep order to
+    // meet a racer sets the steer while the others only raise their side's flag, so the side
+    // rays are looked at from the last.
+    constexpr int count = static_cast<int>(std::size(kSweep));
+    for (int i = 0; i < count; ++i) {
+        if (kSweep[i].side != Side::Front || (i > 0 && somethingFront)) continue;
+        bool racer = false;
+        if (engine::GameObject* met = look(i, racer)) React(i + 1, *met, racer);
+    }
+    bool steered = false;
+    for (int i = count - 1; i >= 0; --i) {
+        const Side side = kSweep[i].side;
+        if (side == Side::Front) continue;
+        bool& flag = side == Side::Left ? somethingLeft : somethingRight;
+        if (steered && flag) continue;
+        bool racer = false;
+        engine::GameObject* met = look(i, racer);
+        if (!met) continue;
+        if (steered) {
+            flag = true;
+        } else {
+            React(i + 1, *met, racer);
+            steered = racer;
+        }
     }
 }
 
 bool OpponentControl::IsRoadAhead(const engine::RaycastHit& hit, const engine::GameObject& met) {
+    return IsRoadAhead(hit, OnRacer(met));
+}
+
+bool OpponentControl::IsRoadAhead(const engine::RaycastHit& hit, bool onRacer) {
     // Any part of another car counts, its roof included.
-    if (met.transform().root().gameObject().GetComponent<Statistics>()) return false;
-    return hit.normal.y >= kRoadNormalUp;
+    return !onRacer && hit.normal.y >= kRoadNormalUp;
 }
 
 void OpponentControl::SensorHit(int ray, engine::GameObject& hit) {
     if (ray < 1 || ray > static_cast<int>(std::size(kSweep))) return;
+    React(ray, hit, IsRacer(hit));
+}
+
+void OpponentControl::React(int ray, engine::GameObject& hit, bool racer) {
     const SweepRay& r = kSweep[ray - 1];
     switch (r.side) {
     case Side::Front: somethingFront = true; break;
     case Side::Left: somethingLeft = true; break;
     case Side::Right: somethingRight = true; break;
     }
-    if (!IsRacer(hit)) return;
+    if (!racer) return;
     if (ray == 1) {
         overtakeTarget = &hit;
         if (aiState != AiState::Overtaking) AttemptOvertake();

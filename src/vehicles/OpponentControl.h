@@ -135,6 +135,14 @@ public:
     static bool IsRacer(const engine::GameObject& object);
 
 private:
+    // The tests above with OnRacer (the object's root carries Statistics) already known: the
+    // sweep asks it once per hit.
+    static bool OnRacer(const engine::GameObject& object);
+    static bool IsRoadAhead(const engine::RaycastHit& hit, bool onRacer);
+    static bool IsRacer(const engine::GameObject& object, bool onRacer);
+    // SensorHit for a hit known to be, or not to be, a racer.
+    void React(int ray, engine::GameObject& hit, bool racer);
+
     engine::Routine OvertakeSteps();
     engine::Routine ReverseSteps();
     // Steer from the aim point's angle: saturating, mirrored when the car moves backwards.

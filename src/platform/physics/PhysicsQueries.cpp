@@ -1,6 +1,7 @@
 // Ray casts: the game's queries and the wheels' ground probes share one filter.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
@@ -125,31 +126,34 @@ struct SegmentWalk final : btBroadphaseRayCallback {
         ray.addSingleResult(r, true);
     }
 
+    // `inverse` is world's inverse.
+    void TestBox(btCollisionObject* object, const btVector3& half, const btTransform& world, const btTransform& inverse,
+                 int child) {
+        const btVector3 o = inverse * from, d = inverse * to - o;
+        btScalar enter = 0, leave = 1;
+        int axis = -1;
+        for (int i = 0; i < 3; ++i) {
+            if (std::fabs(d[i]) < SIMD_EPSILON) {
+                if (std::fabs(o[i]) > half[i]) return;
+                continue;
+            }
+            btScalar t1 = (-half[i] - o[i]) / d[i], t2 = (half[i] - o[i]) / d[i];
+            if (t1 > t2) std::swap(t1, t2);
+            if (t1 > enter) enter = t1, axis = i;
+            leave = std::min(leave, t2);
+            if (enter > leave) return;
+        }
+        if (axis < 0) return; // starts inside: nothing to report
+        btVector3 n(0, 0, 0);
+        n[axis] = d[axis] > 0 ? -1 : 1;
+        Report(object, enter, world.getBasis() * n, child);
+    }
+
     void Test(btCollisionObject* object, const btCollisionShape* shape, const btTransform& world, int child) {
         switch (shape->getShapeType()) {
-        case BOX_SHAPE_PROXYTYPE: {
-            const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-            const btTransform inverse = world.inverse();
-            const btVector3 o = inverse * from, d = inverse * to - o;
-            btScalar enter = 0, leave = 1;
-            int axis = -1;
-            for (int i = 0; i < 3; ++i) {
-                if (std::fabs(d[i]) < SIMD_EPSILON) {
-                    if (std::fabs(o[i]) > half[i]) return;
-                    continue;
-                }
-                btScalar t1 = (-half[i] - o[i]) / d[i], t2 = (half[i] - o[i]) / d[i];
-                if (t1 > t2) std::swap(t1, t2);
-                if (t1 > enter) enter = t1, axis = i;
-                leave = std::min(leave, t2);
-                if (enter > leave) return;
-            }
-            if (axis < 0) return; // starts inside: nothing to report
-            btVector3 n(0, 0, 0);
-            n[axis] = d[axis] > 0 ? -1 : 1;
-            Report(object, enter, world.getBasis() * n, child);
+        case BOX_SHAPE_PROXYTYPE:
+            TestBox(object, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), world, world.inverse(), child);
             return;
-        }
         case SPHERE_SHAPE_PROXYTYPE: {
             const btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();
             const btVector3 o = from - world.getOrigin(), d = to - from;
@@ -198,9 +202,86 @@ struct SegmentWalk final : btBroadphaseRayCallback {
     btVector3 from, to;
 };
 
+bool SamePose(const btTransform& a, const btTransform& b) {
+    // Bit for bit: a pose that differs only in the sign of a zero would not give the same hits.
+    auto same = [](const btVector3& u, const btVector3& v) { return std::memcmp(u.m_floats, v.m_floats, 3 * sizeof(btScalar)) == 0; };
+    return same(a.getOrigin(), b.getOrigin()) && same(a.getBasis()[0], b.getBasis()[0]) &&
+           same(a.getBasis()[1], b.getBasis()[1]) && same(a.getBasis()[2], b.getBasis()[2]);
+}
+
+} // namespace
+
+// The gathered objects' shapes where they stand: a compound's children in their world frames,
+// boxes with the inverse frame their slab test needs, each worked out as a ray test would.
+struct MovingNearby::Placed {
+    struct Piece {
+        const btCollisionShape* shape = nullptr;
+        btTransform world, inverse; // inverse and half only for a box
+        btVector3 half;
+        int child = -1;
+        bool box = false;
+    };
+    struct Object {
+        btTransform pose = btTransform::getIdentity(); // the object's, when its pieces were placed
+        std::uint32_t first = 0, end = 0;
+        bool placed = false;
+    };
+    std::uint64_t version = 0; // of the ray index when the objects were gathered
+    PhysicsWorld* world = nullptr; // where they were gathered
+    std::vector<Object> objects;
+    std::vector<Piece> pieces;
+
+    void Reset(std::size_t count, std::uint64_t v) {
+        version = v;
+        objects.resize(count);
+        for (Object& o : objects) o.placed = false;
+        pieces.clear();
+    }
+
+    // The pieces of the j-th object, placed again when it stands elsewhere.
+    const Object& Of(std::size_t j, const btCollisionObject& o) {
+        Object& at = objects[j];
+        if (at.placed && SamePose(at.pose, o.getWorldTransform())) return at;
+        at.pose = o.getWorldTransform();
+        at.first = static_cast<std::uint32_t>(pieces.size());
+        Add(o.getCollisionShape(), o.getWorldTransform(), -1);
+        at.end = static_cast<std::uint32_t>(pieces.size());
+        at.placed = true;
+        return at;
+    }
+
+private:
+    // In the order SegmentWalk::Test visits them.
+    void Add(const btCollisionShape* shape, const btTransform& world, int child) {
+        if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+            const auto* compound = static_cast<const btCompoundShape*>(shape);
+            for (int i = 0; i < compound->getNumChildShapes(); ++i)
+                Add(compound->getChildShape(i), world * compound->getChildTransform(i), i);
+            return;
+        }
+        Piece& p = pieces.emplace_back();
+        p.shape = shape;
+        p.world = world;
+        p.child = child;
+        p.box = shape->getShapeType() == BOX_SHAPE_PROXYTYPE;
+        if (p.box) {
+            p.inverse = world.inverse();
+            p.half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+        }
+    }
+};
+
+MovingNearby::MovingNearby() : placed(std::make_unique<Placed>()) {}
+MovingNearby::~MovingNearby() = default;
+MovingNearby::MovingNearby(MovingNearby&&) noexcept = default;
+MovingNearby& MovingNearby::operator=(MovingNearby&&) noexcept = default;
+
+namespace {
+
 // The nearest hit among a few objects already found near the segment, tested as a walk of the
-// world would test them.
-bool CastRayAmong(const std::vector<const void*>& objects, const btVector3& from, const btVector3& to,
+// world would test them. The rays of a fan share the objects' placed shapes, valid while the
+// index's `version` holds.
+bool CastRayAmong(const MovingNearby& near, std::uint64_t version, const btVector3& from, const btVector3& to,
                   const RayFilter& filter, RayResult& nearest) {
     GameRay ray(filter, from, to, nearest, nullptr);
     SegmentWalk walk(ray, from, to);
@@ -208,10 +289,24 @@ bool CastRayAmong(const std::vector<const void*>& objects, const btVector3& from
     const float origin[3] = {from.x(), from.y(), from.z()}, delta[3] = {d.x(), d.y(), d.z()};
     float inverse[3];
     detail::InverseRun(delta, inverse);
-    for (const void* o : objects) {
-        const btBroadphaseProxy* proxy = static_cast<const btCollisionObject*>(o)->getBroadphaseHandle();
-        if (proxy && detail::SegmentMeetsBox(origin, inverse, proxy->m_aabbMin, proxy->m_aabbMax, ray.m_closestHitFraction))
-            walk.process(proxy);
+    if (!near.placed) near.placed = std::make_unique<MovingNearby::Placed>();
+    MovingNearby::Placed& placed = *near.placed;
+    if (placed.version != version || placed.objects.size() != near.objects.size())
+        placed.Reset(near.objects.size(), version);
+    const std::size_t count = near.objects.size();
+    for (std::size_t j = 0; j < count; ++j) {
+        auto* object = static_cast<btCollisionObject*>(const_cast<void*>(near.objects[j]));
+        btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+        if (!proxy || !detail::SegmentMeetsBox(origin, inverse, proxy->m_aabbMin, proxy->m_aabbMax, ray.m_closestHitFraction))
+            continue;
+        // What SegmentWalk::process does, on the placed pieces.
+        if (ray.m_closestHitFraction == 0 || !ray.needsCollision(proxy)) continue;
+        const MovingNearby::Placed::Object& at = placed.Of(j, *object);
+        for (std::uint32_t k = at.first; k < at.end; ++k) {
+            const MovingNearby::Placed::Piece& p = placed.pieces[k];
+            if (p.box) walk.TestBox(object, p.half, p.world, p.inverse, p.child);
+            else walk.Test(object, p.shape, p.world, p.child);
+        }
     }
     return ray.hasHit();
 }
@@ -313,7 +408,7 @@ bool PhysicsWorld::RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& 
         return true;
     }
     filter.movingOnly = true;
-    if (!(near ? CastRayAmong(near->objects, from, to, filter, r) : CastRay(impl_->dynamics, from, to, filter, r)))
+    if (!(near ? CastRayAmong(*near, impl_->rays.version(), from, to, filter, r) : CastRay(impl_->dynamics, from, to, filter, r)))
         return false;
     // A full cast walks the still world first and keeps its hit on a tie: so does this one.
     filter.movingOnly = false;
@@ -325,11 +420,24 @@ bool PhysicsWorld::RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& 
 }
 
 bool PhysicsWorld::MovingNear(Vector3 centre, float reach, const Rigidbody* ignore, MovingNearby& near) {
+    const Vector3 r(reach, reach, reach);
+    return MovingNear(centre - r, centre + r, ignore, near);
+}
+
+bool PhysicsWorld::MovingNear(Vector3 lo, Vector3 hi, const Rigidbody* ignore, MovingNearby& near) {
     impl_->SyncForQuery();
-    const btVector3 c = ToBt(centre), r(reach, reach, reach);
+    // Widened well past the rounding of a ray's slab test, which could otherwise meet a box
+    // that touches the gathered one.
+    const float size = std::max({1.0f, std::fabs(lo.x), std::fabs(lo.y), std::fabs(lo.z), std::fabs(hi.x),
+                                 std::fabs(hi.y), std::fabs(hi.z)});
+    const btVector3 slack(1e-3f * size, 1e-3f * size, 1e-3f * size);
     near.objects.clear();
-    impl_->rays.MovingTouching(impl_->dynamics, c - r, c + r, ignore ? impl_->FindEntry(*ignore) : nullptr,
+    impl_->rays.MovingTouching(impl_->dynamics, ToBt(lo) - slack, ToBt(hi) + slack,
+                               ignore ? impl_->FindEntry(*ignore) : nullptr,
                                [&](const btCollisionObject* o) { near.objects.push_back(o); });
+    if (!near.placed) near.placed = std::make_unique<MovingNearby::Placed>();
+    near.placed->Reset(near.objects.size(), impl_->rays.version());
+    near.placed->world = this;
     return !near.objects.empty();
 }
 
@@ -377,12 +485,18 @@ bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float 
 
 bool Physics::RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, bool still,
                             const Rigidbody* ignore, const MovingNearby* near) {
-    return Current().RaycastMoving(origin, direction, hit, maxDistance, still, ignore, Layers::AllLayers,
+    // The rays of a fan go to the world its cars were gathered in, not looked up for each.
+    PhysicsWorld& world = near && near->placed && near->placed->world ? *near->placed->world : Current();
+    return world.RaycastMoving(origin, direction, hit, maxDistance, still, ignore, Layers::AllLayers,
                                    QueryTriggerInteraction::UseGlobal, near);
 }
 
 bool Physics::MovingNear(Vector3 centre, float reach, const Rigidbody* ignore, MovingNearby& near) {
     return Current().MovingNear(centre, reach, ignore, near);
+}
+
+bool Physics::MovingNear(Vector3 lo, Vector3 hi, const Rigidbody* ignore, MovingNearby& near) {
+    return Current().MovingNear(lo, hi, ignore, near);
 }
 
 std::vector<RaycastHit> Physics::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,

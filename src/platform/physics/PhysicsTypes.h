@@ -1,5 +1,6 @@
 #pragma once
 // The records that ray casts and contact callbacks hand to game code.
+#include <memory>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -41,9 +42,17 @@ enum class CollisionDetectionMode { Discrete, Continuous };
 enum class QueryTriggerInteraction { UseGlobal, Ignore, Collide };
 
 // The moving colliders near a point, gathered once for a fan of look-out rays cast from there
-// (PhysicsWorld::MovingNear): each ray then tests only these.
+// (PhysicsWorld::MovingNear): each ray then tests only these, and each collider's shapes are
+// put in place once for the whole fan, by the first ray that reaches it.
 struct MovingNearby {
+    MovingNearby();
+    ~MovingNearby();
+    MovingNearby(MovingNearby&&) noexcept;
+    MovingNearby& operator=(MovingNearby&&) noexcept;
+
     std::vector<const void*> objects; // the physics' own, opaque here
+    struct Placed;                    // likewise: a cache the rays fill
+    mutable std::unique_ptr<Placed> placed;
 };
 
 struct RaycastHit {

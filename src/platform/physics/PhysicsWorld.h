@@ -60,6 +60,9 @@ public:
     // of `centre` along every axis: when not, no look-out ray from there that short meets one.
     // The colliders found go to `near`.
     bool MovingNear(Vector3 centre, float reach, const Rigidbody* ignore, MovingNearby& near);
+    // The same for the box lo..hi: the rays of a fan that lie inside it (their ends, to within
+    // rounding) meet no moving collider but those found.
+    bool MovingNear(Vector3 lo, Vector3 hi, const Rigidbody* ignore, MovingNearby& near);
 
     // The nearest hit on a collider of a body other than `ignore` (static scenery and triggers
     // are passed over): what a car's sensor looks for.
@@ -99,6 +102,7 @@ public:
     static bool RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, bool still,
                               const Rigidbody* ignore = nullptr, const MovingNearby* near = nullptr);
     static bool MovingNear(Vector3 centre, float reach, const Rigidbody* ignore, MovingNearby& near);
+    static bool MovingNear(Vector3 lo, Vector3 hi, const Rigidbody* ignore, MovingNearby& near);
     static std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance = Mathf::Infinity,
                                               std::uint32_t layerMask = Layers::AllLayers,
                                               QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);

@@ -5,6 +5,7 @@
 // triangle grid, and static triggers have a grid of their own that rays blind to triggers
 // skip. A wheel probe meets one cell of each.
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -20,9 +21,18 @@ class RayIndex {
 public:
     // Objects were added or removed, or a static one moved: the next walk looks at the world
     // again.
-    void Invalidate() { stale_ = moved_ = true; }
+    void Invalidate() {
+        stale_ = moved_ = true;
+        ++version_;
+    }
     // Only moving objects moved: the next walk takes their new boxes.
-    void Moved() { moved_ = true; }
+    void Moved() {
+        moved_ = true;
+        ++version_;
+    }
+    // Changes whenever objects were added, removed or moved: what a caller worked out from the
+    // objects' poses or shapes holds while this stays the same.
+    std::uint64_t version() const { return version_; }
 
     // What a walk looks at.
     struct Scope {
@@ -66,6 +76,7 @@ private:
     void RebuildMoving();
 
     bool stale_ = true, moved_ = true;
+    std::uint64_t version_ = 0;
 };
 
 namespace detail {
@@ -74,7 +85,8 @@ inline void InverseRun(const float delta[3], float inverse[3]) {
     for (int i = 0; i < 3; ++i) inverse[i] = delta[i] == 0 ? (std::signbit(delta[i]) ? -BT_LARGE_FLOAT : BT_LARGE_FLOAT) : 1 / delta[i];
 }
 
-// Whether the segment from + t * delta, t in [0, limit], meets the box.
+// Whether the segment from + t * delta, t in [0, limit], meets the box. The span only narrows,
+// so the first axis that empties it settles the answer.
 inline bool SegmentMeetsBox(const float origin[3], const float inverse[3], const btVector3& lo, const btVector3& hi,
                             float limit) {
     float enter = 0, leave = limit;
@@ -83,8 +95,9 @@ inline bool SegmentMeetsBox(const float origin[3], const float inverse[3], const
         if (t1 > t2) std::swap(t1, t2);
         if (t1 > enter) enter = t1;
         if (t2 < leave) leave = t2;
+        if (!(enter <= leave)) return false;
     }
-    return enter <= leave;
+    return true;
 }
 } // namespace detail
 
@@ -123,9 +136,10 @@ void RayIndex::MovingTouching(btCollisionWorld& world, const btVector3& lo, cons
     auto test = [&](std::uint32_t i) {
         const btCollisionObject* o = moving_[i];
         const btBroadphaseProxy* p = o->getBroadphaseHandle();
-        if (!p || (ignore && BodyOf(o) == ignore)) return;
+        if (!p) return;
         const btVector3 &a = p->m_aabbMin, &b = p->m_aabbMax;
-        if (a.x() <= hi.x() && b.x() >= lo.x() && a.y() <= hi.y() && b.y() >= lo.y() && a.z() <= hi.z() && b.z() >= lo.z())
+        if (a.x() <= hi.x() && b.x() >= lo.x() && a.y() <= hi.y() && b.y() >= lo.y() && a.z() <= hi.z() && b.z() >= lo.z() &&
+            !(ignore && BodyOf(o) == ignore))
             near.push_back(i);
     };
     constexpr std::size_t kScanAll = 32;

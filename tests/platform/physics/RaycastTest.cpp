@@ -261,3 +261,68 @@ TEST_F(RaycastTest, LookOutRaysAgreeWithFullRaysWhereverSomethingMoves) {
     EXPECT_GT(hidden, 20);
     EXPECT_GT(open, 50);
 }
+
+// Fans of look-out rays among the cars gathered near them (the rays' own box) give what casts
+// among all cars give, and keep doing so as the cars move on between fans that share one
+// gathering. The cars are turned bodies of a box and an offset sphere; walls and trigger zones
+// stand among them.
+TEST_F(RaycastTest, LookOutFansAmongTheCarsNearbyAgreeWithCastsAmongAllCars) {
+    Ground();
+    std::vector<Rigidbody*> cars;
+    for (int i = 0; i < 8; ++i) {
+        Box("Wall", {-15.f + 5 * i, 1, 9.f + (i % 3)}, {2, 2, 0.5f});
+        Box("Zone", {-12.f + 5 * i, 1, -7}, {3, 2, 3}).GetComponent<BoxCollider>()->isTrigger = true;
+        GameObject& car = Box("Car", {-14.f + 4.5f * i, 0.8f, 2.f + 7 * (i % 2)}, {1.8f, 1.2f, 4}, true);
+        car.transform().SetRotation(Quat::Euler(0, 25.f * static_cast<float>(i), 3.f * static_cast<float>(i % 3)));
+        GameObject& cabin = world.CreateGameObject("Cabin");
+        cabin.transform().SetParent(&car.transform(), false);
+        cabin.transform().SetLocalPosition(Vector3(0, 0.7f, -0.5f));
+        cabin.AddComponent<SphereCollider>().radius = 0.8f;
+        cars.push_back(car.GetComponent<Rigidbody>());
+    }
+    Steps(1);
+    int fans = 0, hits = 0, gathered = 0;
+    auto compare = [&](Vector3 from, const std::vector<Vector3>& directions, float length, const MovingNearby& near) {
+        for (const Vector3& dir : directions) {
+            RaycastHit among, all;
+            const bool hitAll = Physics::RaycastMoving(from, dir, all, length, false, cars[0]);
+            ASSERT_EQ(Physics::RaycastMoving(from, dir, among, length, false, cars[0], &near), hitAll);
+            if (!hitAll) continue;
+            ++hits;
+            EXPECT_EQ(among.collider, all.collider);
+            EXPECT_EQ(among.distance, all.distance);
+            EXPECT_EQ(among.point, all.point);
+            EXPECT_EQ(among.normal, all.normal);
+        }
+    };
+    for (int step = 0; step < 40; ++step) {
+        for (int k = 0; k < 12; ++k, ++fans) {
+            const float heading = static_cast<float>(30 * k + 7 * step) * Mathf::Deg2Rad;
+            const Vector3 from(static_cast<float>(k % 9) * 3 - 14, 0.7f, static_cast<float>(k % 4) * 3 - 2);
+            const Vector3 ahead(std::sin(heading), -0.01f, std::cos(heading)), side(ahead.z, 0, -ahead.x);
+            const std::vector<Vector3> fan{ahead, ahead + side * 0.5f, ahead - side * 0.5f, side, -side};
+            Vector3 lo = from, hi = from;
+            for (const Vector3& dir : fan) {
+                const Vector3 end = from + Vec::Normalized(dir) * 12.f;
+                lo = glm::min(lo, end);
+                hi = glm::max(hi, end);
+            }
+            MovingNearby near;
+            if (!Physics::MovingNear(lo, hi, cars[0], near)) continue;
+            gathered += static_cast<int>(near.objects.size());
+            compare(from, fan, 12, near);
+        }
+        // One gathering of every car serves fans before and after the cars moved.
+        MovingNearby everyone;
+        ASSERT_TRUE(Physics::MovingNear(Vector3(0, 0, 0), 100, cars[0], everyone));
+        const std::vector<Vector3> across{Vec::right, Vec::left, Vec::forward};
+        compare(Vector3(-20, 0.6f, 5), across, 40, everyone);
+        cars[1 + step % 7]->AddForce(Vector3(3, 0, 1), ForceMode::VelocityChange);
+        Steps(1);
+        compare(Vector3(-20, 0.6f, 5), across, 40, everyone);
+    }
+    // Enough rays met the cars, and the gatherings left some out, for the comparison to mean
+    // anything.
+    EXPECT_GT(hits, 300);
+    EXPECT_LT(gathered, fans * 7);
+}
