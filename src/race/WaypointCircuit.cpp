@@ -39,9 +39,22 @@ void WaypointCircuit::CachePositionsAndDistances() {
         distances[k] = sum;
         sum += engine::Vec::Distance(a->transform().position(), b->transform().position());
     }
+    ordered_ = monotonic_ && std::is_sorted(distances.begin(), distances.end()) &&
+               std::all_of(distances.begin(), distances.end(), [](float d) { return std::isfinite(d); });
 }
 
-Vector3 WaypointCircuit::GetRoutePosition(float dist) {
+int WaypointCircuit::Seek(float dist, int hint) const {
+    const int end = static_cast<int>(distances.size());
+    // A few steps either way cover a frame's travel; anything further is searched for.
+    constexpr int kSteps = 4;
+    int point = std::clamp(hint, 0, end);
+    for (int k = 0; k < kSteps && point < end && distances[point] < dist; ++k) ++point;
+    for (int k = 0; k < kSteps && point > 0 && !(distances[point - 1] < dist); ++k) --point;
+    if ((point == end || !(distances[point] < dist)) && (point == 0 || distances[point - 1] < dist)) return point;
+    return static_cast<int>(std::lower_bound(distances.begin(), distances.end(), dist) - distances.begin());
+}
+
+Vector3 WaypointCircuit::GetRoutePosition(float dist, int* segment) {
     const int n = static_cast<int>(waypointList.items.size());
     if (!cached_ || n < 2 || static_cast<int>(distances.size()) != n + 1) {
         return points.empty() ? Vector3(0, 0, 0) : points.front();
@@ -52,7 +65,8 @@ Vector3 WaypointCircuit::GetRoutePosition(float dist) {
 
     int point = 0;
     if (monotonic_) {
-        point = static_cast<int>(std::lower_bound(distances.begin(), distances.end(), dist) - distances.begin());
+        point = segment && ordered_ ? Seek(dist, *segment) : static_cast<int>(std::lower_bound(distances.begin(), distances.end(), dist) - distances.begin());
+        if (segment && ordered_) *segment = point;
     } else {
         while (point < n && distances[point] < dist) ++point;
     }
@@ -72,10 +86,12 @@ Vector3 WaypointCircuit::GetRoutePosition(float dist) {
     return CatmullRom(P0, P1, P2, P3, i);
 }
 
-RoutePoint WaypointCircuit::GetRoutePoint(float dist) {
+RoutePoint WaypointCircuit::GetRoutePoint(float dist, int* segment) {
     RoutePoint rp;
-    rp.position = GetRoutePosition(dist);
-    rp.direction = engine::Vec::Normalized(GetRoutePosition(dist + 0.1f) - rp.position);
+    rp.position = GetRoutePosition(dist, segment);
+    // The point just ahead is on the same segment or the next: its search starts from this one.
+    int ahead = segment ? *segment : 0;
+    rp.direction = engine::Vec::Normalized(GetRoutePosition(dist + 0.1f, segment ? &ahead : nullptr) - rp.position);
     return rp;
 }
 

@@ -19,7 +19,8 @@ int SaturatingInt(float whole) {
 }
 
 double WrapDegrees360(double degrees) {
-    double wrapped = std::fmod(degrees, 360.0);
+    // fmod is exact and leaves anything inside one turn as it is (an arc tangent's every answer).
+    double wrapped = std::fabs(degrees) < 360.0 ? degrees : std::fmod(degrees, 360.0);
     if (wrapped < 0) wrapped += 360.0;
     return wrapped;
 }
@@ -180,23 +181,32 @@ namespace {
 // The entries of R = Ry(yaw) * Rx(pitch) * Rz(roll) that the angles are read from. ToEuler and
 // the single-angle readers share them, so each angle comes out bit for bit the same.
 struct EulerMatrix {
-    double w, x, y, z, m10, m11, cosPitch;
+    double w, x, y, z, m10, m11;
 
     explicit EulerMatrix(Quaternion q) {
         q = Normalize(q);
         w = q.w, x = q.x, y = q.y, z = q.z;
         m10 = 2 * (x * y + w * z);
         m11 = 1 - 2 * (x * x + z * z);
-        cosPitch = std::hypot(m10, m11);
     }
-    bool Locked() const { return !(cosPitch > 1e-5); }
-    double Pitch() const { return std::atan2(-(2 * (y * z - w * x)), cosPitch); }
+    double CosPitch() const { return std::hypot(m10, m11); }
+    bool Locked() const {
+        // The sum of squares settles all but a hair's breadth around the limit, where the exact
+        // length decides: the answer is the one the length alone gives.
+        const double square = m10 * m10 + m11 * m11;
+        if (square > 1.000001e-10) return false;
+        if (square < 0.999999e-10) return true;
+        return !(CosPitch() > 1e-5);
+    }
+    double Pitch() const { return std::atan2(-(2 * (y * z - w * x)), CosPitch()); }
     double Yaw() const {
-        if (!Locked()) return std::atan2(2 * (x * z + w * y), 1 - 2 * (x * x + y * y));
+        if (!Locked()) return std::atan2(ForwardX(), ForwardZ());
         // Gimbal lock: yaw and roll turn about the same axis; give it all to yaw.
         return std::atan2(-(2 * (x * z - w * y)), 1 - 2 * (y * y + z * z));
     }
     double Roll() const { return Locked() ? 0.0 : std::atan2(m10, m11); }
+    double ForwardX() const { return 2 * (x * z + w * y); }
+    double ForwardZ() const { return 1 - 2 * (x * x + y * y); }
 };
 
 constexpr double kToDegrees = 180.0 / 3.14159265358979323846;
@@ -211,6 +221,25 @@ Vector3 ToEuler(Quaternion q) {
 
 float Yaw(Quaternion q) { return ToFloatDegrees360(EulerMatrix(q).Yaw() * kToDegrees); }
 float Roll(Quaternion q) { return ToFloatDegrees360(EulerMatrix(q).Roll() * kToDegrees); }
+
+// Both work on the very entries Yaw and Roll read their angles from; the arc tangent and the
+// rounding to float after it are off by far less than the margins the callers keep.
+bool YawsSurelyWithin(Quaternion a, Quaternion b, float degrees) {
+    const EulerMatrix ma(a), mb(b);
+    if (ma.Locked() || mb.Locked()) return false;
+    // Yaw is the angle of the forward axis's (x, z) on the ground.
+    const double ax = ma.ForwardX(), az = ma.ForwardZ(), bx = mb.ForwardX(), bz = mb.ForwardZ();
+    const double dot = ax * bx + az * bz;
+    const double lengths = std::sqrt((ax * ax + az * az) * (bx * bx + bz * bz));
+    return std::isfinite(lengths) && dot > std::cos(degrees / kToDegrees) * lengths;
+}
+
+bool RollSurelyWithin(Quaternion q, float degrees) {
+    const EulerMatrix m(q);
+    if (m.Locked()) return true; // roll reads 0 there
+    // Roll is the angle of (m11, m10): within `degrees` of level when m11 leads by enough.
+    return m.m11 > 0 && std::fabs(m.m10) < std::tan(degrees / kToDegrees) * m.m11;
+}
 
 Quaternion FromToRotation(Vector3 from, Vector3 to) {
     Vector3 f = Vec::Normalized(from);

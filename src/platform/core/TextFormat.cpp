@@ -198,4 +198,22 @@ std::string RaceTime(float seconds) {
     return std::string(text, end);
 }
 
+void RaceTime(float seconds, std::string& out) {
+    // A clock under 100 minutes has two digits in each field, and there truncating, flooring
+    // and the int conversion all agree.
+    if (seconds >= 0.f && seconds < 6000.f) {
+        const int minutes = static_cast<int>(seconds / 60.f);
+        const int wholeSeconds = static_cast<int>(seconds) % 60;
+        const int hundredths = static_cast<int>(seconds * 100.f) % 100;
+        if (minutes < 100) {
+            const char text[8] = {static_cast<char>('0' + minutes / 10), static_cast<char>('0' + minutes % 10), ':',
+                                  static_cast<char>('0' + wholeSeconds / 10), static_cast<char>('0' + wholeSeconds % 10), ':',
+                                  static_cast<char>('0' + hundredths / 10), static_cast<char>('0' + hundredths % 10)};
+            out.assign(text, sizeof text);
+            return;
+        }
+    }
+    out = RaceTime(seconds);
+}
+
 } // namespace engine::Text

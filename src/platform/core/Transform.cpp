@@ -66,7 +66,7 @@ glm::mat4 Transform::localToWorldMatrix() const {
 glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
-    Vector3 inParent = localPosition_ + localRotation_ * (localScale_ * local);
+    Vector3 inParent = LocalToParent(local);
     Transform* p = parent();
     return p ? p->TransformPoint(inParent) : inParent;
 }

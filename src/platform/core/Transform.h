@@ -48,6 +48,9 @@ public:
     void SetForward(Vector3 direction);
 
     Vector3 TransformPoint(Vector3 local) const;
+    // The first step of TransformPoint: `local` in the parent's space. Lets a caller see that
+    // two points would land on the same world point without working either out.
+    Vector3 LocalToParent(Vector3 local) const { return localPosition_ + localRotation_ * (localScale_ * local); }
     Vector3 InverseTransformPoint(Vector3 world) const;
     Vector3 TransformDirection(Vector3 local) const;
     Vector3 InverseTransformDirection(Vector3 world) const;

@@ -108,11 +108,19 @@ private:
     const std::vector<int>* Entries(const std::string& name, bool scriptedToo);
     bool AnyButton(const std::string& name, bool (InputState::*test)(KeyCode) const);
     void UpdateTouches();
+    void TurnKeys();
+    void SmoothAxes(float dt);
     TouchTrack& StartTouch(std::int64_t source, Vector2 position);
     int FreeFingerId() const;
 
     AxisTable table_;
     bool axesLoaded_ = false;
+    // A headless race has no devices and no scripted keys: while nothing has touched a key and
+    // every key axis rests at zero, a new frame has nothing to turn over.
+    bool keysLive_ = false;
+    bool axesAtRest_ = true;
+    bool axesSettle_ = true; // every key axis falls back at a finite, non-negative rate
+    std::vector<int> tiltEntries_; // the "Tilt" axis's entries, looked up once
     // Hashed: the drivers ask for axes by name several times a step.
     std::unordered_map<std::string, std::vector<int>> byName_;
     std::vector<float> smoothed_;
