@@ -111,6 +111,7 @@ private:
     std::string requestedScene_;
     HudHistory history_;
     std::uint64_t searchedVersion_ = ~std::uint64_t{0};
+    mutable std::string bestTimeScene_, bestTimeKey_;
 };
 
 } // namespace Tolvex
