@@ -46,6 +46,13 @@ public:
     void CachePositionsAndDistances();
 
 private:
+    // One stretch of the spline as its polynomial's terms, so a look-up only evaluates it.
+    struct Segment {
+        engine::Vector3 constant, linear, square, cube;
+    };
+    static Segment Terms(engine::Vector3 p0, engine::Vector3 p1, engine::Vector3 p2, engine::Vector3 p3);
+    static engine::Vector3 Evaluate(const Segment& s, float i);
+
     // The first table entry not below `dist` (as a search by halves finds it), looked for from
     // `hint` outwards.
     int Seek(float dist, int hint) const;
@@ -54,6 +61,7 @@ private:
     bool cached_ = false;
     bool monotonic_ = false; // every table entry set, so the table can be searched by halves
     bool ordered_ = false;   // and no entry below the one before (no broken node positions)
+    std::vector<Segment> segments_; // by the table entry a look-up lands on
 };
 
 } // namespace Tolvex
