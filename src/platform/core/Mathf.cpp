@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace engine {
 
@@ -200,13 +201,11 @@ struct EulerMatrix {
     }
     double Pitch() const { return std::atan2(-(2 * (y * z - w * x)), CosPitch()); }
     double Yaw() const {
-        if (!Locked()) return std::atan2(ForwardX(), ForwardZ());
+        if (!Locked()) return std::atan2(2 * (x * z + w * y), 1 - 2 * (x * x + y * y));
         // Gimbal lock: yaw and roll turn about the same axis; give it all to yaw.
         return std::atan2(-(2 * (x * z - w * y)), 1 - 2 * (y * y + z * z));
     }
     double Roll() const { return Locked() ? 0.0 : std::atan2(m10, m11); }
-    double ForwardX() const { return 2 * (x * z + w * y); }
-    double ForwardZ() const { return 1 - 2 * (x * x + y * y); }
 };
 
 constexpr double kToDegrees = 180.0 / 3.14159265358979323846;
@@ -222,23 +221,61 @@ Vector3 ToEuler(Quaternion q) {
 float Yaw(Quaternion q) { return ToFloatDegrees360(EulerMatrix(q).Yaw() * kToDegrees); }
 float Roll(Quaternion q) { return ToFloatDegrees360(EulerMatrix(q).Roll() * kToDegrees); }
 
-// Both work on the very entries Yaw and Roll read their angles from; the arc tangent and the
-// rounding to float after it are off by far less than the margins the callers keep.
+// Both read the entries Yaw and Roll take their angles from, in a form that needs no unit
+// quaternion (every entry scaled by the squared length), so nothing is normalised. Their
+// rounding, and the arc tangent's, are far below the margins the callers keep; near the
+// gimbal lock neither is certain.
+namespace {
+
+// Each caller keeps asking about one fixed limit: its cosine or tangent is worked out again
+// only when the limit changes.
+struct Limit {
+    float degrees = std::numeric_limits<float>::quiet_NaN();
+    double value = 0;
+
+    double Of(float d, double (*f)(double)) {
+        if (!(degrees == d)) {
+            degrees = d;
+            value = f(d / kToDegrees);
+        }
+        return value;
+    }
+};
+
+struct Homogeneous {
+    double squared, forwardX, forwardZ, m10, m11;
+
+    explicit Homogeneous(Quaternion q) {
+        const double w = q.w, x = q.x, y = q.y, z = q.z;
+        squared = w * w + x * x + y * y + z * z;
+        forwardX = 2 * (x * z + w * y);
+        forwardZ = w * w + z * z - x * x - y * y;
+        m10 = 2 * (x * y + w * z);
+        m11 = w * w + y * y - x * x - z * z;
+    }
+    // The pitch's cosine is well clear of the lock's 1e-5 (and nothing is NaN).
+    bool ClearOfLock() const { return m10 * m10 + m11 * m11 > 1e-6 * squared * squared; }
+};
+
+} // namespace
+
 bool YawsSurelyWithin(Quaternion a, Quaternion b, float degrees) {
-    const EulerMatrix ma(a), mb(b);
-    if (ma.Locked() || mb.Locked()) return false;
+    const Homogeneous ha(a), hb(b);
+    if (!ha.ClearOfLock() || !hb.ClearOfLock()) return false;
     // Yaw is the angle of the forward axis's (x, z) on the ground.
-    const double ax = ma.ForwardX(), az = ma.ForwardZ(), bx = mb.ForwardX(), bz = mb.ForwardZ();
-    const double dot = ax * bx + az * bz;
-    const double lengths = std::sqrt((ax * ax + az * az) * (bx * bx + bz * bz));
-    return std::isfinite(lengths) && dot > std::cos(degrees / kToDegrees) * lengths;
+    const double dot = ha.forwardX * hb.forwardX + ha.forwardZ * hb.forwardZ;
+    const double lengths = std::sqrt((ha.forwardX * ha.forwardX + ha.forwardZ * ha.forwardZ) *
+                                     (hb.forwardX * hb.forwardX + hb.forwardZ * hb.forwardZ));
+    thread_local Limit cosine;
+    return std::isfinite(lengths) && dot > cosine.Of(degrees, [](double r) { return std::cos(r); }) * lengths;
 }
 
 bool RollSurelyWithin(Quaternion q, float degrees) {
-    const EulerMatrix m(q);
-    if (m.Locked()) return true; // roll reads 0 there
+    const Homogeneous h(q);
+    if (!h.ClearOfLock()) return false;
     // Roll is the angle of (m11, m10): within `degrees` of level when m11 leads by enough.
-    return m.m11 > 0 && std::fabs(m.m10) < std::tan(degrees / kToDegrees) * m.m11;
+    thread_local Limit tangent;
+    return h.m11 > 0 && std::fabs(h.m10) < tangent.Of(degrees, [](double r) { return std::tan(r); }) * h.m11;
 }
 
 Quaternion FromToRotation(Vector3 from, Vector3 to) {

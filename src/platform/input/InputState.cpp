@@ -28,6 +28,7 @@ void InputState::SetAxes(AxisTable table) {
     table_ = std::move(table);
     axesLoaded_ = true;
     byName_.clear();
+    recent_ = {};
     for (std::size_t i = 0; i < table_.axes.size(); ++i) byName_[table_.axes[i].name].push_back(static_cast<int>(i));
     smoothed_.assign(table_.axes.size(), 0.0f);
     reportedUnknown_.clear();
@@ -300,7 +301,14 @@ float InputState::EntryValue(const AxisDef& def, float smoothed, bool raw) const
 
 const std::vector<int>* InputState::Entries(const std::string& name, bool scriptedToo) {
     static const std::vector<int> none;
-    if (auto it = byName_.find(name); it != byName_.end()) return &it->second;
+    for (const Recent& r : recent_)
+        if (r.entries && r.name == name) return r.entries;
+    if (auto it = byName_.find(name); it != byName_.end()) {
+        Recent& slot = recent_[recentNext_++ % recent_.size()];
+        slot.name = name;
+        slot.entries = &it->second;
+        return slot.entries;
+    }
     if (scriptedToo && scriptedAxes_.count(name)) return &none;
     if (reportedUnknown_.insert(name).second)
         Log::Error("Input axis \"" + name + "\" is not set up in the input axes file");

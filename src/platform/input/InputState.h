@@ -29,6 +29,9 @@ struct Touch {
 class InputState {
 public:
     InputState();
+    // One state per process: the look-up shortcuts below point into its own tables.
+    InputState(const InputState&) = delete;
+    InputState& operator=(const InputState&) = delete;
 
     void SetAxes(AxisTable table);
     bool hasAxes() const { return axesLoaded_; }
@@ -123,6 +126,14 @@ private:
     std::vector<int> tiltEntries_; // the "Tilt" axis's entries, looked up once
     // Hashed: the drivers ask for axes by name several times a step.
     std::unordered_map<std::string, std::vector<int>> byName_;
+    // The drivers ask for the same few axes every step: the names last found are compared
+    // before the table is hashed.
+    struct Recent {
+        std::string name;
+        const std::vector<int>* entries = nullptr;
+    };
+    std::array<Recent, 16> recent_{};
+    std::size_t recentNext_ = 0;
     std::vector<float> smoothed_;
     std::set<std::string> reportedUnknown_;
 
