@@ -47,13 +47,24 @@ void ShowRow(const RacerInfoUI& row, bool on) {
 }
 std::string Int(int v) { return engine::Text::Int(v); }
 
+} // namespace
+
 // The racer at place k of the ranking, or null past its end or when the entry has no racer.
-Statistics* RacerAt(const RankManager& ranks, int k) {
+Statistics* RaceUI::RacerAt(const RankManager& ranks, int k) {
     if (k < 0 || k >= static_cast<int>(ranks.racerRanks.size())) return nullptr;
     engine::GameObject* car = ranks.racerRanks[static_cast<std::size_t>(k)].racer.get();
-    return car ? car->GetComponent<Statistics>() : nullptr;
+    if (!car) return nullptr;
+    // The tables ask for every row every frame: each car's record is looked up once and kept
+    // while it lives (a car's first record stays its first).
+    for (const engine::Ref<Statistics>& known : racerRecords_)
+        if (Statistics* stats = known.get(); stats && &stats->gameObject() == car) return stats;
+    Statistics* stats = car->GetComponent<Statistics>();
+    if (stats) {
+        std::erase_if(racerRecords_, [](const engine::Ref<Statistics>& r) { return !r; });
+        racerRecords_.emplace_back(stats);
+    }
+    return stats;
 }
-} // namespace
 
 void RaceUI::Awake() {
     instance = this;

@@ -45,9 +45,9 @@ bool RacerName::IsRankAhead() const {
 }
 
 void RacerName::ShowChildren(bool show) {
-    engine::Transform& self = transform();
-    for (int i = 0; i < self.childCount(); ++i) {
-        engine::GameObject& child = self.GetChild(i)->gameObject();
+    const auto& children = gameObject().children();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        engine::GameObject& child = *children[i];
         if (child.activeSelf() != show) child.SetActive(show);
     }
 }

@@ -206,10 +206,14 @@ void RaceTime(float seconds, std::string& out) {
         const int wholeSeconds = static_cast<int>(seconds) % 60;
         const int hundredths = static_cast<int>(seconds * 100.f) % 100;
         if (minutes < 100) {
-            const char text[8] = {static_cast<char>('0' + minutes / 10), static_cast<char>('0' + minutes % 10), ':',
-                                  static_cast<char>('0' + wholeSeconds / 10), static_cast<char>('0' + wholeSeconds % 10), ':',
-                                  static_cast<char>('0' + hundredths / 10), static_cast<char>('0' + hundredths % 10)};
-            out.assign(text, sizeof text);
+            out.resize(8);
+            char* text = out.data();
+            const int fields[3] = {minutes, wholeSeconds, hundredths};
+            for (int f = 0; f < 3; ++f) {
+                text[3 * f] = static_cast<char>('0' + fields[f] / 10);
+                text[3 * f + 1] = static_cast<char>('0' + fields[f] % 10);
+                if (f < 2) text[3 * f + 2] = ':';
+            }
             return;
         }
     }
