@@ -116,7 +116,7 @@ void Statistics::GetPath() {
     const int index = currentNodeNumber;
     engine::GameObject* node = path[static_cast<std::size_t>(index)].get();
     if (node && target &&
-        engine::Vec::Distance(target->transform().position(), node->transform().position()) <= _registerDistance) {
+        engine::Vec::Distance(target->transform().position(), nodePosition_.Of(node->transform())) <= _registerDistance) {
         ++currentNodeNumber;
         passednodes[static_cast<std::size_t>(index)] = true;
         lastPassedNode = path[index == 0 ? path.size() - 1 : static_cast<std::size_t>(index - 1)];

@@ -172,4 +172,25 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
     return false;
 }
 
+Vector3 RememberedPosition::Of(const Transform& t) {
+    int links = 0;
+    bool same = links_ > 0;
+    for (const Transform* p = &t; p; p = p->parent(), ++links) {
+        if (links == kDepth) {
+            links_ = 0;
+            return t.position();
+        }
+        same = same && links < links_ && chain_[links] == p && versions_[links] == p->version();
+    }
+    if (same && links == links_) return position_;
+    links = 0;
+    for (const Transform* p = &t; p; p = p->parent(), ++links) {
+        chain_[links] = p;
+        versions_[links] = p->version();
+    }
+    links_ = links;
+    position_ = t.position();
+    return position_;
+}
+
 } // namespace engine

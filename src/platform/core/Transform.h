@@ -90,4 +90,18 @@ private:
     std::uint32_t version_ = 0;
 };
 
+// A world position remembered for a transform that seldom moves (a route's nodes): worked out
+// again only when the transform or one of its parents has changed, or been swapped, since.
+class RememberedPosition {
+public:
+    Vector3 Of(const Transform& t);
+
+private:
+    static constexpr int kDepth = 8; // deeper chains are simply worked out every time
+    const Transform* chain_[kDepth] = {};
+    std::uint32_t versions_[kDepth] = {};
+    int links_ = 0; // 0: nothing remembered
+    Vector3 position_{0, 0, 0};
+};
+
 } // namespace engine
