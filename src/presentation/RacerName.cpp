@@ -54,6 +54,8 @@ void RacerName::ShowChildren(bool show) {
 
 void RacerName::Update() {
     if (!player || !target) return;
+    // A name tag only shows: a world nobody draws leaves the tags as they are.
+    if (const engine::World* world = gameObject().world(); world && !world->drawn()) return;
     bool near = GetDistanceFromPlayer() <= visibleDistance && !IsPlayerAhead();
     if (displayMode == DisplayMode::OnlyRankAhead) near = near && IsRankAhead();
     if (near) Display();
