@@ -1,6 +1,8 @@
 #include "presentation/RaceUI.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <string_view>
 
 #include "platform/core/Log.h"
 #include "platform/core/TextFormat.h"
@@ -26,6 +28,14 @@ const char* const kNoTime = "--:--:--";
 void SetText(const engine::Ref<engine::ui::Text>& widget, const std::string& value) {
     if (widget) widget->text = value;
 }
+// The pieces written over the widget's text in place: the readouts redrawn every frame then
+// build no strings of their own.
+void SetText(const engine::Ref<engine::ui::Text>& widget, std::initializer_list<std::string_view> parts) {
+    if (!widget) return;
+    std::string& text = widget->text;
+    text.clear();
+    for (std::string_view part : parts) text.append(part);
+}
 void SetColor(const engine::Ref<engine::ui::Text>& widget, engine::Color c) {
     if (widget) widget->color = c;
 }
@@ -37,13 +47,24 @@ void ShowRow(const RacerInfoUI& row, bool on) {
 }
 std::string Int(int v) { return engine::Text::Int(v); }
 
+} // namespace
+
 // The racer at place k of the ranking, or null past its end or when the entry has no racer.
-Statistics* RacerAt(const RankManager& ranks, int k) {
+Statistics* RaceUI::RacerAt(const RankManager& ranks, int k) {
     if (k < 0 || k >= static_cast<int>(ranks.racerRanks.size())) return nullptr;
     engine::GameObject* car = ranks.racerRanks[static_cast<std::size_t>(k)].racer.get();
-    return car ? car->GetComponent<Statistics>() : nullptr;
+    if (!car) return nullptr;
+    // The tables ask for every row every frame: each car's record is looked up once and kept
+    // while it lives (a car's first record stays its first).
+    for (const engine::Ref<Statistics>& known : racerRecords_)
+        if (Statistics* stats = known.get(); stats && &stats->gameObject() == car) return stats;
+    Statistics* stats = car->GetComponent<Statistics>();
+    if (stats) {
+        std::erase_if(racerRecords_, [](const engine::Ref<Statistics>& r) { return !r; });
+        racerRecords_.emplace_back(stats);
+    }
+    return stats;
 }
-} // namespace
 
 void RaceUI::Awake() {
     instance = this;
@@ -288,13 +309,14 @@ void RaceUI::DefaultUI() {
     RaceManager& race = *RaceManager::instance;
     const RankManager* ranks = RankManager::instance.get();
     const int current = ranks ? ranks->currentRacers : 0;
-    SetText(racingUI.rank, "Pos " + Int(player->rank) + "/" + Int(current));
+    SetText(racingUI.rank, {"Pos ", Int(player->rank), "/", Int(current)});
     // A finished racer's lap count has already run one past the last lap; "Lap 4/3" would read
     // as a lap that does not exist.
-    SetText(racingUI.lap, "Lap " + Int(std::min(player->lap, std::max(race.totalLaps, 1))) + "/" + Int(race.totalLaps));
-    SetText(racingUI.currentLapTime, "Current " + player->currentLapTime);
-    SetText(racingUI.totalTime, "Total " + player->totalRaceTime);
-    SetText(racingUI.previousLapTime, GetPrevLapTime());
+    SetText(racingUI.lap, {"Lap ", Int(std::min(player->lap, std::max(race.totalLaps, 1))), "/", Int(race.totalLaps)});
+    SetText(racingUI.currentLapTime, {"Current ", player->currentLapTime});
+    SetText(racingUI.totalTime, {"Total ", player->totalRaceTime});
+    SetText(racingUI.previousLapTime,
+            {"Last ", player->prevLapTime.empty() ? std::string_view(kNoTime) : std::string_view(player->prevLapTime)});
     SetText(racingUI.bestLapTime, GetBestLapTime());
 }
 
@@ -333,12 +355,15 @@ void RaceUI::VehicleGUI() {
     if (!player) return;
     const CarReadout car = ReadCarController(player->gameObject());
     if (car.found) {
-        SetText(vehicleUI.currentSpeed, engine::Text::General(car.speed) + car.unit);
+        SetText(vehicleUI.currentSpeed, {engine::Text::General(car.speed), car.unit});
         SetText(vehicleUI.currentGear, Int(car.gear));
     }
     if (vehicleUI.needle) {
         const float a = car.found ? car.exactSpeed / vehicleUI.maxNeedleAngle : 0.0f;
         vehicleUI.needleRotation = engine::Mathf::Lerp(vehicleUI.minNeedleAngle, vehicleUI.maxNeedleAngle, a * vehicleUI.rotationMultiplier);
+    }
+    // The needle only shows: a world nobody draws leaves it where it is, as the wheel models.
+    if (vehicleUI.needle && gameObject().world()->drawn()) {
         engine::Transform& t = vehicleUI.needle->transform();
         const engine::Vector3 e = t.localEulerAngles();
         t.SetLocalEulerAngles(engine::Vector3(e.x, e.y, -vehicleUI.needleRotation));
@@ -385,11 +410,15 @@ void RaceUI::ShowInRaceStandings() {
     RankManager* ranks = RankManager::instance.get();
     auto& rows = racingUI.inRaceStandings;
     if (rows.empty() || !ranks || ranks->totalRacers < 2) return;
+    // Outside a speed trap a row reads the bare name: copied straight over, without a new string.
+    const RaceManager* race = RaceManager::instance.get();
+    const bool speedTrap = race && race->_raceType == RaceType::SpeedTrap;
     for (int k = 0; k < ranks->totalRacers && k < static_cast<int>(rows.size()); ++k) {
         Statistics* racer = RacerAt(*ranks, k);
         if (!racer) break;
         const RacerInfoUI& row = rows[static_cast<std::size_t>(k)];
-        SetText(row.name, RacerNameCell(*racer, ranks->racerRanks[static_cast<std::size_t>(k)].speedRecord));
+        if (speedTrap) SetText(row.name, RacerNameCell(*racer, ranks->racerRanks[static_cast<std::size_t>(k)].speedRecord));
+        else SetText(row.name, racer->racerDetails.racerName);
         const engine::Color c = racer == player.get() ? racingUI.playerColor : racingUI.normalColor;
         SetColor(row.position, c);
         SetColor(row.name, c);
@@ -434,7 +463,13 @@ std::string RaceUI::GetPrevLapTime() const {
 }
 
 std::string RaceUI::GetBestLapTime() const {
-    const std::string key = Manager::keys::BestTime.Key(gameObject().world()->activeSceneName());
+    // The key follows the scene; it is built again only when the scene's name changes.
+    const std::string& scene = gameObject().world()->activeSceneName();
+    if (bestTimeKey_.empty() || scene != bestTimeScene_) {
+        bestTimeScene_ = scene;
+        bestTimeKey_ = Manager::keys::BestTime.Key(scene);
+    }
+    const std::string& key = bestTimeKey_;
     if (engine::PlayerPrefs::HasKey(key)) return "Best " + engine::PlayerPrefs::GetString(key);
     return std::string("Best ") + kNoTime;
 }

@@ -14,6 +14,7 @@ namespace Tolvex {
 
 class Statistics;
 class DriftPointController;
+class RankManager;
 
 // Every text the HUD put up in its countdown, message and failure widgets, in order (what a
 // headless run reports as seen by the player).
@@ -106,11 +107,14 @@ public:
 
 private:
     void LoadScene(const std::string& scene);
+    Statistics* RacerAt(const RankManager& ranks, int k);
     std::string RacerNameCell(const Statistics& racer, float speedRecord) const;
 
     std::string requestedScene_;
     HudHistory history_;
     std::uint64_t searchedVersion_ = ~std::uint64_t{0};
+    mutable std::string bestTimeScene_, bestTimeKey_;
+    std::vector<engine::Ref<Statistics>> racerRecords_;
 };
 
 } // namespace Tolvex

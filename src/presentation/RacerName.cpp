@@ -45,15 +45,17 @@ bool RacerName::IsRankAhead() const {
 }
 
 void RacerName::ShowChildren(bool show) {
-    engine::Transform& self = transform();
-    for (int i = 0; i < self.childCount(); ++i) {
-        engine::GameObject& child = self.GetChild(i)->gameObject();
+    const auto& children = gameObject().children();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        engine::GameObject& child = *children[i];
         if (child.activeSelf() != show) child.SetActive(show);
     }
 }
 
 void RacerName::Update() {
     if (!player || !target) return;
+    // A name tag only shows: a world nobody draws leaves the tags as they are.
+    if (const engine::World* world = gameObject().world(); world && !world->drawn()) return;
     bool near = GetDistanceFromPlayer() <= visibleDistance && !IsPlayerAhead();
     if (displayMode == DisplayMode::OnlyRankAhead) near = near && IsRankAhead();
     if (near) Display();

@@ -31,12 +31,15 @@ void DriftPointController::Start() {
 void DriftPointController::FixedUpdate() {
     // A car of the car package reports no slide of its own: it slides when a rear tyre on the
     // ground is pushed sideways past its grip peak.
-    const auto* car = GetComponent<engine::CarController>();
+    // Looked up once and kept while it lives (a car's first controller stays its first).
+    if (!car_) car_ = GetComponent<engine::CarController>();
+    const engine::CarController* car = car_.get();
     if (!car) return;
     bool sliding = false;
-    for (const engine::Ref<engine::WheelCollider>& wheel : {car->rearLeftWheelCollider, car->rearRightWheelCollider}) {
-        engine::WheelHit hit;
-        if (wheel && wheel->GetGroundHit(hit) && std::fabs(hit.sidewaysSlip) > wheel->sidewaysFriction.extremumSlip) sliding = true;
+    // The wheels' contacts are read where they lie, neither they nor their references copied.
+    for (const engine::WheelCollider* wheel : {car->rearLeftWheelCollider.get(), car->rearRightWheelCollider.get()}) {
+        const engine::WheelHit* hit = wheel ? wheel->groundHit() : nullptr;
+        if (hit && std::fabs(hit->sidewaysSlip) > wheel->sidewaysFriction.extremumSlip) sliding = true;
     }
     drifting = sliding;
 }

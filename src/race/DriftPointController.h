@@ -4,6 +4,10 @@
 // straight or at the finish, and lost on a hard impact.
 #include "platform/core/Component.h"
 
+namespace engine {
+class CarController;
+}
+
 namespace Tolvex {
 
 class Statistics;
@@ -42,6 +46,9 @@ public:
     void CountDriftMultiplier();
     // Speed in miles per hour.
     float SpeedMph() const;
+
+private:
+    engine::Ref<engine::CarController> car_;
 };
 
 } // namespace Tolvex

@@ -37,12 +37,13 @@ void ProgressTracker::Update() {
 
     if (target) {
         engine::Transform& t = target->transform();
-        t.SetPosition(route->GetRoutePosition(progressDistance + lookAheadForTargetOffset + lookAheadForTargetFactor * speed));
-        const Vector3 heading = route->GetRoutePoint(progressDistance + lookAheadForSpeedOffset + lookAheadForSpeedFactor * speed).direction;
+        t.SetPosition(route->GetRoutePosition(progressDistance + lookAheadForTargetOffset + lookAheadForTargetFactor * speed, &targetSegment_));
+        const Vector3 heading = route->GetRoutePoint(progressDistance + lookAheadForSpeedOffset + lookAheadForSpeedFactor * speed, &headingSegment_)
+                                  .direction;
         t.SetRotation(engine::Quat::LookRotation(heading));
     }
 
-    progressPoint_ = route->GetRoutePoint(progressDistance);
+    progressPoint_ = route->GetRoutePoint(progressDistance, &progressSegment_);
     const Vector3 delta = progressPoint_.position - position;
     const float along = engine::Vec::Dot(delta, progressPoint_.direction);
     if (along < 0) progressDistance += engine::Vec::Magnitude(delta) * 0.5f;

@@ -35,6 +35,8 @@ public:
 
 private:
     RoutePoint progressPoint_;
+    // Where on the route each of the three look-ups found itself last frame.
+    int targetSegment_ = 0, headingSegment_ = 0, progressSegment_ = 0;
 };
 
 } // namespace Tolvex

@@ -440,6 +440,7 @@ void RaceManager::DisableRacerInput(engine::GameObject& racer) {
 }
 
 std::string RaceManager::FormatTime(float time) { return engine::Text::RaceTime(time); }
+void RaceManager::FormatTime(float time, std::string& out) { engine::Text::RaceTime(time, out); }
 
 void RaceManager::AutoStartReplay() {
     // Nothing recorded, nothing to replay: the replay recorder starts it once it exists.

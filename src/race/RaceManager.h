@@ -129,6 +129,7 @@ public:
     void ChangeMaterial(engine::GameObject& racer);
     void DisableRacerInput(engine::GameObject& racer);
     static std::string FormatTime(float time);
+    static void FormatTime(float time, std::string& out);
     void AutoStartReplay();
 
     // Every racer in the scene, in creation order.

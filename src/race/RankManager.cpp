@@ -1,6 +1,7 @@
 #include "race/RankManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/World.h"
 #include "race/DriftPointController.h"
@@ -50,7 +51,8 @@ void RankManager::Update() { RefreshRanks(); }
 namespace {
 void Fill(Ranker& entry, ProgressTracker& tracker) {
     const Statistics* stats = tracker._statistics.get();
-    entry.racer = &tracker.gameObject();
+    // Already naming the car (the usual case), the entry keeps its reference as it is.
+    if (entry.racer.get() != &tracker.gameObject()) entry.racer = &tracker.gameObject();
     entry.raceCompletion = tracker.raceCompletion - (stats ? static_cast<float>(stats->rank) / 10000.0f : 0.0f);
     entry.speedRecord = stats ? stats->speedRecord : 0.0f;
 }
@@ -76,9 +78,16 @@ void RankManager::RefreshRanks() {
         if (filled >= racerRanks.size()) break;
         if (t) Fill(racerRanks[filled++], *t);
     }
-    std::stable_sort(racerRanks.begin(), racerRanks.begin() + static_cast<std::ptrdiff_t>(active), better);
-    std::stable_sort(racerRanks.begin() + static_cast<std::ptrdiff_t>(active),
-                     racerRanks.begin() + static_cast<std::ptrdiff_t>(filled), better);
+    // A stable sort leaves a run already in order as it is, so a field in last frame's order
+    // (nearly every frame) is not sorted again. A NaN key breaks the order's rules: sorted then.
+    auto sort = [&](auto first, auto last) {
+        const bool keyed = std::none_of(first, last, [speedTrap](const Ranker& r) {
+            return std::isnan(speedTrap ? r.speedRecord : r.raceCompletion);
+        });
+        if (!keyed || !std::is_sorted(first, last, better)) std::stable_sort(first, last, better);
+    };
+    sort(racerRanks.begin(), racerRanks.begin() + static_cast<std::ptrdiff_t>(active));
+    sort(racerRanks.begin() + static_cast<std::ptrdiff_t>(active), racerRanks.begin() + static_cast<std::ptrdiff_t>(filled));
 }
 
 void RankManager::SetCarRank() {

@@ -116,7 +116,7 @@ void Statistics::GetPath() {
     const int index = currentNodeNumber;
     engine::GameObject* node = path[static_cast<std::size_t>(index)].get();
     if (node && target &&
-        engine::Vec::Distance(target->transform().position(), node->transform().position()) <= _registerDistance) {
+        engine::Vec::Distance(target->transform().position(), nodePosition_.Of(node->transform())) <= _registerDistance) {
         ++currentNodeNumber;
         passednodes[static_cast<std::size_t>(index)] = true;
         lastPassedNode = path[index == 0 ? path.size() - 1 : static_cast<std::size_t>(index - 1)];
@@ -144,23 +144,35 @@ void Statistics::CalculateRaceTimes() {
         }
         _totalTimeCounter += dt;
     }
-    currentLapTime = RaceManager::FormatTime(_lapTimeCounter);
-    totalRaceTime = RaceManager::FormatTime(_totalTimeCounter);
+    RaceManager::FormatTime(_lapTimeCounter, currentLapTime);
+    RaceManager::FormatTime(_totalTimeCounter, totalRaceTime);
 }
 
 void Statistics::CheckForWrongway() {
     goingWrongway = _wrongwayTimer >= 1;
     if (!target) return;
-    const float d = std::fabs(engine::Quat::Yaw(target->transform().rotation()) - engine::Quat::Yaw(transform().rotation()));
-    if (d >= 120 && d <= 230 && engine::Vec::Magnitude(Velocity()) >= 5) _wrongwayTimer += engine::Time::deltaTime();
+    const engine::Quaternion along = target->transform().rotation(), heading = transform().rotation();
+    // Headed within 110 degrees of the route (nearly always) can never read as 120 apart.
+    bool wrong = false;
+    if (!engine::Quat::YawsSurelyWithin(along, heading, 110)) {
+        const float d = std::fabs(engine::Quat::Yaw(along) - engine::Quat::Yaw(heading));
+        wrong = d >= 120 && d <= 230;
+    }
+    if (wrong && engine::Vec::Magnitude(Velocity()) >= 5) _wrongwayTimer += engine::Time::deltaTime();
     else _wrongwayTimer = 0;
 }
 
 void Statistics::CheckForRespawn() {
     if (finishedRace && knockedOut) return;
     RaceManager& race = *RaceManager::instance;
-    const float roll = engine::Quat::Roll(transform().localRotation());
-    if ((roll > 80 && roll < 280) || (race.forceWrongwayRespawn && goingWrongway)) {
+    // A car within 70 degrees of level (nearly always) is not on its side or roof.
+    const engine::Quaternion tilt = transform().localRotation();
+    bool flipped = false;
+    if (!engine::Quat::RollSurelyWithin(tilt, 70)) {
+        const float roll = engine::Quat::Roll(tilt);
+        flipped = roll > 80 && roll < 280;
+    }
+    if (flipped || (race.forceWrongwayRespawn && goingWrongway)) {
         _reviveTimer += engine::Time::deltaTime();
         if (_reviveTimer >= 1) {
             race.RespawnRacer(&gameObject(), RespawnNode(), 1.0f);

@@ -7,6 +7,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Mathf.h"
+#include "platform/core/Transform.h"
 #include "race/CheckpointType.h"
 #include "race/RacerDetails.h"
 
@@ -91,6 +92,7 @@ private:
     engine::Vector3 framePosition_{0, 0, 0};
     engine::Vector3 measuredVelocity_{0, 0, 0};
     bool measured_ = false;
+    engine::RememberedPosition nodePosition_; // the next node's: nodes stand still
 };
 
 } // namespace Tolvex

@@ -39,9 +39,28 @@ void WaypointCircuit::CachePositionsAndDistances() {
         distances[k] = sum;
         sum += engine::Vec::Distance(a->transform().position(), b->transform().position());
     }
+    ordered_ = monotonic_ && std::is_sorted(distances.begin(), distances.end()) &&
+               std::all_of(distances.begin(), distances.end(), [](float d) { return std::isfinite(d); });
+    segments_.clear();
+    if (!cached_) return;
+    const int count = static_cast<int>(n);
+    for (int point = 0; point <= count; ++point)
+        segments_.push_back(Terms(points[(point - 2 + count) % count], points[(point - 1 + count) % count],
+                                  points[point % count], points[(point + 1) % count]));
 }
 
-Vector3 WaypointCircuit::GetRoutePosition(float dist) {
+int WaypointCircuit::Seek(float dist, int hint) const {
+    const int end = static_cast<int>(distances.size());
+    // A few steps either way cover a frame's travel; anything further is searched for.
+    constexpr int kSteps = 4;
+    int point = std::clamp(hint, 0, end);
+    for (int k = 0; k < kSteps && point < end && distances[point] < dist; ++k) ++point;
+    for (int k = 0; k < kSteps && point > 0 && !(distances[point - 1] < dist); ++k) --point;
+    if ((point == end || !(distances[point] < dist)) && (point == 0 || distances[point - 1] < dist)) return point;
+    return static_cast<int>(std::lower_bound(distances.begin(), distances.end(), dist) - distances.begin());
+}
+
+Vector3 WaypointCircuit::GetRoutePosition(float dist, int* segment) {
     const int n = static_cast<int>(waypointList.items.size());
     if (!cached_ || n < 2 || static_cast<int>(distances.size()) != n + 1) {
         return points.empty() ? Vector3(0, 0, 0) : points.front();
@@ -52,38 +71,49 @@ Vector3 WaypointCircuit::GetRoutePosition(float dist) {
 
     int point = 0;
     if (monotonic_) {
-        point = static_cast<int>(std::lower_bound(distances.begin(), distances.end(), dist) - distances.begin());
+        point = segment && ordered_ ? Seek(dist, *segment) : static_cast<int>(std::lower_bound(distances.begin(), distances.end(), dist) - distances.begin());
+        if (segment && ordered_) *segment = point;
     } else {
         while (point < n && distances[point] < dist) ++point;
     }
     point = std::min(point, n);
 
-    p1n = (point - 1 + n) % n;
+    // The neighbours wrap round the loop (point runs 0..n).
+    p1n = point == 0 ? n - 1 : point - 1;
     p2n = point;
     i = engine::Mathf::InverseLerp(distances[p1n], distances[p2n], dist);
-    p0n = (point - 2 + n) % n;
-    p3n = (point + 1) % n;
-    p2n = p2n % n;
+    p0n = point >= 2 ? point - 2 : point + n - 2;
+    p3n = point + 1 >= n ? point + 1 - n : point + 1;
+    p2n = point == n ? 0 : point;
 
     P0 = points[p0n];
     P1 = points[p1n];
     P2 = points[p2n];
     P3 = points[p3n];
-    return CatmullRom(P0, P1, P2, P3, i);
+    return Evaluate(segments_[point], i);
 }
 
-RoutePoint WaypointCircuit::GetRoutePoint(float dist) {
+RoutePoint WaypointCircuit::GetRoutePoint(float dist, int* segment) {
     RoutePoint rp;
-    rp.position = GetRoutePosition(dist);
-    rp.direction = engine::Vec::Normalized(GetRoutePosition(dist + 0.1f) - rp.position);
+    rp.position = GetRoutePosition(dist, segment);
+    // The point just ahead is on the same segment or the next: its search starts from this one.
+    int ahead = segment ? *segment : 0;
+    rp.direction = engine::Vec::Normalized(GetRoutePosition(dist + 0.1f, segment ? &ahead : nullptr) - rp.position);
     return rp;
 }
 
 Vector3 WaypointCircuit::CatmullRom(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float i) {
+    return Evaluate(Terms(p0, p1, p2, p3), i);
+}
+
+WaypointCircuit::Segment WaypointCircuit::Terms(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3) {
+    return {2.0f * p1, p2 - p0, 2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3, 3.0f * p1 - p0 - 3.0f * p2 + p3};
+}
+
+Vector3 WaypointCircuit::Evaluate(const Segment& s, float i) {
     const float i2 = i * i;
     const float i3 = i2 * i;
-    return 0.5f * (2.0f * p1 + (p2 - p0) * i + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * i2 +
-                   (3.0f * p1 - p0 - 3.0f * p2 + p3) * i3);
+    return 0.5f * (s.constant + s.linear * i + s.square * i2 + s.cube * i3);
 }
 
 } // namespace Tolvex

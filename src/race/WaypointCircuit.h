@@ -36,15 +36,32 @@ public:
     // is (or the origin), so a broken track cannot crash a race.
     bool HasPath() const { return cached_; }
 
-    RoutePoint GetRoutePoint(float dist);
-    engine::Vector3 GetRoutePosition(float dist);
+    RoutePoint GetRoutePoint(float dist) { return GetRoutePoint(dist, nullptr); }
+    engine::Vector3 GetRoutePosition(float dist) { return GetRoutePosition(dist, nullptr); }
+    // With `segment`, the node found is kept there for the next call: a racer asks about
+    // nearly the same distances frame after frame, so its place is found without a search.
+    RoutePoint GetRoutePoint(float dist, int* segment);
+    engine::Vector3 GetRoutePosition(float dist, int* segment);
     static engine::Vector3 CatmullRom(engine::Vector3 p0, engine::Vector3 p1, engine::Vector3 p2, engine::Vector3 p3, float i);
     void CachePositionsAndDistances();
 
 private:
+    // One stretch of the spline as its polynomial's terms, so a look-up only evaluates it.
+    struct Segment {
+        engine::Vector3 constant, linear, square, cube;
+    };
+    static Segment Terms(engine::Vector3 p0, engine::Vector3 p1, engine::Vector3 p2, engine::Vector3 p3);
+    static engine::Vector3 Evaluate(const Segment& s, float i);
+
+    // The first table entry not below `dist` (as a search by halves finds it), looked for from
+    // `hint` outwards.
+    int Seek(float dist, int hint) const;
+
     float length_ = 0;
     bool cached_ = false;
     bool monotonic_ = false; // every table entry set, so the table can be searched by halves
+    bool ordered_ = false;   // and no entry below the one before (no broken node positions)
+    std::vector<Segment> segments_; // by the table entry a look-up lands on
 };
 
 } // namespace Tolvex

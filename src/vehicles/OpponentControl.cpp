@@ -43,10 +43,21 @@ bool RaceRunning() {
     return race && race->raceStarted;
 }
 
-// The aim point's bearing in the car's frame: degrees, positive to the right.
-float Bearing(const engine::Transform& car, Vector3 worldPoint) {
+// The sign of the point's bearing in the car's frame (degrees, positive to the right): which
+// side it lies on. Only a point almost dead ahead or behind needs the arc tangent for that.
+float BearingSign(const engine::Transform& car, Vector3 worldPoint) {
     const Vector3 local = car.InverseTransformPoint(worldPoint);
-    return std::atan2(local.x, local.z) * engine::Mathf::Rad2Deg;
+    if (local.x > 0 && !std::isnan(local.z)) return 1;
+    if (local.x < 0 && (local.z <= 0 || -local.x > local.z * 1e-20f)) return -1;
+    return engine::Mathf::Sign(std::atan2(local.x, local.z) * engine::Mathf::Rad2Deg);
+}
+
+// Vec::Angle(a, b) > 90. The dot product settles it unless the two are nearly square.
+bool WiderThanSquare(Vector3 a, Vector3 b) {
+    const float dot = Vec::Dot(a, b), cross = Vec::Magnitude(Vec::Cross(a, b));
+    if (dot < -1e-3f * cross) return true;
+    if (dot > 1e-3f * cross) return false;
+    return Vec::Angle(a, b) > 90;
 }
 
 enum class Side { Front, Left, Right };
@@ -228,12 +239,12 @@ engine::Routine OpponentControl::OvertakeSteps() {
             EndOvertake();
         } else if (overtakeTarget) {
             // Pass on the left of a car dead ahead or to the right, on the right of one to the left.
-            avoidOffset = -overtakeStrength * engine::Mathf::Sign(Bearing(transform(), overtakeTarget->transform().position()));
+            avoidOffset = -overtakeStrength * BearingSign(transform(), overtakeTarget->transform().position());
         }
         if (overtakeTarget) {
             const Vector3 mine = transform().position(), theirs = overtakeTarget->transform().position();
             const float apart = PositionDifference(mine, theirs);
-            if (Vec::Angle(transform().forward(), theirs - mine) > 90 && apart > kOvertakeLostBehind) {
+            if (apart > kOvertakeLostBehind && WiderThanSquare(transform().forward(), theirs - mine)) {
                 overtakeNow = false;
                 EndOvertake();
             }

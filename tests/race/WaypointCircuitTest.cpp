@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "race/RaceTrack.h"
@@ -68,6 +70,33 @@ TEST_F(WaypointCircuitTest, TooShortRouteAnswersSafely) {
     WaypointCircuit& c = MakeRoute({{0, 0, 0}, {10, 0, 0}});
     EXPECT_TRUE(c.HasPath());
     ExpectNear(c.GetRoutePosition(std::numeric_limits<float>::quiet_NaN()), {0, 0, 0});
+}
+
+// A caller carrying its segment from call to call lands exactly where a fresh search lands,
+// whether it creeps along, jumps ahead or back, wraps round the lap, or sits on a node, and
+// on a route with a node doubled (a stretch of length 0).
+TEST_F(WaypointCircuitTest, CarriedSegmentLandsWhereASearchDoes) {
+    WaypointCircuit& c = MakeRoute({{0, 0, 0}, {10, 0, 0}, {10, 0, 0}, {25, 0, 8}, {12, 0, 30}, {0, 0, 12}});
+    int segment = 0, ahead = 3;
+    const float steps[] = {0.3f, 0.3f, 10, 0, -0.2f, 45, -60, 7.1f, 0.05f, 200, -0.01f, 3};
+    float dist = 0;
+    for (int round = 0; round < 40; ++round)
+        for (float step : steps) {
+            dist += step;
+            SCOPED_TRACE(dist);
+            const Vector3 fresh = c.GetRoutePosition(dist);
+            const int p1 = c.p1n, p2 = c.p2n;
+            const Vector3 carried = c.GetRoutePosition(dist, &segment);
+            EXPECT_EQ(std::memcmp(&fresh, &carried, sizeof fresh), 0);
+            EXPECT_EQ(c.p1n, p1);
+            EXPECT_EQ(c.p2n, p2);
+            const Tolvex::RoutePoint a = c.GetRoutePoint(dist + 10), b = c.GetRoutePoint(dist + 10, &ahead);
+            EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+        }
+    for (float node : c.distances) {
+        const Vector3 fresh = c.GetRoutePosition(node), carried = c.GetRoutePosition(node, &segment);
+        EXPECT_EQ(std::memcmp(&fresh, &carried, sizeof fresh), 0) << node;
+    }
 }
 
 // A node that is gone leaves its entries unset instead of reading freed memory.

@@ -1,7 +1,9 @@
 #include "platform/carpackage/CarAssists.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #include "platform/carpackage/CarController.h"
 #include "platform/core/Time.h"
@@ -18,22 +20,65 @@ constexpr float kYawTolerance = 0.05f;
 // How many times per second the stability aid would cancel the remaining error.
 constexpr float kYawCorrectionRate = 8;
 
-void AntiRoll(Rigidbody& rb, WheelCollider* left, WheelCollider* right, float stiffness) {
-    if (!left || !right || stiffness <= 0) return;
-    const bool groundedL = left->isGrounded(), groundedR = right->isGrounded();
-    const float force = (left->suspensionTravel() - right->suspensionTravel()) * stiffness;
+// The world up axis and position of a car's wheels, each worked out at most once a step and
+// only when asked for. Wheels hung alike (one parent, one local turn) share their up axis, and
+// a wheel whose centre sits on its own origin mounts at its position: the same sums on the same
+// numbers, so the answers are bit for bit the ones each wheel would work out alone.
+class WheelFrames {
+public:
+    explicit WheelFrames(const std::array<WheelCollider*, 4>& wheels) : wheels_(wheels) {}
+
+    Vector3 Up(int i) {
+        if (hasUp_[i]) return up_[i];
+        const Transform& t = wheels_[i]->transform();
+        for (int j = 0; j < 4; ++j)
+            if (hasUp_[j] && SameTurn(wheels_[j]->transform(), t)) return Keep(up_, hasUp_, i, up_[j]);
+        return Keep(up_, hasUp_, i, t.up());
+    }
+    Vector3 Position(int i) {
+        if (hasPosition_[i]) return position_[i];
+        return Keep(position_, hasPosition_, i, wheels_[i]->transform().position());
+    }
+    Vector3 Mount(int i) {
+        const WheelCollider& w = *wheels_[i];
+        const Transform& t = w.transform();
+        const Vector3 inParent = t.LocalToParent(w.center), origin = t.localPosition();
+        if (std::memcmp(&inParent, &origin, sizeof inParent) == 0) return Position(i);
+        return t.TransformPoint(w.center);
+    }
+
+private:
+    static bool SameTurn(const Transform& a, const Transform& b) {
+        const Quaternion qa = a.localRotation(), qb = b.localRotation();
+        return a.parent() == b.parent() && std::memcmp(&qa, &qb, sizeof qa) == 0;
+    }
+    static Vector3 Keep(Vector3 (&values)[4], bool (&known)[4], int i, Vector3 v) {
+        values[i] = v;
+        known[i] = true;
+        return v;
+    }
+
+    const std::array<WheelCollider*, 4>& wheels_;
+    Vector3 up_[4], position_[4];
+    bool hasUp_[4] = {}, hasPosition_[4] = {};
+};
+
+void AntiRoll(Rigidbody& rb, WheelFrames& frames, const std::array<WheelCollider*, 4>& wheels, int left, int right,
+              float stiffness) {
+    WheelCollider* l = wheels[left];
+    WheelCollider* r = wheels[right];
+    if (!l || !r || stiffness <= 0) return;
+    const bool groundedL = l->isGrounded(), groundedR = r->isGrounded();
+    const float force = (l->suspensionTravel() - r->suspensionTravel()) * stiffness;
     // The extended side is pulled down and the compressed side pushed up.
-    if (groundedL) rb.AddForceAtPosition(left->transform().up() * -force, left->transform().position());
-    if (groundedR) rb.AddForceAtPosition(right->transform().up() * force, right->transform().position());
+    if (groundedL) rb.AddForceAtPosition(frames.Up(left) * -force, frames.Position(left));
+    if (groundedR) rb.AddForceAtPosition(frames.Up(right) * force, frames.Position(right));
 }
 
-Vector3 Mount(const WheelCollider* w) { return w->transform().TransformPoint(w->center); }
-
-float Wheelbase(const CarController& car) {
-    const auto w = car.wheels();
+float Wheelbase(const std::array<WheelCollider*, 4>& w, WheelFrames& frames) {
     if (!w[0] || !w[1] || !w[2] || !w[3]) return 2.6f;
-    const Vector3 front = 0.5f * (Mount(w[0]) + Mount(w[1]));
-    const Vector3 rear = 0.5f * (Mount(w[2]) + Mount(w[3]));
+    const Vector3 front = 0.5f * (frames.Mount(0) + frames.Mount(1));
+    const Vector3 rear = 0.5f * (frames.Mount(2) + frames.Mount(3));
     return std::max(Vec::Distance(front, rear), 0.5f);
 }
 
@@ -54,8 +99,9 @@ void CarAssists::Apply(CarController& car, const BehaviorType& aids, float handb
 
     rb.AddForce(-v * speed * std::max(car.dragCoefficient, 0.0f));
     if (grounded > 0) rb.AddForce(-up * std::max(car.downforce, 0.0f) * speed * speed);
-    AntiRoll(rb, wheels[0], wheels[1], car.antiRollFront);
-    AntiRoll(rb, wheels[2], wheels[3], car.antiRollRear);
+    WheelFrames frames(wheels);
+    AntiRoll(rb, frames, wheels, 0, 1, car.antiRollFront);
+    AntiRoll(rb, frames, wheels, 2, 3, car.antiRollRear);
     if (grounded < 2) return;
 
     const float yawRate = Vec::Dot(rb.angularVelocity(), up);
@@ -65,7 +111,7 @@ void CarAssists::Apply(CarController& car, const BehaviorType& aids, float handb
         const float steer = wheels[0] ? wheels[0]->steerAngle * Mathf::Deg2Rad : 0.0f;
         // The yaw rate the steering asks for, no more than the tyres can give (about 1.2 g).
         const float cap = 1.2f * 9.81f / std::max(speed, 1.0f);
-        const float wanted = Mathf::Clamp(forwardSpeed * std::tan(steer) / Wheelbase(car), -cap, cap);
+        const float wanted = Mathf::Clamp(forwardSpeed * std::tan(steer) / Wheelbase(wheels, frames), -cap, cap);
         const float error = yawRate - wanted;
         const float excess = std::copysign(std::max(std::fabs(error) - kYawTolerance, 0.0f), error);
         rb.AddTorque(up * (-Mathf::Clamp01(aids.ESPStrength) * yawInertia * excess * kYawCorrectionRate));

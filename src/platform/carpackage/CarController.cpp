@@ -183,10 +183,9 @@ float CarController::EngineTorque(float drive, float boost, float dt) {
     return torque * ratio * finalDrive * drivetrainEfficiency;
 }
 
-void CarController::DriveWheels(float wheelTorque, float handbrake) {
+void CarController::DriveWheels(float wheelTorque, float handbrake, const BehaviorType& aids) {
     const float frontShare =
         driveType == CarDriveType::FWD ? 1.0f : driveType == CarDriveType::RWD ? 0.0f : Mathf::Clamp01(frontTorqueShare);
-    const BehaviorType& aids = behavior();
     auto axle = [&](WheelCollider* left, WheelCollider* right, float torque, int firstIndex) {
         if (!left || !right) {
             if (left) left->motorTorque = torque;
@@ -217,9 +216,9 @@ void CarController::DriveWheels(float wheelTorque, float handbrake) {
     axle(rearLeftWheelCollider, rearRightWheelCollider, wheelTorque * (1 - frontShare) * (1 - handbrake), 2);
 }
 
-void CarController::Brake(float pedal, float handbrake) {
+void CarController::Brake(float pedal, float handbrake, const BehaviorType& aids) {
     const auto all = wheels();
-    const bool abs = behavior().ABS;
+    const bool abs = aids.ABS;
     for (int i = 0; i < 4; ++i) {
         WheelCollider* w = all[i];
         if (!w) continue;
@@ -238,11 +237,10 @@ void CarController::Brake(float pedal, float handbrake) {
     }
 }
 
-void CarController::Steer(float steer, float dt) {
+void CarController::Steer(float steer, float dt, const BehaviorType& aids) {
     steerNow_ = Mathf::MoveTowards(steerNow_, steer, std::max(steeringSpeed, 0.0f) * dt);
     float lock = Mathf::Lerp(steerAngle, highspeedsteerAngle,
                              highspeedsteerAngleAtspeed > 0 ? std::fabs(speed) / highspeedsteerAngleAtspeed : 1.0f);
-    const BehaviorType& aids = behavior();
     WheelCollider* fl = frontLeftWheelCollider;
     WheelCollider* fr = frontRightWheelCollider;
     if (aids.tractionHelper && fl && fr) {
@@ -254,8 +252,7 @@ void CarController::Steer(float steer, float dt) {
     if (fr) fr->steerAngle = steerNow_ * lock;
 }
 
-void CarController::ApplyGrip() {
-    const BehaviorType& aids = behavior();
+void CarController::ApplyGrip(const BehaviorType& aids) {
     const auto all = wheels();
     for (std::size_t i = 0; i < all.size() && i < baseStiffness_.size(); ++i) {
         if (!all[i]) continue;
@@ -274,11 +271,12 @@ void CarController::FixedUpdate() {
     // In reverse the brake pedal drives and the throttle brakes.
     const float drive = direction > 0 ? p.drive : p.brake;
     const float pedal = direction > 0 ? p.brake : p.drive;
-    DriveWheels(EngineTorque(drive, p.boost, dt), p.handbrake);
-    Brake(pedal, p.handbrake);
-    Steer(p.steer, dt);
-    ApplyGrip();
-    CarAssists::Apply(*this, behavior(), p.handbrake);
+    const BehaviorType& aids = behavior();
+    DriveWheels(EngineTorque(drive, p.boost, dt), p.handbrake, aids);
+    Brake(pedal, p.handbrake, aids);
+    Steer(p.steer, dt, aids);
+    ApplyGrip(aids);
+    CarAssists::Apply(*this, aids, p.handbrake);
 }
 
 void CarController::Update() {

@@ -115,10 +115,11 @@ private:
     Pedals ReadPedals();
     void ChooseDirection(const Pedals& raw);
     float EngineTorque(float drive, float boost, float dt);
-    void DriveWheels(float wheelTorque, float handbrake);
-    void Brake(float pedal, float handbrake);
-    void Steer(float steer, float dt);
-    void ApplyGrip();
+    // Each takes the handling preset FixedUpdate looked up once for the step.
+    void DriveWheels(float wheelTorque, float handbrake, const BehaviorType& aids);
+    void Brake(float pedal, float handbrake, const BehaviorType& aids);
+    void Steer(float steer, float dt, const BehaviorType& aids);
+    void ApplyGrip(const BehaviorType& aids);
     void FindWheels();
 
     Rigidbody* rigid_ = nullptr;

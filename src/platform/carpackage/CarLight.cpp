@@ -2,6 +2,7 @@
 
 #include "platform/carpackage/CarController.h"
 #include "platform/core/Time.h"
+#include "platform/core/World.h"
 
 namespace engine {
 
@@ -19,6 +20,8 @@ bool CarLight::isOn() const {
 }
 
 void CarLight::Update() {
+    // Only what is drawn glows: a world nobody sees leaves the lamps as they are.
+    if (const World* world = gameObject().world(); world && !world->drawn()) return;
     const float target = isOn() ? 1.0f : 0.0f;
     const float step = inertia > 0 ? Time::deltaTime() / inertia : 1.0f;
     intensity_ = Mathf::MoveTowards(intensity_, target, step);

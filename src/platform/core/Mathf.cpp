@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace engine {
 
@@ -19,7 +20,8 @@ int SaturatingInt(float whole) {
 }
 
 double WrapDegrees360(double degrees) {
-    double wrapped = std::fmod(degrees, 360.0);
+    // fmod is exact and leaves anything inside one turn as it is (an arc tangent's every answer).
+    double wrapped = std::fabs(degrees) < 360.0 ? degrees : std::fmod(degrees, 360.0);
     if (wrapped < 0) wrapped += 360.0;
     return wrapped;
 }
@@ -180,17 +182,24 @@ namespace {
 // The entries of R = Ry(yaw) * Rx(pitch) * Rz(roll) that the angles are read from. ToEuler and
 // the single-angle readers share them, so each angle comes out bit for bit the same.
 struct EulerMatrix {
-    double w, x, y, z, m10, m11, cosPitch;
+    double w, x, y, z, m10, m11;
 
     explicit EulerMatrix(Quaternion q) {
         q = Normalize(q);
         w = q.w, x = q.x, y = q.y, z = q.z;
         m10 = 2 * (x * y + w * z);
         m11 = 1 - 2 * (x * x + z * z);
-        cosPitch = std::hypot(m10, m11);
     }
-    bool Locked() const { return !(cosPitch > 1e-5); }
-    double Pitch() const { return std::atan2(-(2 * (y * z - w * x)), cosPitch); }
+    double CosPitch() const { return std::hypot(m10, m11); }
+    bool Locked() const {
+        // The sum of squares settles all but a hair's breadth around the limit, where the exact
+        // length decides: the answer is the one the length alone gives.
+        const double square = m10 * m10 + m11 * m11;
+        if (square > 1.000001e-10) return false;
+        if (square < 0.999999e-10) return true;
+        return !(CosPitch() > 1e-5);
+    }
+    double Pitch() const { return std::atan2(-(2 * (y * z - w * x)), CosPitch()); }
     double Yaw() const {
         if (!Locked()) return std::atan2(2 * (x * z + w * y), 1 - 2 * (x * x + y * y));
         // Gimbal lock: yaw and roll turn about the same axis; give it all to yaw.
@@ -211,6 +220,63 @@ Vector3 ToEuler(Quaternion q) {
 
 float Yaw(Quaternion q) { return ToFloatDegrees360(EulerMatrix(q).Yaw() * kToDegrees); }
 float Roll(Quaternion q) { return ToFloatDegrees360(EulerMatrix(q).Roll() * kToDegrees); }
+
+// Both read the entries Yaw and Roll take their angles from, in a form that needs no unit
+// quaternion (every entry scaled by the squared length), so nothing is normalised. Their
+// rounding, and the arc tangent's, are far below the margins the callers keep; near the
+// gimbal lock neither is certain.
+namespace {
+
+// Each caller keeps asking about one fixed limit: its cosine or tangent is worked out again
+// only when the limit changes.
+struct Limit {
+    float degrees = std::numeric_limits<float>::quiet_NaN();
+    double value = 0;
+
+    double Of(float d, double (*f)(double)) {
+        if (!(degrees == d)) {
+            degrees = d;
+            value = f(d / kToDegrees);
+        }
+        return value;
+    }
+};
+
+struct Homogeneous {
+    double squared, forwardX, forwardZ, m10, m11;
+
+    explicit Homogeneous(Quaternion q) {
+        const double w = q.w, x = q.x, y = q.y, z = q.z;
+        squared = w * w + x * x + y * y + z * z;
+        forwardX = 2 * (x * z + w * y);
+        forwardZ = w * w + z * z - x * x - y * y;
+        m10 = 2 * (x * y + w * z);
+        m11 = w * w + y * y - x * x - z * z;
+    }
+    // The pitch's cosine is well clear of the lock's 1e-5 (and nothing is NaN).
+    bool ClearOfLock() const { return m10 * m10 + m11 * m11 > 1e-6 * squared * squared; }
+};
+
+} // namespace
+
+bool YawsSurelyWithin(Quaternion a, Quaternion b, float degrees) {
+    const Homogeneous ha(a), hb(b);
+    if (!ha.ClearOfLock() || !hb.ClearOfLock()) return false;
+    // Yaw is the angle of the forward axis's (x, z) on the ground.
+    const double dot = ha.forwardX * hb.forwardX + ha.forwardZ * hb.forwardZ;
+    const double lengths = std::sqrt((ha.forwardX * ha.forwardX + ha.forwardZ * ha.forwardZ) *
+                                     (hb.forwardX * hb.forwardX + hb.forwardZ * hb.forwardZ));
+    thread_local Limit cosine;
+    return std::isfinite(lengths) && dot > cosine.Of(degrees, [](double r) { return std::cos(r); }) * lengths;
+}
+
+bool RollSurelyWithin(Quaternion q, float degrees) {
+    const Homogeneous h(q);
+    if (!h.ClearOfLock()) return false;
+    // Roll is the angle of (m11, m10): within `degrees` of level when m11 leads by enough.
+    thread_local Limit tangent;
+    return h.m11 > 0 && std::fabs(h.m10) < tangent.Of(degrees, [](double r) { return std::tan(r); }) * h.m11;
+}
 
 Quaternion FromToRotation(Vector3 from, Vector3 to) {
     Vector3 f = Vec::Normalized(from);

@@ -106,6 +106,12 @@ Vector3 ToEuler(Quaternion q);
 // ToEuler(q).y and ToEuler(q).z, exactly, for a third of the work.
 float Yaw(Quaternion q);
 float Roll(Quaternion q);
+// Cheap tests that spare the arc tangents where they could not change a decision. True: the
+// yaws of a and b certainly lie less than `degrees` (under 180) apart, measured the short way
+// round; the roll certainly lies less than `degrees` (under 90) either side of level. False
+// means "not certain": ask Yaw or Roll.
+bool YawsSurelyWithin(Quaternion a, Quaternion b, float degrees);
+bool RollSurelyWithin(Quaternion q, float degrees);
 Quaternion AngleAxis(float degrees, Vector3 axis); // identity for a zero axis
 // Rotation whose forward is `forward` and whose up lies in the plane of forward and `up`.
 // Identity for a zero forward; when up is parallel to forward the shortest turn from +z is used.

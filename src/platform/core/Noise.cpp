@@ -36,8 +36,10 @@ float Perlin(float x, float y) {
     if (!std::isfinite(x) || !std::isfinite(y)) return 0.5f;
     const float fx = std::floor(x), fy = std::floor(y);
     // Far from the origin the lattice index would overflow; the pattern simply repeats there.
-    const auto ix = static_cast<std::int32_t>(std::fmod(fx, 65536.0f));
-    const auto iy = static_cast<std::int32_t>(std::fmod(fy, 65536.0f));
+    // fmod is exact and leaves anything inside the period as it is: the call is spared there.
+    auto wrap = [](float f) { return std::fabs(f) < 65536.0f ? f : std::fmod(f, 65536.0f); };
+    const auto ix = static_cast<std::int32_t>(wrap(fx));
+    const auto iy = static_cast<std::int32_t>(wrap(fy));
     const float dx = x - fx, dy = y - fy;
     const float u = Fade(dx), v = Fade(dy);
     const float bottom = Mix(Gradient(ix, iy, dx, dy), Gradient(ix + 1, iy, dx - 1, dy), u);

@@ -198,4 +198,26 @@ std::string RaceTime(float seconds) {
     return std::string(text, end);
 }
 
+void RaceTime(float seconds, std::string& out) {
+    // A clock under 100 minutes has two digits in each field, and there truncating, flooring
+    // and the int conversion all agree.
+    if (seconds >= 0.f && seconds < 6000.f) {
+        const int minutes = static_cast<int>(seconds / 60.f);
+        const int wholeSeconds = static_cast<int>(seconds) % 60;
+        const int hundredths = static_cast<int>(seconds * 100.f) % 100;
+        if (minutes < 100) {
+            out.resize(8);
+            char* text = out.data();
+            const int fields[3] = {minutes, wholeSeconds, hundredths};
+            for (int f = 0; f < 3; ++f) {
+                text[3 * f] = static_cast<char>('0' + fields[f] / 10);
+                text[3 * f + 1] = static_cast<char>('0' + fields[f] % 10);
+                if (f < 2) text[3 * f + 2] = ':';
+            }
+            return;
+        }
+    }
+    out = RaceTime(seconds);
+}
+
 } // namespace engine::Text

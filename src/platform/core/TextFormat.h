@@ -39,5 +39,7 @@ std::string Int(int v);
 // hundredths = whole hundredths of t modulo 100, each through Pad2 (67.5 -> "01:07:50").
 // "Whole" truncates toward zero, so hundredths are never rounded up into the next second.
 std::string RaceTime(float seconds);
+// The same text written over `out`, for clocks printed every frame.
+void RaceTime(float seconds, std::string& out);
 
 } // namespace engine::Text

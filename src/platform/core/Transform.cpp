@@ -66,7 +66,7 @@ glm::mat4 Transform::localToWorldMatrix() const {
 glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
-    Vector3 inParent = localPosition_ + localRotation_ * (localScale_ * local);
+    Vector3 inParent = LocalToParent(local);
     Transform* p = parent();
     return p ? p->TransformPoint(inParent) : inParent;
 }
@@ -170,6 +170,27 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
     for (const Transform* t = this; t; t = t->parent())
         if (t == &ancestor) return true;
     return false;
+}
+
+Vector3 RememberedPosition::Of(const Transform& t) {
+    int links = 0;
+    bool same = links_ > 0;
+    for (const Transform* p = &t; p; p = p->parent(), ++links) {
+        if (links == kDepth) {
+            links_ = 0;
+            return t.position();
+        }
+        same = same && links < links_ && chain_[links] == p && versions_[links] == p->version();
+    }
+    if (same && links == links_) return position_;
+    links = 0;
+    for (const Transform* p = &t; p; p = p->parent(), ++links) {
+        chain_[links] = p;
+        versions_[links] = p->version();
+    }
+    links_ = links;
+    position_ = t.position();
+    return position_;
 }
 
 } // namespace engine

@@ -48,6 +48,9 @@ public:
     void SetForward(Vector3 direction);
 
     Vector3 TransformPoint(Vector3 local) const;
+    // The first step of TransformPoint: `local` in the parent's space. Lets a caller see that
+    // two points would land on the same world point without working either out.
+    Vector3 LocalToParent(Vector3 local) const { return localPosition_ + localRotation_ * (localScale_ * local); }
     Vector3 InverseTransformPoint(Vector3 world) const;
     Vector3 TransformDirection(Vector3 local) const;
     Vector3 InverseTransformDirection(Vector3 world) const;
@@ -85,6 +88,20 @@ private:
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1, 1, 1};
     std::uint32_t version_ = 0;
+};
+
+// A world position remembered for a transform that seldom moves (a route's nodes): worked out
+// again only when the transform or one of its parents has changed, or been swapped, since.
+class RememberedPosition {
+public:
+    Vector3 Of(const Transform& t);
+
+private:
+    static constexpr int kDepth = 8; // deeper chains are simply worked out every time
+    const Transform* chain_[kDepth] = {};
+    std::uint32_t versions_[kDepth] = {};
+    int links_ = 0; // 0: nothing remembered
+    Vector3 position_{0, 0, 0};
 };
 
 } // namespace engine

@@ -59,9 +59,11 @@ void Input::Attach() {
 void Input::Sync() {
     const World* world = World::Current();
     if (!world) return;
-    Attach();
     Clock& last = LastSync();
     const TimeState& t = world->time();
+    // Asked on every input query: once this world's frame is turned over there is nothing to do.
+    if (world->serial() == last.world && t.frameCount == last.frame) return;
+    Attach();
     if (t.frameCount == last.frame) return;
     State().NewFrame(static_cast<float>(t.unscaledTime - last.unscaled));
     last.frame = t.frameCount;

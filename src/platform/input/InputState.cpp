@@ -28,9 +28,16 @@ void InputState::SetAxes(AxisTable table) {
     table_ = std::move(table);
     axesLoaded_ = true;
     byName_.clear();
+    recent_ = {};
     for (std::size_t i = 0; i < table_.axes.size(); ++i) byName_[table_.axes[i].name].push_back(static_cast<int>(i));
     smoothed_.assign(table_.axes.size(), 0.0f);
     reportedUnknown_.clear();
+    axesAtRest_ = true;
+    axesSettle_ = std::all_of(table_.axes.begin(), table_.axes.end(), [](const AxisDef& d) {
+        return d.source != AxisSource::Keys || (std::isfinite(d.gravity) && d.gravity >= 0.0f);
+    });
+    auto tilt = byName_.find(kTiltAxis);
+    tiltEntries_ = tilt == byName_.end() ? std::vector<int>{} : tilt->second;
 }
 
 void InputState::Reset() {
@@ -43,6 +50,8 @@ void InputState::Reset() {
     tracks_.clear();
     touches_.clear();
     std::fill(smoothed_.begin(), smoothed_.end(), 0.0f);
+    keysLive_ = false;
+    axesAtRest_ = true;
 }
 
 const InputState::Slot& InputState::slot(KeyCode key) const {
@@ -61,6 +70,7 @@ void InputState::DeviceKey(KeyCode key, bool down) {
     Slot& s = slot(key);
     if (down && !s.device) s.sawDown = true;
     s.device = down;
+    keysLive_ = true;
 }
 
 void InputState::ReleaseDeviceKeys() {
@@ -104,6 +114,7 @@ void InputState::PadButton(int id, int button, bool down) {
     Pad* pad = FindPad(id);
     if (!pad || button < 0 || button >= kJoystickButtonCount) return;
     if (down && !pad->buttons[static_cast<std::size_t>(button)]) slot(JoystickButton(button)).sawDown = true;
+    keysLive_ = true;
     pad->buttons[static_cast<std::size_t>(button)] = down;
 }
 
@@ -125,6 +136,7 @@ void InputState::ScriptKey(KeyCode key, bool down) {
     Slot& s = slot(key);
     if (down && !s.scripted) s.sawDown = true;
     s.scripted = down;
+    keysLive_ = true;
 }
 
 void InputState::ScriptAxis(const std::string& name, std::optional<float> value) {
@@ -147,6 +159,25 @@ void InputState::ClearScripted() {
 void InputState::NewFrame(float dt) {
     dt = std::max(dt, 0.0f);
     anyKey_ = anyKeyDown_ = false;
+    // Idle keys stay as they are, so with every key idle (and no pad to read) the pass is skipped.
+    if (keysLive_ || !pads_.empty()) TurnKeys();
+
+    frameMouseDelta_ = mouseDelta_;
+    mouseDelta_ = Vector2(0);
+    frameWheel_ = wheel_;
+    wheel_ = Vector2(0);
+    UpdateTouches();
+
+    // Resting axes with no key held only fall back to the zero they are at.
+    if (keysLive_ || !axesAtRest_ || !axesSettle_ || !(dt >= 0.0f)) SmoothAxes(dt);
+
+    float tilt = 0.0f;
+    for (int i : tiltEntries_) tilt = MaxMagnitude(tilt, EntryValue(table_.axes[static_cast<std::size_t>(i)], smoothed_[static_cast<std::size_t>(i)], false));
+    acceleration_ = scriptedAcceleration_ + Vector3(tilt, 0, 0);
+}
+
+void InputState::TurnKeys() {
+    bool live = false;
     for (int k = 1; k < kKeyCodeCount; ++k) {
         Slot& s = slots_[static_cast<std::size_t>(k)];
         const KeyCode key = static_cast<KeyCode>(k);
@@ -164,14 +195,13 @@ void InputState::NewFrame(float dt) {
         s.sawDown = false;
         anyKey_ = anyKey_ || s.held;
         anyKeyDown_ = anyKeyDown_ || s.down;
+        live = live || s.held || s.down || s.up;
     }
+    keysLive_ = live;
+}
 
-    frameMouseDelta_ = mouseDelta_;
-    mouseDelta_ = Vector2(0);
-    frameWheel_ = wheel_;
-    wheel_ = Vector2(0);
-    UpdateTouches();
-
+void InputState::SmoothAxes(float dt) {
+    bool rest = true;
     for (std::size_t i = 0; i < table_.axes.size(); ++i) {
         const AxisDef& def = table_.axes[i];
         if (def.source != AxisSource::Keys) continue;
@@ -184,12 +214,9 @@ void InputState::NewFrame(float dt) {
         } else {
             v = Mathf::MoveTowards(v, 0.0f, def.gravity * dt);
         }
+        rest = rest && v == 0.0f && !std::signbit(v);
     }
-
-    float tilt = 0.0f;
-    if (auto it = byName_.find(kTiltAxis); it != byName_.end())
-        for (int i : it->second) tilt = MaxMagnitude(tilt, EntryValue(table_.axes[static_cast<std::size_t>(i)], smoothed_[static_cast<std::size_t>(i)], false));
-    acceleration_ = scriptedAcceleration_ + Vector3(tilt, 0, 0);
+    axesAtRest_ = rest;
 }
 
 InputState::TouchTrack& InputState::StartTouch(std::int64_t source, Vector2 position) {
@@ -274,7 +301,14 @@ float InputState::EntryValue(const AxisDef& def, float smoothed, bool raw) const
 
 const std::vector<int>* InputState::Entries(const std::string& name, bool scriptedToo) {
     static const std::vector<int> none;
-    if (auto it = byName_.find(name); it != byName_.end()) return &it->second;
+    for (const Recent& r : recent_)
+        if (r.entries && r.name == name) return r.entries;
+    if (auto it = byName_.find(name); it != byName_.end()) {
+        Recent& slot = recent_[recentNext_++ % recent_.size()];
+        slot.name = name;
+        slot.entries = &it->second;
+        return slot.entries;
+    }
     if (scriptedToo && scriptedAxes_.count(name)) return &none;
     if (reportedUnknown_.insert(name).second)
         Log::Error("Input axis \"" + name + "\" is not set up in the input axes file");

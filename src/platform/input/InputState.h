@@ -29,6 +29,9 @@ struct Touch {
 class InputState {
 public:
     InputState();
+    // One state per process: the look-up shortcuts below point into its own tables.
+    InputState(const InputState&) = delete;
+    InputState& operator=(const InputState&) = delete;
 
     void SetAxes(AxisTable table);
     bool hasAxes() const { return axesLoaded_; }
@@ -108,13 +111,29 @@ private:
     const std::vector<int>* Entries(const std::string& name, bool scriptedToo);
     bool AnyButton(const std::string& name, bool (InputState::*test)(KeyCode) const);
     void UpdateTouches();
+    void TurnKeys();
+    void SmoothAxes(float dt);
     TouchTrack& StartTouch(std::int64_t source, Vector2 position);
     int FreeFingerId() const;
 
     AxisTable table_;
     bool axesLoaded_ = false;
+    // A headless race has no devices and no scripted keys: while nothing has touched a key and
+    // every key axis rests at zero, a new frame has nothing to turn over.
+    bool keysLive_ = false;
+    bool axesAtRest_ = true;
+    bool axesSettle_ = true; // every key axis falls back at a finite, non-negative rate
+    std::vector<int> tiltEntries_; // the "Tilt" axis's entries, looked up once
     // Hashed: the drivers ask for axes by name several times a step.
     std::unordered_map<std::string, std::vector<int>> byName_;
+    // The drivers ask for the same few axes every step: the names last found are compared
+    // before the table is hashed.
+    struct Recent {
+        std::string name;
+        const std::vector<int>* entries = nullptr;
+    };
+    std::array<Recent, 16> recent_{};
+    std::size_t recentNext_ = 0;
     std::vector<float> smoothed_;
     std::set<std::string> reportedUnknown_;
 

@@ -1,8 +1,12 @@
 #include "platform/core/Mathf.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include <gtest/gtest.h>
+
+#include "platform/core/Random.h"
 
 namespace engine {
 namespace {
@@ -191,6 +195,31 @@ TEST(Quat, ToEulerRoundTripsIntoZeroTo360) {
         EXPECT_EQ(Quat::Yaw(Quat::Euler(e)), Quat::ToEuler(Quat::Euler(e)).y);
         EXPECT_EQ(Quat::Roll(Quat::Euler(e)), Quat::ToEuler(Quat::Euler(e)).z);
     }
+}
+
+// The cheap tests may only say "certainly" where the angles agree, right up to their limits,
+// also for quaternions of any length and near the gimbal lock.
+TEST(Quat, SureTestsNeverContradictTheAngles) {
+    Random::InitState(7);
+    int sureYaws = 0, sureRolls = 0;
+    for (int k = 0; k < 20000; ++k) {
+        const float scale = Random::Range(0.5f, 2.0f);
+        const Vector3 e{Random::Range(-95.f, 95.f), Random::Range(0.f, 360.f), Random::Range(0.f, 360.f)};
+        const Quaternion a = Quat::Euler(e) * scale;
+        const Quaternion b = Quat::Euler(Random::Range(-95.f, 95.f), Random::Range(0.f, 360.f), Random::Range(0.f, 360.f));
+        const float limit = Random::Range(5.f, 170.f);
+        if (Quat::YawsSurelyWithin(a, b, limit)) {
+            ++sureYaws;
+            EXPECT_LT(std::fabs(Mathf::DeltaAngle(Quat::Yaw(a), Quat::Yaw(b))), limit + 1e-3f) << k;
+        }
+        if (Quat::RollSurelyWithin(a, std::min(limit, 89.f))) {
+            ++sureRolls;
+            EXPECT_LT(std::fabs(Mathf::DeltaAngle(0, Quat::Roll(a))), std::min(limit, 89.f) + 1e-3f) << k;
+        }
+    }
+    // And they do settle most cases, or they would spare nothing.
+    EXPECT_GT(sureYaws, 5000);
+    EXPECT_GT(sureRolls, 5000);
 }
 
 TEST(Quat, LookRotationAndFromTo) {

@@ -78,6 +78,13 @@ TEST(TextFormat, RaceTimeTruncatesHundredths) {
         {6000, "100:00:00"},   {125.3f, "02:05:30"},
     };
     for (auto [t, text] : cases) EXPECT_EQ(Text::RaceTime(t), text) << t;
+    // Written over a string, the clock reads the same, inside its shortcut and past it.
+    std::string out = "left over from before";
+    for (float t : {0.f, -0.f, 0.004f, 59.999f, 60.f, 67.5f, 3599.99f, 5999.99f, 5999.9995f, 6000.f, 7384.25f, -1.5f,
+                    -61.f, std::nanf(""), 1e12f}) {
+        Text::RaceTime(t, out);
+        EXPECT_EQ(out, Text::RaceTime(t)) << t;
+    }
 }
 
 } // namespace

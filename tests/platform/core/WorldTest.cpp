@@ -249,6 +249,37 @@ TEST_F(WorldTest, TransformsComposeThroughParents) {
     EXPECT_NEAR(p.transform().InverseTransformPoint(Vector3(11, 0, 0)).z, 1.0f, 1e-5);
 }
 
+// A remembered position follows every change up the chain: the object's own, a parent's, a
+// grandparent's, a new parent, and another object asked about.
+TEST_F(WorldTest, RememberedPositionFollowsTheChain) {
+    GameObject& top = world.CreateGameObject("Top");
+    GameObject& mid = world.CreateGameObject("Mid", &top.transform());
+    GameObject& node = world.CreateGameObject("Node", &mid.transform());
+    GameObject& other = world.CreateGameObject("Other");
+    node.transform().SetLocalPosition(Vector3(1, 0, 0));
+    RememberedPosition memo;
+    auto agrees = [&](GameObject& o) {
+        const Vector3 a = memo.Of(o.transform()), b = o.transform().position();
+        return a == b;
+    };
+    EXPECT_TRUE(agrees(node));
+    EXPECT_TRUE(agrees(node));
+    top.transform().SetEulerAngles(Vector3(0, 90, 0));
+    EXPECT_TRUE(agrees(node));
+    mid.transform().SetLocalPosition(Vector3(0, 0, 5));
+    EXPECT_TRUE(agrees(node));
+    node.transform().SetLocalScale(Vector3(2));
+    mid.transform().SetLocalScale(Vector3(3));
+    EXPECT_TRUE(agrees(node));
+    other.transform().SetPosition(Vector3(7, 7, 7));
+    EXPECT_TRUE(agrees(other));
+    EXPECT_TRUE(agrees(node));
+    node.transform().SetParent(&other.transform(), false);
+    EXPECT_TRUE(agrees(node));
+    other.transform().SetPosition(Vector3(-1, 2, 3));
+    EXPECT_TRUE(agrees(node));
+}
+
 // ---- routines ----------------------------------------------------------------------------
 
 struct Sequencer : Component {
