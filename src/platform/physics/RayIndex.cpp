@@ -1,6 +1,7 @@
 #include "platform/physics/RayIndex.h"
 
 #include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/WheelProbe.h"
 
 namespace engine {
 
@@ -70,6 +71,10 @@ void RayIndex::Refresh(btCollisionWorld& world) {
         build(staticGrid_, statics_);
         build(triggerGrid_, triggers_);
     }
+    // A static object that moved may keep its box: its frame is worked out again at every look.
+    fields_.clear();
+    for (const btCollisionObject* o : statics_)
+        if (o->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE) fields_.push_back({o, WheelProbe::FieldFrame(*o)});
     RebuildMoving();
 }
 

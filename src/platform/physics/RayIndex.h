@@ -51,6 +51,14 @@ public:
 
     // Calls found(object) for every moving object whose broadphase box overlaps the box
     // lo..hi, leaving out the colliders of `ignore`.
+    // The frame of a still height field's collider (see WheelProbe::FieldFrame), worked out
+    // when the statics were last looked at; null for any other object.
+    const btTransform* FieldFrame(const btCollisionObject& object) const {
+        for (const Field& f : fields_)
+            if (f.object == &object) return &f.toField;
+        return nullptr;
+    }
+
     template <class Found>
     void MovingTouching(btCollisionWorld& world, const btVector3& lo, const btVector3& hi, const BodyEntry* ignore,
                         Found&& found);
@@ -67,6 +75,11 @@ private:
     void Refresh(btCollisionWorld& world);
     static const BodyEntry* BodyOf(const btCollisionObject* o);
 
+    struct Field {
+        const btCollisionObject* object;
+        btTransform toField;
+    };
+    std::vector<Field> fields_;
     std::vector<StaticKey> keys_;
     std::vector<btCollisionObject*> statics_, triggers_, moving_, meshOwners_;
     std::vector<RayGrid::Footprint> footprints_;
