@@ -75,7 +75,8 @@ void RayIndex::Refresh(btCollisionWorld& world) {
     fields_.clear();
     for (const btCollisionObject* o : statics_)
         if (o->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE) fields_.push_back({o, WheelProbe::FieldFrame(*o)});
-    RebuildMoving();
+    if (ScansMoving()) moved_ = true; // the grid is built when the list outgrows the scan
+    else RebuildMoving();
 }
 
 const BodyEntry* RayIndex::BodyOf(const btCollisionObject* o) { return TagOf(o).body; }

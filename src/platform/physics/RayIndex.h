@@ -87,6 +87,8 @@ private:
     RayGrid staticGrid_, triggerGrid_, movingGrid_;
     StillMeshes meshes_;
     void RebuildMoving();
+    // A few dozen boxes are quicker to test one by one than to grid anew after every step.
+    bool ScansMoving() const { return moving_.size() <= 32; }
 
     bool stale_ = true, moved_ = true;
     std::uint64_t version_ = 0;
@@ -118,7 +120,7 @@ template <class Meshes, class Visit>
 void RayIndex::Walk(btCollisionWorld& world, const btVector3& from, const btVector3& to, float limit, Scope scope,
                     Meshes&& meshes, Visit&& visit) {
     if (stale_) Refresh(world);
-    else if (moved_) RebuildMoving();
+    else if (moved_ && scope.moving && !ScansMoving()) RebuildMoving();
     const btVector3 d = to - from;
     const float origin[3] = {from.x(), from.y(), from.z()}, delta[3] = {d.x(), d.y(), d.z()};
     float inverse[3];
@@ -135,15 +137,19 @@ void RayIndex::Walk(btCollisionWorld& world, const btVector3& from, const btVect
         if (scope.triggers && limit > 0)
             triggerGrid_.Walk(origin, delta, limit, [&](std::uint32_t i) { return test(triggers_[i]); });
     }
-    if (scope.moving && limit > 0) movingGrid_.Walk(origin, delta, limit, [&](std::uint32_t i) { return test(moving_[i]); });
+    if (!scope.moving || !(limit > 0)) return;
+    if (ScansMoving()) {
+        for (btCollisionObject* object : moving_) test(object);
+        return;
+    }
+    movingGrid_.Walk(origin, delta, limit, [&](std::uint32_t i) { return test(moving_[i]); });
 }
 
 template <class Found>
 void RayIndex::MovingTouching(btCollisionWorld& world, const btVector3& lo, const btVector3& hi, const BodyEntry* ignore,
                               Found&& found) {
     if (stale_) Refresh(world);
-    // Handed out in the order of the moving list, whatever cells they came from. A few dozen
-    // boxes are quicker to test one by one than to look up.
+    // Handed out in the order of the moving list, whatever cells they came from.
     std::vector<std::uint32_t>& near = nearScratch_;
     near.clear();
     auto test = [&](std::uint32_t i) {
@@ -155,8 +161,7 @@ void RayIndex::MovingTouching(btCollisionWorld& world, const btVector3& lo, cons
             !(ignore && BodyOf(o) == ignore))
             near.push_back(i);
     };
-    constexpr std::size_t kScanAll = 32;
-    if (moving_.size() <= kScanAll) {
+    if (ScansMoving()) {
         for (std::uint32_t i = 0; i < moving_.size(); ++i) test(i);
     } else {
         if (moved_) RebuildMoving();
