@@ -1,7 +1,8 @@
 // A wheel's ground probe must find what the general ray cast finds, to the last bit, wherever a
 // wheel may stand: on a real circuit's road, kerbs, verges and barriers, on its land (a flat
 // mesh or a height field), on a box and a ball beside the road, on another car, through a
-// trigger, with layers left out, and on rays long enough to leave the grid cell they start in.
+// trigger, with layers left out, and on rays long enough to leave the grid cell they start in
+// (a probe within one cell tests its triangles four at a time, the general cast one by one).
 // The height field's clearance test, which lets any ray skip the field's exact walk, must
 // never clear a ray that meets the land.
 #include <gtest/gtest.h>
