@@ -139,7 +139,15 @@ void RayIndex::Walk(btCollisionWorld& world, const btVector3& from, const btVect
     }
     if (!scope.moving || !(limit > 0)) return;
     if (ScansMoving()) {
-        for (btCollisionObject* object : moving_) test(object);
+        // Most boxes lie beside the segment's own box, which a shape inside them cannot cross.
+        const btVector3 lo(std::min(from.x(), to.x()), std::min(from.y(), to.y()), std::min(from.z(), to.z()));
+        const btVector3 hi(std::max(from.x(), to.x()), std::max(from.y(), to.y()), std::max(from.z(), to.z()));
+        for (btCollisionObject* object : moving_) {
+            const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+            if (proxy && proxy->m_aabbMin.x() <= hi.x() && proxy->m_aabbMax.x() >= lo.x() && proxy->m_aabbMin.z() <= hi.z() &&
+                proxy->m_aabbMax.z() >= lo.z() && proxy->m_aabbMin.y() <= hi.y() && proxy->m_aabbMax.y() >= lo.y())
+                test(object);
+        }
         return;
     }
     movingGrid_.Walk(origin, delta, limit, [&](std::uint32_t i) { return test(moving_[i]); });
