@@ -61,13 +61,16 @@ public:
     bool Cross(std::uint32_t t, const btVector3& from, const btVector3& to, btScalar fraction, btScalar& distance,
                btVector3& normal) const;
 
-private:
+    // A triangle as Cross tests it.
     struct Triangle {
         btVector3 v0, v1, v2;
         btVector3 normal;    // (v1 - v0) x (v2 - v0), not unit
         btScalar offset;     // v0 . normal
         btScalar tolerance;  // how far outside an edge still counts, scaled to the triangle
     };
+    const Triangle& triangle(std::uint32_t t) const { return triangles_[t]; }
+
+private:
     std::vector<Triangle> triangles_;
     std::uint64_t serial_;
     std::vector<Bounds> bounds_; // the grid holds each triangle by its box's footprint

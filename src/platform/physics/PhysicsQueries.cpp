@@ -11,6 +11,7 @@
 #include "platform/physics/PhysicsWorldImpl.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/MeshRayGrid.h"
+#include "platform/physics/WheelProbe.h"
 
 namespace engine {
 
@@ -363,6 +364,11 @@ bool CastRay(btDynamicsWorld& world, const btVector3& from, const btVector3& to,
             return ray.m_closestHitFraction;
         };
         index->Walk(world, from, to, ray.m_closestHitFraction, scope, meshes, [&](btCollisionObject* object) {
+            // The exact walk of a height field costs thousands of instructions; most rays pass
+            // well above the land.
+            if (const btTransform* field = index->FieldFrame(*object);
+                field && WheelProbe::AboveTerrain(*object, *field, from, to, ray.m_closestHitFraction))
+                return ray.m_closestHitFraction;
             walk.process(object->getBroadphaseHandle());
             return ray.m_closestHitFraction;
         });

@@ -1,6 +1,7 @@
 #include "platform/physics/RayIndex.h"
 
 #include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/WheelProbe.h"
 
 namespace engine {
 
@@ -70,7 +71,12 @@ void RayIndex::Refresh(btCollisionWorld& world) {
         build(staticGrid_, statics_);
         build(triggerGrid_, triggers_);
     }
-    RebuildMoving();
+    // A static object that moved may keep its box: its frame is worked out again at every look.
+    fields_.clear();
+    for (const btCollisionObject* o : statics_)
+        if (o->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE) fields_.push_back({o, WheelProbe::FieldFrame(*o)});
+    if (ScansMoving()) moved_ = true; // the grid is built when the list outgrows the scan
+    else RebuildMoving();
 }
 
 const BodyEntry* RayIndex::BodyOf(const btCollisionObject* o) { return TagOf(o).body; }

@@ -51,6 +51,14 @@ public:
 
     // Calls found(object) for every moving object whose broadphase box overlaps the box
     // lo..hi, leaving out the colliders of `ignore`.
+    // The frame of a still height field's collider (see WheelProbe::FieldFrame), worked out
+    // when the statics were last looked at; null for any other object.
+    const btTransform* FieldFrame(const btCollisionObject& object) const {
+        for (const Field& f : fields_)
+            if (f.object == &object) return &f.toField;
+        return nullptr;
+    }
+
     template <class Found>
     void MovingTouching(btCollisionWorld& world, const btVector3& lo, const btVector3& hi, const BodyEntry* ignore,
                         Found&& found);
@@ -67,6 +75,11 @@ private:
     void Refresh(btCollisionWorld& world);
     static const BodyEntry* BodyOf(const btCollisionObject* o);
 
+    struct Field {
+        const btCollisionObject* object;
+        btTransform toField;
+    };
+    std::vector<Field> fields_;
     std::vector<StaticKey> keys_;
     std::vector<btCollisionObject*> statics_, triggers_, moving_, meshOwners_;
     std::vector<RayGrid::Footprint> footprints_;
@@ -74,6 +87,8 @@ private:
     RayGrid staticGrid_, triggerGrid_, movingGrid_;
     StillMeshes meshes_;
     void RebuildMoving();
+    // A few dozen boxes are quicker to test one by one than to grid anew after every step.
+    bool ScansMoving() const { return moving_.size() <= 32; }
 
     bool stale_ = true, moved_ = true;
     std::uint64_t version_ = 0;
@@ -105,7 +120,7 @@ template <class Meshes, class Visit>
 void RayIndex::Walk(btCollisionWorld& world, const btVector3& from, const btVector3& to, float limit, Scope scope,
                     Meshes&& meshes, Visit&& visit) {
     if (stale_) Refresh(world);
-    else if (moved_) RebuildMoving();
+    else if (moved_ && scope.moving && !ScansMoving()) RebuildMoving();
     const btVector3 d = to - from;
     const float origin[3] = {from.x(), from.y(), from.z()}, delta[3] = {d.x(), d.y(), d.z()};
     float inverse[3];
@@ -122,15 +137,27 @@ void RayIndex::Walk(btCollisionWorld& world, const btVector3& from, const btVect
         if (scope.triggers && limit > 0)
             triggerGrid_.Walk(origin, delta, limit, [&](std::uint32_t i) { return test(triggers_[i]); });
     }
-    if (scope.moving && limit > 0) movingGrid_.Walk(origin, delta, limit, [&](std::uint32_t i) { return test(moving_[i]); });
+    if (!scope.moving || !(limit > 0)) return;
+    if (ScansMoving()) {
+        // Most boxes lie beside the segment's own box, which a shape inside them cannot cross.
+        const btVector3 lo(std::min(from.x(), to.x()), std::min(from.y(), to.y()), std::min(from.z(), to.z()));
+        const btVector3 hi(std::max(from.x(), to.x()), std::max(from.y(), to.y()), std::max(from.z(), to.z()));
+        for (btCollisionObject* object : moving_) {
+            const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+            if (proxy && proxy->m_aabbMin.x() <= hi.x() && proxy->m_aabbMax.x() >= lo.x() && proxy->m_aabbMin.z() <= hi.z() &&
+                proxy->m_aabbMax.z() >= lo.z() && proxy->m_aabbMin.y() <= hi.y() && proxy->m_aabbMax.y() >= lo.y())
+                test(object);
+        }
+        return;
+    }
+    movingGrid_.Walk(origin, delta, limit, [&](std::uint32_t i) { return test(moving_[i]); });
 }
 
 template <class Found>
 void RayIndex::MovingTouching(btCollisionWorld& world, const btVector3& lo, const btVector3& hi, const BodyEntry* ignore,
                               Found&& found) {
     if (stale_) Refresh(world);
-    // Handed out in the order of the moving list, whatever cells they came from. A few dozen
-    // boxes are quicker to test one by one than to look up.
+    // Handed out in the order of the moving list, whatever cells they came from.
     std::vector<std::uint32_t>& near = nearScratch_;
     near.clear();
     auto test = [&](std::uint32_t i) {
@@ -142,8 +169,7 @@ void RayIndex::MovingTouching(btCollisionWorld& world, const btVector3& lo, cons
             !(ignore && BodyOf(o) == ignore))
             near.push_back(i);
     };
-    constexpr std::size_t kScanAll = 32;
-    if (moving_.size() <= kScanAll) {
+    if (ScansMoving()) {
         for (std::uint32_t i = 0; i < moving_.size(); ++i) test(i);
     } else {
         if (moved_) RebuildMoving();

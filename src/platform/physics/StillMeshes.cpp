@@ -1,5 +1,7 @@
 #include "platform/physics/StillMeshes.h"
 
+#include <xmmintrin.h>
+
 namespace engine {
 
 void StillMeshes::Build(const std::vector<const MeshRayGrid*>& meshes) {
@@ -37,6 +39,87 @@ void StillMeshes::Build(const std::vector<const MeshRayGrid*>& meshes) {
         }
     }
     for (std::size_t k = slots_.size(); k < grid_.slotCount(); ++k) slots_.push_back(triangles[grid_.itemAt(k)]);
+    everywhereLanes_.assign((grid_.slotCount() - grid_.everywhereBegin() + 3) / 4, Lanes{});
+    for (std::size_t k = grid_.everywhereBegin(); k < grid_.slotCount(); ++k) {
+        const std::size_t j = k - grid_.everywhereBegin();
+        Fill(everywhereLanes_[j / 4], static_cast<int>(j % 4), static_cast<std::uint32_t>(k));
+    }
+    cellLanes_.clear();
+    cellLanesAt_.assign(grid_.cellCount(), 0u);
+}
+
+void StillMeshes::Fill(Lanes& lanes, int lane, std::uint32_t k) const {
+    const Slot& slot = slots_[k];
+    const MeshRayGrid::Triangle& t = meshes_[slot.mesh]->triangle(slot.number - first_[slot.mesh]);
+    const btVector3* corners[3] = {&t.v0, &t.v1, &t.v2};
+    for (int a = 0; a < 3; ++a) {
+        lanes.lo[a][lane] = slot.bounds.lo[a];
+        lanes.hi[a][lane] = slot.bounds.hi[a];
+        lanes.n[a][lane] = t.normal[a];
+        for (int c = 0; c < 3; ++c) lanes.v[c][a][lane] = (*corners[c])[a];
+    }
+    lanes.offset[lane] = t.offset;
+    lanes.tolerance[lane] = t.tolerance;
+    lanes.meshBit[lane] = static_cast<std::int32_t>(1u << slot.mesh);
+    lanes.slot[lane] = k;
+}
+
+void StillMeshes::LayOut(std::size_t cell, std::size_t count) const {
+    cellLanesAt_[cell] = static_cast<std::uint32_t>(cellLanes_.size()) + 1;
+    cellLanes_.resize(cellLanes_.size() + count, Lanes{});
+    Lanes* at = cellLanes_.data() + cellLanesAt_[cell] - 1;
+    const std::uint32_t begin = grid_.cellBegin(cell);
+    for (std::uint32_t k = begin; k < grid_.cellEnd(cell); ++k) Fill(at[(k - begin) / 4], static_cast<int>((k - begin) % 4), k);
+}
+
+void StillMeshes::Closest(const Run (&runs)[2], const RaySegment& seg, const btVector3& from, const btVector3& to,
+                          std::uint32_t mask, float& fraction, std::uint32_t& best, Hit& hit) const {
+    auto splat = [](float v) { return F4{v, v, v, v}; };
+    const F4 f[3] = {splat(from.x()), splat(from.y()), splat(from.z())};
+    const F4 t[3] = {splat(to.x()), splat(to.y()), splat(to.z())};
+    const F4 lo[3] = {splat(seg.lo[0]), splat(seg.lo[1]), splat(seg.lo[2])};
+    const F4 hi[3] = {splat(seg.hi[0]), splat(seg.hi[1]), splat(seg.hi[2])};
+    const I4 wanted = {static_cast<std::int32_t>(mask), static_cast<std::int32_t>(mask), static_cast<std::int32_t>(mask),
+                       static_cast<std::int32_t>(mask)};
+    const F4 one = splat(1);
+    // a x b . n, as btVector3's cross and dot work it out.
+    auto edge = [](const F4 a[3], const F4 b[3], const F4 n[3]) {
+        const F4 x = a[1] * b[2] - a[2] * b[1], y = a[2] * b[0] - a[0] * b[2], z = a[0] * b[1] - a[1] * b[0];
+        return x * n[0] + y * n[1] + z * n[2];
+    };
+    for (const Run& run : runs)
+    for (std::size_t i = 0; i < run.count; ++i) {
+        const Lanes& g = run.lanes[i];
+        I4 ok = (g.meshBit & wanted) != 0;
+        ok &= ~((g.lo[0] > hi[0]) | (g.hi[0] < lo[0]) | (g.lo[1] > hi[1]) | (g.hi[1] < lo[1]) | (g.lo[2] > hi[2]) |
+                (g.hi[2] < lo[2]));
+        const F4 above = g.n[0] * f[0] + g.n[1] * f[1] + g.n[2] * f[2] - g.offset;
+        const F4 below = g.n[0] * t[0] + g.n[1] * t[1] + g.n[2] * t[2] - g.offset;
+        ok &= above * below < 0;
+        if (_mm_movemask_ps(reinterpret_cast<__m128>(ok)) == 0) continue;
+        const F4 d = above / (above - below), s = one - d;
+        const F4 p[3] = {f[0] * s + t[0] * d, f[1] * s + t[1] * d, f[2] * s + t[2] * d};
+        const F4 a[3] = {g.v[0][0] - p[0], g.v[0][1] - p[1], g.v[0][2] - p[2]};
+        const F4 b[3] = {g.v[1][0] - p[0], g.v[1][1] - p[1], g.v[1][2] - p[2]};
+        const F4 c[3] = {g.v[2][0] - p[0], g.v[2][1] - p[1], g.v[2][2] - p[2]};
+        ok &= edge(a, b, g.n) >= g.tolerance;
+        ok &= edge(b, c, g.n) >= g.tolerance;
+        ok &= edge(c, a, g.n) >= g.tolerance;
+        for (int bits = _mm_movemask_ps(reinterpret_cast<__m128>(ok)); bits != 0; bits &= bits - 1) {
+            const int lane = std::countr_zero(static_cast<unsigned>(bits));
+            const std::uint32_t k = g.slot[lane], number = slots_[k].number;
+            // Try's rule on the distance: ties with an earlier hit here go to the lower number.
+            const float limit = best != ~0u && number < best ? NextUp(fraction) : fraction;
+            if (!(d[lane] < limit)) continue;
+            fraction = d[lane];
+            best = number;
+            btVector3 normal(g.n[0][lane], g.n[1][lane], g.n[2][lane]);
+            normal.normalize();
+            if (!(above[lane] > 0)) normal = -normal;
+            const unsigned m = slots_[k].mesh;
+            hit = {m, static_cast<int>(number - first_[m]), d[lane], normal};
+        }
+    }
 }
 
 bool StillMeshes::BuiltFrom(const std::vector<const MeshRayGrid*>& meshes) const {
@@ -52,19 +135,12 @@ bool StillMeshes::Nearest(const btVector3& from, const btVector3& to, float frac
     std::size_t cell = 0;
     const bool oneCell = grid_.CellOf(seg.origin, seg.delta, limit, cell);
     std::uint32_t best = ~0u;
-    auto test = [&](std::uint32_t k) {
-        btScalar distance;
-        btVector3 normal;
-        if (!Try(k, seg, from, to, mask, fraction, best, distance, normal)) return;
-        fraction = distance;
-        hit = {slots_[k].mesh, static_cast<int>(slots_[k].number - first_[slots_[k].mesh]), distance, normal};
-    };
     if (oneCell || grid_.cellCount() == 0) {
         // The nearest hit is the lowest (fraction, number) whatever the order of the tests, and
         // the walk would meet these candidates and no others.
-        if (oneCell && !Clear(seg, cell, 0.0f, limit))
-            for (std::uint32_t k = grid_.cellBegin(cell); k < grid_.cellEnd(cell); ++k) test(k);
-        for (std::size_t k = grid_.everywhereBegin(); k < grid_.slotCount(); ++k) test(static_cast<std::uint32_t>(k));
+        Run runs[2] = {{nullptr, 0}, {everywhereLanes_.data(), everywhereLanes_.size()}};
+        if (oneCell && !Clear(seg, cell, 0.0f, limit)) runs[0].lanes = CellLanes(cell, runs[0].count);
+        Closest(runs, seg, from, to, mask, fraction, best, hit);
         return best != ~0u;
     }
     bool found = false;

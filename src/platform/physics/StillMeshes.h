@@ -62,6 +62,35 @@ private:
     // triangle of the cell.
     bool Clear(const RaySegment& seg, std::size_t cell, float enter, float leave) const;
 
+    // Four slots' triangles side by side, for the tests of Try four at a time: the same float
+    // operations in the same order per lane, so each lane's answer is Try's to the bit. An
+    // unused lane belongs to no mesh.
+    using F4 = float __attribute__((vector_size(16)));
+    using I4 = std::int32_t __attribute__((vector_size(16)));
+    struct Lanes {
+        F4 lo[3], hi[3];  // the boxes, as Bounds::Meets reads them
+        F4 v[3][3];       // corner, axis
+        F4 n[3], offset, tolerance;
+        I4 meshBit;
+        std::uint32_t slot[4];
+    };
+    void Fill(Lanes& lanes, int lane, std::uint32_t k) const;
+    // The lanes of a cell's slots, laid out on the first ray that stops in it: a wheel's ray
+    // meets only the cells under the road.
+    const Lanes* CellLanes(std::size_t cell, std::size_t& count) const {
+        count = (grid_.cellEnd(cell) - grid_.cellBegin(cell) + 3) / 4;
+        if (cellLanesAt_[cell] == 0) LayOut(cell, count);
+        return cellLanes_.data() + cellLanesAt_[cell] - 1;
+    }
+    void LayOut(std::size_t cell, std::size_t count) const;
+    struct Run {
+        const Lanes* lanes;
+        std::size_t count;
+    };
+    // Try on every slot of the runs, nearest hit kept as Nearest keeps it.
+    void Closest(const Run (&runs)[2], const RaySegment& seg, const btVector3& from, const btVector3& to,
+                 std::uint32_t mask, float& fraction, std::uint32_t& best, Hit& hit) const;
+
     // What a walk needs of a triangle before its crossing test, kept per grid slot so that
     // the walk reads one run of memory per cell.
     struct Slot {
@@ -80,6 +109,9 @@ private:
     };
     std::vector<Span> heights_;
     RayGrid grid_;
+    std::vector<Lanes> everywhereLanes_;
+    mutable std::vector<Lanes> cellLanes_;
+    mutable std::vector<std::uint32_t> cellLanesAt_; // per cell: 1 + its first lanes, 0 until laid out
 };
 
 template <class Report>

@@ -81,8 +81,12 @@ bool WheelProbe::Cast(const btVector3& from, const btVector3& to, std::uint32_t 
     index->Walk(world_, from, to, closest, scope, meshes, [&](btCollisionObject* object) {
         if (closest == 0 || TagOf(object).body == &self) return closest;
         if (object->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE) {
-            if (field_ != object) toField_ = FieldFrame(*(field_ = object));
-            if (AboveTerrain(*object, toField_, from, to, closest)) return closest;
+            const btTransform* frame = index->FieldFrame(*object);
+            if (!frame) {
+                if (field_ != object) toField_ = FieldFrame(*(field_ = object));
+                frame = &toField_;
+            }
+            if (AboveTerrain(*object, *frame, from, to, closest)) return closest;
         }
         filter.within = closest;
         RayResult r;

@@ -35,7 +35,7 @@ private:
     const std::vector<btCollisionObject*>* owners_ = nullptr;
     std::uint32_t layers_ = 0, meshMask_ = 0;
     bool refused_ = false; // a mesh whose hits the general cast would look at and then refuse
-    // The last height field met and its frame: the wheels of a body stand over the same one.
+    // The last height field met that the index keeps no frame of (one that moves), and its frame.
     const btCollisionObject* field_ = nullptr;
     btTransform toField_;
 };

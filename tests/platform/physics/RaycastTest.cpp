@@ -127,7 +127,7 @@ TEST_F(RaycastTest, BrokenMeshIsReportedOnceAndLeftOut) {
 }
 
 // A look for cars nearby finds the same few in a field of five or of fifty, where the grid of
-// moving boxes takes over from testing each.
+// moving boxes takes over from testing each; so do rays.
 TEST_F(RaycastTest, MovingNearFindsTheBodiesInReachWhateverTheFieldSize) {
     for (const int field : {5, 50}) {
         World fresh;
@@ -145,6 +145,21 @@ TEST_F(RaycastTest, MovingNearFindsTheBodiesInReachWhateverTheFieldSize) {
         ASSERT_TRUE(PhysicsWorld::Of(fresh).MovingNear(Vector3(6, 0.5f, 0), 7, bodies[1], near)) << field;
         EXPECT_EQ(near.objects.size(), 2u) << field;
         EXPECT_FALSE(PhysicsWorld::Of(fresh).MovingNear(Vector3(500, 0.5f, 500), 7, nullptr, near)) << field;
+        // Rays meet the same bodies whether they test each or walk the grid: along the first row
+        // the second car, down onto the last car, and between the rows nothing.
+        RaycastHit hit;
+        auto ray = [&](Vector3 from, Vector3 dir, float length) {
+            return PhysicsWorld::Of(fresh).Raycast(from, dir, hit, length, Layers::AllLayers, QueryTriggerInteraction::UseGlobal);
+        };
+        ASSERT_TRUE(ray(Vector3(-5, 0.5f, 0), Vec::right, 100)) << field;
+        EXPECT_EQ(hit.rigidbody(), bodies[0]) << field;
+        ASSERT_TRUE(PhysicsWorld::Of(fresh).RaycastBody(Vector3(-5, 0.5f, 0), Vec::right, hit, 100, bodies[0])) << field;
+        EXPECT_EQ(hit.rigidbody(), bodies[1]) << field;
+        EXPECT_NEAR(hit.distance, 10.1f, 1e-3f) << field;
+        const Vector3 last = bodies.back()->transform().position();
+        ASSERT_TRUE(ray(last + Vector3(0, 5, 0), Vec::down, 10)) << field;
+        EXPECT_EQ(hit.rigidbody(), bodies.back()) << field;
+        EXPECT_FALSE(ray(Vector3(-5, 0.5f, 6), Vec::right, 100)) << field;
     }
 }
 

@@ -1,16 +1,23 @@
 // A wheel's ground probe must find what the general ray cast finds, to the last bit, wherever a
 // wheel may stand: on a real circuit's road, kerbs, verges and barriers, on its land (a flat
 // mesh or a height field), on a box and a ball beside the road, on another car, through a
-// trigger, with layers left out, and on rays long enough to leave the grid cell they start in.
+// trigger, with layers left out, and on rays long enough to leave the grid cell they start in
+// (a probe within one cell tests its triangles four at a time, the general cast one by one).
+// The height field's clearance test, which lets any ray skip the field's exact walk, must
+// never clear a ray that meets the land.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
+
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
 #include "platform/core/Layers.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/PhysicsWorldImpl.h"
+#include "platform/physics/RayIndex.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/physics/WheelProbe.h"
@@ -118,6 +125,48 @@ TEST_P(WheelProbeTest, FindsWhatTheGeneralCastFindsOnARealCircuit) {
     EXPECT_GT(onCrate, 10);
     EXPECT_GT(onBall, 20);
     EXPECT_GT(onCar, 40);
+
+    // Every ray may skip the exact walk of a height field where the clearance test finds it
+    // passes above the land: drivers' sensor rays too, level and up to tens of metres long.
+    // The test must never clear a ray the exact walk sees hit the field.
+    auto* index = static_cast<RayIndex*>(physics.dynamics.getWorldUserInfo());
+    ASSERT_NE(index, nullptr);
+    const btCollisionObjectArray& objects = physics.dynamics.getCollisionObjectArray();
+    int fields = 0, cleared = 0, landed = 0;
+    for (int o = 0; o < objects.size(); ++o) {
+        btCollisionObject& field = *objects[o];
+        if (field.getCollisionShape()->getShapeType() != TERRAIN_SHAPE_PROXYTYPE) continue;
+        ++fields;
+        const btTransform* frame = index->FieldFrame(field);
+        ASSERT_NE(frame, nullptr);
+        const btTransform own = WheelProbe::FieldFrame(field);
+        ASSERT_TRUE(frame->getOrigin() == own.getOrigin() && frame->getBasis() == own.getBasis());
+        for (int i = 0; i < 6000; ++i) {
+            const std::size_t k = static_cast<std::size_t>(unit(rng) * static_cast<float>(samples.size()));
+            const bool sensor = i % 2 == 0;
+            const btVector3 from = ToBt(at(k, unit(rng) * 60 - 30, sensor ? unit(rng) * 1.5f : unit(rng) * 2.5f - 0.3f));
+            const float yaw = unit(rng) * 2 * Mathf::PI;
+            const Vector3 dir = sensor ? Vector3(std::sin(yaw), 0.1f * unit(rng) - 0.05f, std::cos(yaw))
+                                       : Vector3(unit(rng) - 0.5f, -2, unit(rng) - 0.5f);
+            const float length = sensor ? 2 + 38 * unit(rng) : 0.2f + 1.2f * unit(rng);
+            const btVector3 to = from + ToBt(Vec::Normalized(dir) * length);
+            const float limit = i % 5 == 0 ? unit(rng) : 1.0f;
+            RayFilter filter;
+            filter.within = limit;
+            RayResult exact;
+            const bool hit = CastRayAt(field, from, to, filter, exact);
+            if (WheelProbe::AboveTerrain(field, *frame, from, to, limit)) {
+                ++cleared;
+                ASSERT_FALSE(hit) << "ray " << i << " cleared but meets the land at " << exact.fraction;
+            } else if (hit) {
+                ++landed;
+            }
+        }
+    }
+    if (fields > 0) {
+        EXPECT_GT(cleared, 3000);
+        EXPECT_GT(landed, 300);
+    }
 }
 
 // A circuit whose land is one flat mesh, and one on a height field.
