@@ -71,11 +71,15 @@ template <typename F> void ForEachListener(Collider& c, std::uint8_t callback, F
         // call each component only while it is still on the living object. (One reference to
         // the object instead of one to each component: this runs for every contact every step.)
         const Ref<GameObject> object(o);
+        struct Target {
+            std::size_t index;
+            Component* component;
+        };
         constexpr std::size_t kInline = 32;
-        std::pair<std::size_t, Component*> inlineTargets[kInline];
-        std::vector<std::pair<std::size_t, Component*>> moreTargets;
+        Target inlineTargets[kInline];
+        std::vector<Target> moreTargets;
         const auto& all = o->components();
-        std::pair<std::size_t, Component*>* targets = inlineTargets;
+        Target* targets = inlineTargets;
         if (all.size() > kInline) {
             moreTargets.resize(all.size());
             targets = moreTargets.data();
@@ -85,7 +89,8 @@ template <typename F> void ForEachListener(Collider& c, std::uint8_t callback, F
             if (all[i]->contactCallbacks() & callback) targets[n++] = {i, all[i].get()};
         for (std::size_t k = 0; k < n && object; ++k) {
             const auto& now = o->components();
-            const auto [i, comp] = targets[k];
+            const std::size_t i = targets[k].index;
+            Component* comp = targets[k].component;
             const bool there = (i < now.size() && now[i].get() == comp) ||
                                std::any_of(now.begin(), now.end(), [comp](const auto& p) { return p.get() == comp; });
             if (there) call(*comp);
@@ -236,10 +241,14 @@ void ContactTracker::Deliver() {
         SendCollision(phase, *b, About(*a, -p.relativeVelocity, p.impulse, std::move(mirrored)));
     };
 
-    // Callbacks may end contacts (by disabling colliders); work on the step's own lists.
-    std::vector<Pair> now = std::move(current_);
-    std::vector<std::pair<Key, std::uint32_t>> order = std::move(order_);
-    std::vector<Pair> before = std::move(previous_);
+    // Callbacks may end contacts (by disabling colliders); work on the step's own lists. The
+    // lists swap places rather than move, so that they keep their room from step to step.
+    std::vector<Pair>& now = handing_;
+    std::vector<std::pair<Key, std::uint32_t>>& order = handingOrder_;
+    std::vector<Pair>& before = handed_;
+    now.swap(current_);
+    order.swap(order_);
+    before.swap(previous_);
     current_.clear();
     order_.clear();
     previous_.clear();
@@ -260,16 +269,16 @@ void ContactTracker::Deliver() {
     }
     // The next hand-out compares with this step's pairs, by key; those of colliders that left
     // during the callbacks end here, without an exit.
-    std::vector<Pair> kept;
-    kept.reserve(order.size());
     for (const auto& [key, i] : order) {
         Pair& p = now[i];
         Collider* a = p.a.get();
         Collider* b = p.b.get();
-        if (a && b && !Forgotten(*a) && !Forgotten(*b)) kept.push_back(std::move(p));
+        if (a && b && !Forgotten(*a) && !Forgotten(*b)) previous_.push_back(std::move(p));
     }
+    now.clear();
+    order.clear();
+    before.clear();
     forgotten_.clear();
-    previous_ = std::move(kept);
 }
 
 bool ContactTracker::Forgotten(const Collider& c) const {

@@ -172,6 +172,8 @@ private:
     std::vector<Pair> previous_; // of the last hand-out, by key
     std::vector<Pair> current_;  // of this step, in the order first seen
     std::vector<std::pair<Key, std::uint32_t>> order_; // current_'s places, by key
+    std::vector<Pair> handing_, handed_; // this step's and the last, while the callbacks run
+    std::vector<std::pair<Key, std::uint32_t>> handingOrder_;
     std::vector<int> forgotten_; // instance ids of colliders that left since the last hand-out
     std::vector<std::pair<ColliderEntry*, ColliderEntry*>> touches_;
     int round_ = 0;
