@@ -39,7 +39,9 @@ void ApplyMaterial(btCollisionObject& o, const Collider* c) {
 
 btTransform PoseOf(const Transform& t) { return ToBt(t.position(), t.rotation()); }
 
-btTransform Offset(Vector3 v) { return btTransform(btQuaternion::getIdentity(), ToBt(v)); }
+// The identity matrix itself, not one made from the identity quaternion (the same numbers):
+// a body's object pose is taken through this every step.
+btTransform Offset(Vector3 v) { return btTransform(btMatrix3x3::getIdentity(), ToBt(v)); }
 
 bool SameKey(const Collider::ShapeKey& a, const Collider::ShapeKey& b) {
     return std::memcmp(a.data(), b.data(), sizeof(a)) == 0;
