@@ -281,10 +281,6 @@ void ContactTracker::Deliver() {
     forgotten_.clear();
 }
 
-bool ContactTracker::Forgotten(const Collider& c) const {
-    return !forgotten_.empty() && std::find(forgotten_.begin(), forgotten_.end(), c.GetInstanceID()) != forgotten_.end();
-}
-
 void ContactTracker::Forget(const Collider& c) {
     const int id = c.GetInstanceID();
     forgotten_.push_back(id);

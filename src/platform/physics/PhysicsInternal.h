@@ -1,6 +1,7 @@
 #pragma once
 // Inside the physics module: the Bullet side of bodies and colliders. Only physics sources
 // include this header; game code sees the components and PhysicsWorld alone.
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -167,7 +168,10 @@ private:
     };
     // This step's pair of the two ids, added when new.
     Pair& Find(Key key);
-    bool Forgotten(const Collider& c) const;
+    // Asked twice for every pair every step, and nearly always of an empty list.
+    bool Forgotten(const Collider& c) const {
+        return !forgotten_.empty() && std::find(forgotten_.begin(), forgotten_.end(), c.GetInstanceID()) != forgotten_.end();
+    }
     // A step sees a handful of pairs: flat lists beat trees here.
     std::vector<Pair> previous_; // of the last hand-out, by key
     std::vector<Pair> current_;  // of this step, in the order first seen
