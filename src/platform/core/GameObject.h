@@ -157,7 +157,8 @@ private:
     bool persistent_ = false;
     std::size_t worldIndex_ = 0;
     std::uint8_t contactCallbacks_ = 0;
-    template <typename T> static void NoteClass(T& component); // Component::NoteClass, defined where it is
+    // Component::NoteClass, which needs Component complete (Component.h defines this).
+    template <typename T> static void NoteClass(T& component);
 };
 
 } // namespace engine
