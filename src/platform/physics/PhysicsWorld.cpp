@@ -105,7 +105,11 @@ std::uint32_t ChainVersion(const Transform& t, const Transform* stop) {
     return v;
 }
 
-btTransform BodyEntry::ObjectPose() const { return body->getWorldTransform() * Offset(-comLocal); }
+btTransform BodyEntry::ObjectPose() const {
+    // Offset(-comLocal) with the identity spelt out, so that the compiler drops its products
+    // by one (exact) from the per-step product.
+    return body->getWorldTransform() * btTransform(btMatrix3x3(1, 0, 0, 0, 1, 0, 0, 0, 1), ToBt(-comLocal));
+}
 
 bool PairFilter::Allowed(const ObjectTag& a, const ObjectTag& b) {
     if (!a.solid || !b.solid) return false;
