@@ -3,7 +3,9 @@
 // the design: Awake and OnEnable at creation (or first activation), Start before the first
 // frame it takes part in, FixedUpdate each fixed step, Update and LateUpdate each frame,
 // contact callbacks after each physics step, OnDisable and OnDestroy on the way out.
+#include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -65,6 +67,16 @@ public:
     // A camera is about to draw this object's renderer.
     virtual void OnWillRenderObject() {}
 
+    // The contact callbacks, one bit each. Contacts come every step and most classes handle
+    // none of them, so the physics calls a component only for the ones its class overrides.
+    static constexpr std::uint8_t kTriggerEnter = 1, kTriggerStay = 2, kTriggerExit = 4, kCollisionEnter = 8,
+                                  kCollisionStay = 16, kCollisionExit = 32, kAllContactCallbacks = 63;
+    template <typename T> static constexpr std::uint8_t ContactCallbacksOf();
+    // Those of this component's class: all of them unless the class was noted at creation.
+    std::uint8_t contactCallbacks() const { return contactCallbacks_; }
+    // Notes the class of a component just made as exactly a T.
+    template <typename T> static void NoteClass(T& component) { component.contactCallbacks_ = ContactCallbacksOf<T>(); }
+
 private:
     friend class GameObject;
     friend class World;
@@ -77,13 +89,30 @@ private:
     std::size_t worldIndex_ = 0;
     static constexpr unsigned char kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4;
     unsigned char idle_ = 0; // the loop callbacks seen not to be overridden
+    std::uint8_t contactCallbacks_ = kAllContactCallbacks;
 };
+
+template <typename T> constexpr std::uint8_t Component::ContactCallbacksOf() {
+    // &T::f names Component's own f unless T or a class between overrides it; an override out
+    // of reach counts as one.
+    using Trigger = void (Component::*)(Collider&);
+    using Contact = void (Component::*)(const Collision&);
+    std::uint8_t mask = 0;
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::OnTriggerEnter), Trigger>; }) mask |= kTriggerEnter;
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::OnTriggerStay), Trigger>; }) mask |= kTriggerStay;
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::OnTriggerExit), Trigger>; }) mask |= kTriggerExit;
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::OnCollisionEnter), Contact>; }) mask |= kCollisionEnter;
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::OnCollisionStay), Contact>; }) mask |= kCollisionStay;
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::OnCollisionExit), Contact>; }) mask |= kCollisionExit;
+    return mask;
+}
 
 } // namespace engine
 
 #include "platform/core/GameObject.h"
 
 namespace engine {
+template <typename T> void GameObject::NoteClass(T& component) { Component::NoteClass(component); }
 inline Transform& Component::transform() const { return gameObject_->transform(); }
 template <typename T> T* Component::GetComponent() const { return gameObject_->GetComponent<T>(); }
 template <typename T> T* Component::GetComponentInChildren(bool includeInactive) const {

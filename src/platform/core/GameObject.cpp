@@ -12,6 +12,7 @@ GameObject::GameObject(std::string n) : name(std::move(n)) {
     auto t = std::make_unique<Transform>();
     transform_ = t.get();
     t->gameObject_ = this;
+    Component::NoteClass(*t);
     components_.push_back(std::move(t));
 }
 
@@ -37,6 +38,7 @@ void GameObject::RefreshActiveInHierarchy() {
 Component& GameObject::AddComponent(std::unique_ptr<Component> component) {
     Component& ref = *component;
     ref.gameObject_ = this;
+    contactCallbacks_ |= ref.contactCallbacks_;
     components_.push_back(std::move(component));
     if (world_) world_->ComponentAdded(ref);
     return ref;

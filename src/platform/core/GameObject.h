@@ -72,10 +72,15 @@ public:
     // Adds a component. On an active object that is in the world, Awake and OnEnable run at once.
     template <typename T, typename... Args> T& AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
-        return static_cast<T&>(AddComponent(std::make_unique<T>(std::forward<Args>(args)...)));
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        NoteClass(*component);
+        return static_cast<T&>(AddComponent(std::move(component)));
     }
     Component& AddComponent(std::unique_ptr<Component> component);
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // The contact callbacks (Component::kTriggerEnter...) some component of this object handles,
+    // or did: a removal leaves its bits, which costs the physics a look and nothing more.
+    std::uint8_t contactCallbacks() const { return contactCallbacks_; }
 
     template <typename T> T* GetComponent() const {
         for (auto& c : components_)
@@ -151,6 +156,9 @@ private:
     bool destroyMarked_ = false;
     bool persistent_ = false;
     std::size_t worldIndex_ = 0;
+    std::uint8_t contactCallbacks_ = 0;
+    // Component::NoteClass, which needs Component complete (Component.h defines this).
+    template <typename T> static void NoteClass(T& component);
 };
 
 } // namespace engine

@@ -110,7 +110,11 @@ public:
     template <typename T> TypeBuilder<T> Component(std::string name) {
         static_assert(std::is_base_of_v<engine::Component, T>);
         TypeInfo& info = Add(std::move(name), typeid(T));
-        info.create = [] { return std::make_unique<T>(); };
+        info.create = []() -> std::unique_ptr<engine::Component> {
+            auto component = std::make_unique<T>();
+            engine::Component::NoteClass(*component);
+            return component;
+        };
         return TypeBuilder<T>(info);
     }
     template <typename T> TypeBuilder<T> Record(std::string name) { return TypeBuilder<T>(Add(std::move(name), typeid(T))); }

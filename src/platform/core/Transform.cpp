@@ -10,15 +10,15 @@ namespace engine {
 
 void Transform::SetLocalPosition(Vector3 p) {
     localPosition_ = p;
-    ++version_;
+    Changed();
 }
 void Transform::SetLocalRotation(Quaternion q) {
     localRotation_ = glm::normalize(q);
-    ++version_;
+    Changed();
 }
 void Transform::SetLocalScale(Vector3 s) {
     localScale_ = s;
-    ++version_;
+    Changed();
 }
 Vector3 Transform::localEulerAngles() const { return Quat::ToEuler(localRotation_); }
 void Transform::SetLocalEulerAngles(Vector3 d) { SetLocalRotation(Quat::Euler(d)); }
@@ -121,7 +121,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         SetPosition(p);
         SetRotation(r);
     }
-    ++version_;
+    Changed();
 }
 
 int Transform::childCount() const { return static_cast<int>(gameObject().children().size()); }

@@ -3,6 +3,7 @@
 // operations. World values are derived from the parent chain on demand; hierarchies in the
 // game are shallow, so nothing is cached. The readers most called per step are inline: a root
 // object (every car) answers from its own values without a call.
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 
@@ -82,12 +83,23 @@ public:
 
     // Rises on every change of this transform's own values (physics uses it to notice teleports).
     std::uint32_t version() const { return version_; }
+    // The physics watches the transforms its still colliders hang from, and a change of any
+    // watched transform counts here: while the count stands still, none of them moved.
+    void Watch() const { watched_ = true; }
+    static std::uint32_t watchedChanges() { return watchedChanges_.load(std::memory_order_relaxed); }
 
 private:
+    void Changed() {
+        ++version_;
+        if (watched_) watchedChanges_.fetch_add(1, std::memory_order_relaxed);
+    }
+
     Vector3 localPosition_{0, 0, 0};
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1, 1, 1};
     std::uint32_t version_ = 0;
+    mutable bool watched_ = false;
+    static inline std::atomic<std::uint32_t> watchedChanges_{0};
 };
 
 // A world position remembered for a transform that seldom moves (a route's nodes): worked out

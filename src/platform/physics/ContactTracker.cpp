@@ -2,7 +2,7 @@
 // handed out after it in the order of the colliders' instance ids, so that nothing in the
 // scene changes while the simulation runs and two identical runs see identical callbacks.
 #include <algorithm>
-#include <functional>
+#include <array>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -32,30 +32,65 @@ btVector3 PointVelocity(const ObjectTag& tag, const btVector3& p) {
 
 enum class Phase { Enter, Stay, Exit };
 
-// Every object that hears about a contact of `c`: its own, and its body's when that differs.
-template <typename F> void ForEachListener(Collider& c, F&& call) {
+std::uint8_t TriggerCallback(Phase phase) {
+    return phase == Phase::Enter ? Component::kTriggerEnter
+           : phase == Phase::Stay ? Component::kTriggerStay
+                                  : Component::kTriggerExit;
+}
+
+std::uint8_t CollisionCallback(Phase phase) {
+    return phase == Phase::Enter ? Component::kCollisionEnter
+           : phase == Phase::Stay ? Component::kCollisionStay
+                                  : Component::kCollisionExit;
+}
+
+// The objects that hear about a contact of `c`: its own, and its body's when that differs.
+std::array<GameObject*, 2> Listeners(const Collider& c) {
     GameObject* own = &c.gameObject();
     Rigidbody* body = c.attachedRigidbody();
     GameObject* carrier = body ? &body->gameObject() : nullptr;
-    for (GameObject* o : {own, carrier != own ? carrier : nullptr}) {
-        if (!o || !o->activeInHierarchy()) continue;
+    return {own, carrier != own ? carrier : nullptr};
+}
+
+bool Hears(const GameObject* o, std::uint8_t callback) {
+    return o && o->activeInHierarchy() && (o->contactCallbacks() & callback);
+}
+
+// Whether any component would hear the callback: most contacts concern nobody, and then
+// there is nothing to build or to walk.
+bool Heard(const Collider& c, std::uint8_t callback) {
+    const auto objects = Listeners(c);
+    return Hears(objects[0], callback) || Hears(objects[1], callback);
+}
+
+// Calls every component that handles `callback` on the objects that hear about `c`.
+template <typename F> void ForEachListener(Collider& c, std::uint8_t callback, F&& call) {
+    for (GameObject* o : Listeners(c)) {
+        if (!Hears(o, callback)) continue;
         // Callbacks may add or remove components, or destroy the object: walk a snapshot and
         // call each component only while it is still on the living object. (One reference to
         // the object instead of one to each component: this runs for every contact every step.)
         const Ref<GameObject> object(o);
+        struct Target {
+            std::size_t index;
+            Component* component;
+        };
         constexpr std::size_t kInline = 32;
-        Component* inlineTargets[kInline];
-        std::vector<Component*> moreTargets;
-        const std::size_t n = o->components().size();
-        Component** targets = inlineTargets;
-        if (n > kInline) {
-            moreTargets.resize(n);
+        Target inlineTargets[kInline];
+        std::vector<Target> moreTargets;
+        const auto& all = o->components();
+        Target* targets = inlineTargets;
+        if (all.size() > kInline) {
+            moreTargets.resize(all.size());
             targets = moreTargets.data();
         }
-        for (std::size_t i = 0; i < n; ++i) targets[i] = o->components()[i].get();
-        for (std::size_t i = 0; i < n && object; ++i) {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (all[i]->contactCallbacks() & callback) targets[n++] = {i, all[i].get()};
+        for (std::size_t k = 0; k < n && object; ++k) {
             const auto& now = o->components();
-            Component* comp = targets[i];
+            const std::size_t i = targets[k].index;
+            Component* comp = targets[k].component;
             const bool there = (i < now.size() && now[i].get() == comp) ||
                                std::any_of(now.begin(), now.end(), [comp](const auto& p) { return p.get() == comp; });
             if (there) call(*comp);
@@ -64,7 +99,7 @@ template <typename F> void ForEachListener(Collider& c, F&& call) {
 }
 
 void SendTrigger(Phase phase, Collider& to, Collider& other) {
-    ForEachListener(to, [&](Component& comp) {
+    ForEachListener(to, TriggerCallback(phase), [&](Component& comp) {
         switch (phase) {
         case Phase::Enter: comp.OnTriggerEnter(other); break;
         case Phase::Stay: comp.OnTriggerStay(other); break;
@@ -74,7 +109,7 @@ void SendTrigger(Phase phase, Collider& to, Collider& other) {
 }
 
 void SendCollision(Phase phase, Collider& to, const Collision& c) {
-    ForEachListener(to, [&](Component& comp) {
+    ForEachListener(to, CollisionCallback(phase), [&](Component& comp) {
         switch (phase) {
         case Phase::Enter: comp.OnCollisionEnter(c); break;
         case Phase::Stay: comp.OnCollisionStay(c); break;
@@ -98,17 +133,27 @@ Collision About(Collider& other, Vector3 relativeVelocity, float impulse, std::v
 
 void ContactTracker::BeginStep() {
     current_.clear();
+    order_.clear();
     // Only colliders that leave while the callbacks run need remembering; one re-enabled
     // since then is a newcomer again.
     forgotten_.clear();
     round_ = 0;
 }
 
+ContactTracker::Pair& ContactTracker::Find(Key key) {
+    auto it = std::lower_bound(order_.begin(), order_.end(), key, [](const auto& e, const Key& k) { return e.first < k; });
+    if (it != order_.end() && it->first == key) return current_[it->second];
+    order_.insert(it, {key, static_cast<std::uint32_t>(current_.size())});
+    Pair& pair = current_.emplace_back();
+    pair.key = key;
+    return pair;
+}
+
 void ContactTracker::Gather(btDispatcher& dispatcher) {
     ++round_;
     for (const auto& [trigger, other] : touches_) {
         const int t = trigger->collider->GetInstanceID(), o = other->collider->GetInstanceID();
-        Pair& pair = current_[{std::min(t, o), std::max(t, o)}];
+        Pair& pair = Find({std::min(t, o), std::max(t, o)});
         if (pair.a) continue;
         pair.a = t < o ? trigger->collider : other->collider;
         pair.b = t < o ? other->collider : trigger->collider;
@@ -140,7 +185,7 @@ void ContactTracker::Gather(btDispatcher& dispatcher) {
             const ObjectTag& ta = swap ? t1 : t0;
             const ObjectTag& tb = swap ? t0 : t1;
             if (c0 != last0 || c1 != last1) {
-                lastPair = &current_[{a->collider->GetInstanceID(), b->collider->GetInstanceID()}];
+                lastPair = &Find({a->collider->GetInstanceID(), b->collider->GetInstanceID()});
                 last0 = c0;
                 last1 = c1;
             }
@@ -160,13 +205,12 @@ void ContactTracker::Gather(btDispatcher& dispatcher) {
             const btVector3 p = pt.getPositionWorldOnB();
             if (pair.contacts.empty())
                 pair.relativeVelocity = FromBt(PointVelocity(tb, p) - PointVelocity(ta, p));
-            ContactPoint cp;
+            ContactPoint& cp = pair.contacts.emplace_back();
             cp.point = FromBt(p);
             cp.normal = FromBt(towardA);
             cp.separation = pt.getDistance();
             cp.thisCollider = a->collider;
             cp.otherCollider = b->collider;
-            pair.contacts.push_back(cp);
         }
     }
 }
@@ -186,7 +230,9 @@ void ContactTracker::Deliver() {
             SendTrigger(phase, other, trig);
             return;
         }
-        SendCollision(phase, *a, About(*b, p.relativeVelocity, p.impulse, p.contacts));
+        const std::uint8_t callback = CollisionCallback(phase);
+        if (Heard(*a, callback)) SendCollision(phase, *a, About(*b, p.relativeVelocity, p.impulse, p.contacts));
+        if (!Heard(*b, callback)) return;
         std::vector<ContactPoint> mirrored = p.contacts;
         for (ContactPoint& cp : mirrored) {
             cp.normal = -cp.normal;
@@ -195,51 +241,61 @@ void ContactTracker::Deliver() {
         SendCollision(phase, *b, About(*a, -p.relativeVelocity, p.impulse, std::move(mirrored)));
     };
 
-    // Callbacks may end contacts (by disabling colliders); work on the step's own lists.
-    std::map<Key, Pair> now = std::move(current_);
-    std::map<Key, Pair> before = std::move(previous_);
+    // Callbacks may end contacts (by disabling colliders); work on the step's own lists. The
+    // lists swap places rather than move, so that they keep their room from step to step.
+    std::vector<Pair>& now = handing_;
+    std::vector<std::pair<Key, std::uint32_t>>& order = handingOrder_;
+    std::vector<Pair>& before = handed_;
+    now.swap(current_);
+    order.swap(order_);
+    before.swap(previous_);
     current_.clear();
+    order_.clear();
     previous_.clear();
-    auto itNow = now.begin();
+    auto itNow = order.begin();
     auto itBefore = before.begin();
-    while (itNow != now.end() || itBefore != before.end()) {
-        if (itBefore == before.end() || (itNow != now.end() && itNow->first < itBefore->first)) {
-            send(Phase::Enter, itNow->second);
+    while (itNow != order.end() || itBefore != before.end()) {
+        if (itBefore == before.end() || (itNow != order.end() && itNow->first < itBefore->key)) {
+            send(Phase::Enter, now[itNow->second]);
             ++itNow;
-        } else if (itNow == now.end() || itBefore->first < itNow->first) {
-            send(Phase::Exit, itBefore->second);
+        } else if (itNow == order.end() || itBefore->key < itNow->first) {
+            send(Phase::Exit, *itBefore);
             ++itBefore;
         } else {
-            send(Phase::Stay, itNow->second);
+            send(Phase::Stay, now[itNow->second]);
             ++itNow;
             ++itBefore;
         }
     }
-    // Pairs of colliders that left during the callbacks end here, without an exit.
-    for (auto it = now.begin(); it != now.end();) {
-        Collider* a = it->second.a.get();
-        Collider* b = it->second.b.get();
-        it = (!a || !b || Forgotten(*a) || Forgotten(*b)) ? now.erase(it) : std::next(it);
+    // The next hand-out compares with this step's pairs, by key; those of colliders that left
+    // during the callbacks end here, without an exit.
+    for (const auto& [key, i] : order) {
+        Pair& p = now[i];
+        Collider* a = p.a.get();
+        Collider* b = p.b.get();
+        if (a && b && !Forgotten(*a) && !Forgotten(*b)) previous_.push_back(std::move(p));
     }
+    now.clear();
+    order.clear();
+    before.clear();
     forgotten_.clear();
-    previous_ = std::move(now);
-}
-
-bool ContactTracker::Forgotten(const Collider& c) const {
-    return !forgotten_.empty() && forgotten_.count(c.GetInstanceID()) > 0;
 }
 
 void ContactTracker::Forget(const Collider& c) {
     const int id = c.GetInstanceID();
-    forgotten_.insert(id);
-    for (auto* pairs : {&previous_, &current_})
-        for (auto it = pairs->begin(); it != pairs->end();)
-            it = (it->first.first == id || it->first.second == id) ? pairs->erase(it) : std::next(it);
+    forgotten_.push_back(id);
+    auto involves = [id](const Pair& p) { return p.key.first == id || p.key.second == id; };
+    std::erase_if(previous_, involves);
+    if (std::erase_if(current_, involves) == 0) return;
+    order_.clear();
+    for (std::size_t i = 0; i < current_.size(); ++i) order_.push_back({current_[i].key, static_cast<std::uint32_t>(i)});
+    std::sort(order_.begin(), order_.end());
 }
 
 void ContactTracker::Clear() {
     previous_.clear();
     current_.clear();
+    order_.clear();
     touches_.clear();
     forgotten_.clear();
 }

@@ -1,9 +1,8 @@
 #pragma once
 // Inside the physics module: the Bullet side of bodies and colliders. Only physics sources
 // include this header; game code sees the components and PhysicsWorld alone.
-#include <map>
+#include <algorithm>
 #include <memory>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -157,7 +156,9 @@ public:
     void Clear();
 
 private:
+    using Key = std::pair<int, int>; // the two instance ids, lower first
     struct Pair {
+        Key key;
         Ref<Collider> a, b; // a has the lower instance id
         bool trigger = false;
         int round = 0;                     // part of the step that first saw the pair
@@ -165,11 +166,19 @@ private:
         float impulse = 0;
         std::vector<ContactPoint> contacts; // as seen from a
     };
-    using Key = std::pair<int, int>;
-    bool Forgotten(const Collider& c) const;
-    std::map<Key, Pair> previous_;
-    std::map<Key, Pair> current_;
-    std::set<int> forgotten_; // instance ids of colliders that left since the last hand-out
+    // This step's pair of the two ids, added when new.
+    Pair& Find(Key key);
+    // Asked twice for every pair every step, and nearly always of an empty list.
+    bool Forgotten(const Collider& c) const {
+        return !forgotten_.empty() && std::find(forgotten_.begin(), forgotten_.end(), c.GetInstanceID()) != forgotten_.end();
+    }
+    // A step sees a handful of pairs: flat lists beat trees here.
+    std::vector<Pair> previous_; // of the last hand-out, by key
+    std::vector<Pair> current_;  // of this step, in the order first seen
+    std::vector<std::pair<Key, std::uint32_t>> order_; // current_'s places, by key
+    std::vector<Pair> handing_, handed_; // this step's and the last, while the callbacks run
+    std::vector<std::pair<Key, std::uint32_t>> handingOrder_;
+    std::vector<int> forgotten_; // instance ids of colliders that left since the last hand-out
     std::vector<std::pair<ColliderEntry*, ColliderEntry*>> touches_;
     int round_ = 0;
 };

@@ -39,7 +39,9 @@ void ApplyMaterial(btCollisionObject& o, const Collider* c) {
 
 btTransform PoseOf(const Transform& t) { return ToBt(t.position(), t.rotation()); }
 
-btTransform Offset(Vector3 v) { return btTransform(btQuaternion::getIdentity(), ToBt(v)); }
+// The identity matrix itself, not one made from the identity quaternion (the same numbers):
+// a body's object pose is taken through this every step.
+btTransform Offset(Vector3 v) { return btTransform(btMatrix3x3::getIdentity(), ToBt(v)); }
 
 bool SameKey(const Collider::ShapeKey& a, const Collider::ShapeKey& b) {
     return std::memcmp(a.data(), b.data(), sizeof(a)) == 0;
@@ -103,7 +105,11 @@ std::uint32_t ChainVersion(const Transform& t, const Transform* stop) {
     return v;
 }
 
-btTransform BodyEntry::ObjectPose() const { return body->getWorldTransform() * Offset(-comLocal); }
+btTransform BodyEntry::ObjectPose() const {
+    // Offset(-comLocal) with the identity spelt out, so that the compiler drops its products
+    // by one (exact) from the per-step product.
+    return body->getWorldTransform() * btTransform(btMatrix3x3(1, 0, 0, 0, 1, 0, 0, 0, 1), ToBt(-comLocal));
+}
 
 bool PairFilter::Allowed(const ObjectTag& a, const ObjectTag& b) {
     if (!a.solid || !b.solid) return false;
@@ -237,7 +243,7 @@ void PhysicsWorldImpl::Reattach() {
     }
 }
 
-void PhysicsWorldImpl::CheckCollider(ColliderEntry& e) {
+void PhysicsWorldImpl::CheckCollider(ColliderEntry& e, bool poses) {
     Collider& c = *e.collider;
     if (c.gameObject().parent() != e.parent) {
         e.parent = c.gameObject().parent();
@@ -264,20 +270,27 @@ void PhysicsWorldImpl::CheckCollider(ColliderEntry& e) {
             // Its new proxy has the bare box: awake, it takes the contact margin at the next
             // step, as a new static does, and then settles again.
             e.object->setActivationState(ACTIVE_TAG);
+            staticsAwake = true;
         }
     }
     if (e.body || e.wheel) return;
-    const std::uint32_t version = ChainVersion(c.transform());
-    if (version != e.chainVersion && !e.needsBuild) {
-        if (c.transform().lossyScale() != e.builtScale) {
-            e.needsBuild = true;
-        } else if (e.inWorld) {
-            e.object->setWorldTransform(PoseOf(c.transform()) * e.shapeOffset);
-            dynamics.updateSingleAabb(e.object.get());
-            rays.Invalidate();
+    if (poses) {
+        std::uint32_t version = 0;
+        for (const Transform* p = &c.transform(); p; p = p->parent()) {
+            p->Watch();
+            version = version * 31u + p->version();
         }
+        if (version != e.chainVersion && !e.needsBuild) {
+            if (c.transform().lossyScale() != e.builtScale) {
+                e.needsBuild = true;
+            } else if (e.inWorld) {
+                e.object->setWorldTransform(PoseOf(c.transform()) * e.shapeOffset);
+                dynamics.updateSingleAabb(e.object.get());
+                rays.Invalidate();
+            }
+        }
+        e.chainVersion = version;
     }
-    e.chainVersion = version;
     if (e.needsBuild) BuildStatic(e);
 }
 
@@ -301,6 +314,7 @@ void PhysicsWorldImpl::BuildStatic(ColliderEntry& e) {
     e.object->setUserPointer(&e.tag);
     dynamics.addCollisionObject(e.object.get(), 1, -1);
     e.inWorld = true;
+    staticsAwake = true;
 }
 
 void PhysicsWorldImpl::RefreshLayers(BodyEntry& b) {
@@ -477,14 +491,21 @@ void PhysicsWorldImpl::SyncBody(BodyEntry& b) {
 }
 
 void PhysicsWorldImpl::Sync() {
+    // A still collider watches the transforms it hangs from (ChainVersion's), marked as its
+    // poses are looked at: unless one of them changed, or colliders came or went, no still
+    // collider moved. (A change to which transforms it hangs from is a change to one of them.)
+    const std::uint32_t watched = Transform::watchedChanges();
+    const bool poses = reattach || structureChanged || !stillPosesSeen || watched != seenWatchedChanges;
     structureChanged = false;
     if (reattach) Reattach();
-    for (auto& e : colliders) CheckCollider(*e);
+    for (auto& e : colliders) CheckCollider(*e, poses);
     // A collider moved to another parent may now belong to another body.
     if (reattach) {
         Reattach();
-        for (auto& e : colliders) CheckCollider(*e);
+        for (auto& e : colliders) CheckCollider(*e, true);
     }
+    stillPosesSeen = true;
+    seenWatchedChanges = watched;
     for (auto& b : bodies) SyncBody(*b);
     // Ray casts need no fresh look at the moving boxes unless Sync changed one, and each such
     // change says so itself.
@@ -515,6 +536,10 @@ void PhysicsWorldImpl::SettleStatics() {
     // only change when Sync moves one (and sets it then). A static takes its box with the
     // contact margin at its first step; after that it sleeps, so Bullet skips it and keeps it
     // in its tree of fixed proxies.
+    // Nothing but a new static or a changed layer wakes one (Bullet wakes no static by
+    // itself), so once they sleep there is nothing to do.
+    if (!staticsAwake) return;
+    staticsAwake = false;
     const btCollisionObjectArray& objects = dynamics.getCollisionObjectArray();
     for (int i = 0; i < objects.size(); ++i) {
         btCollisionObject* o = objects[i];

@@ -45,6 +45,9 @@ struct PhysicsWorldImpl {
     std::vector<std::unique_ptr<ColliderEntry>> colliders; // likewise
     bool reattach = false;
     bool structureChanged = false; // a collider or body left since the last sync
+    bool staticsAwake = false;     // a static collider may be awake (new, or its layer changed)
+    bool stillPosesSeen = false;   // Sync has looked at the poses of the still colliders
+    std::uint32_t seenWatchedChanges = 0; // Transform::watchedChanges() when it did
     long long steps = 0;
 
     // Brings Bullet in line with the scene: new and removed colliders, changed layers and
@@ -66,7 +69,8 @@ struct PhysicsWorldImpl {
 private:
     void Reattach();
     void Detach(ColliderEntry& e);
-    void CheckCollider(ColliderEntry& e);
+    // `poses`: look at whether a still collider moved, too.
+    void CheckCollider(ColliderEntry& e, bool poses);
     void BuildStatic(ColliderEntry& e);
     void Rebuild(BodyEntry& b);
     void RefreshLayers(BodyEntry& b);

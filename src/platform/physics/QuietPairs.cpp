@@ -82,7 +82,11 @@ bool MeshPassIsIdle(const btBroadphasePair& pair, const btCollisionObject* body,
     // A part whose widened box lies inside the mesh's own box (mesh frame) has its world box
     // well inside the mesh's world box, so Bullet keeps its sub-algorithm.
     const auto* shape = static_cast<const btConcaveShape*>(mesh->getCollisionShape());
-    const btTransform toMesh = mesh->getWorldTransform().inverse() * body->getWorldTransform();
+    // Track meshes mostly stand at the origin; the boxes below feed comparisons only, which the
+    // sign of a zero the general product might leave cannot change.
+    const btTransform& meshPose = mesh->getWorldTransform();
+    const bool atOrigin = meshPose.getOrigin().isZero() && meshPose.getBasis() == btMatrix3x3::getIdentity();
+    const btTransform toMesh = atOrigin ? body->getWorldTransform() : meshPose.inverse() * body->getWorldTransform();
     const btScalar margin = shape->getMargin() + kSlack;
     const btVector3 widen(margin, margin, margin);
     for (int i = 0; i < parts; ++i) {

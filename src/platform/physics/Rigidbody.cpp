@@ -72,6 +72,12 @@ void Rigidbody::AddRelativeForce(Vector3 localForce, ForceMode mode) {
 void Rigidbody::AddForceAtPosition(Vector3 force, Vector3 worldPoint, ForceMode mode) {
     if (!entry_ || isKinematic) return;
     const Vector3 r = FromBt(RelativeToCom(*entry_, worldPoint));
+    // Plain forces are the common kind (anti-roll bars push at both wheels every step).
+    if (mode == ForceMode::Force) {
+        entry_->force += force;
+        entry_->torque += Vec::Cross(r, force);
+        return;
+    }
     AddForce(force, mode);
     AddTorque(Vec::Cross(r, force), mode);
 }

@@ -10,15 +10,22 @@ namespace engine {
 bool BoxesOverlap(const btTransform& a, const btVector3& halfA, const btTransform& b, const btVector3& halfB) {
     const btMatrix3x3& A = a.getBasis();
     const btMatrix3x3& B = b.getBasis();
-    // B's axes in A's frame, and the centres' offset.
+    // The centres' offset in A's frame.
+    const btVector3 d = b.getOrigin() - a.getOrigin();
+    const btScalar t[3] = {d.dot(A.getColumn(0)), d.dot(A.getColumn(1)), d.dot(A.getColumn(2))};
+    // B's centre well inside A: no axis can part them, and a car spends most of its time in a
+    // zone it is passing through so. (A centre-wide margin dwarfs the rounding of the axes.)
+    constexpr btScalar kInside = 0.01f;
+    if (std::fabs(t[0]) < halfA[0] - kInside && std::fabs(t[1]) < halfA[1] - kInside &&
+        std::fabs(t[2]) < halfA[2] - kInside)
+        return true;
+    // B's axes in A's frame.
     btScalar r[3][3], absR[3][3];
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
             r[i][j] = A.getColumn(i).dot(B.getColumn(j));
             absR[i][j] = std::fabs(r[i][j]) + btScalar(1e-6); // parallel edges give no false axis
         }
-    const btVector3 d = b.getOrigin() - a.getOrigin();
-    const btScalar t[3] = {d.dot(A.getColumn(0)), d.dot(A.getColumn(1)), d.dot(A.getColumn(2))};
     for (int i = 0; i < 3; ++i)
         if (std::fabs(t[i]) > halfA[i] + halfB[0] * absR[i][0] + halfB[1] * absR[i][1] + halfB[2] * absR[i][2])
             return false;

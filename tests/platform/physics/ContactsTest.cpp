@@ -7,6 +7,7 @@
 
 #include "PhysicsScene.h"
 #include "platform/core/Log.h"
+#include "platform/core/Registry.h"
 
 using namespace engine;
 
@@ -28,6 +29,24 @@ struct Listener : Component {
     }
     void OnCollisionExit(const Collision& c) override { heard.push_back("CollisionExit " + c.gameObject->name); }
 };
+
+// Classes that handle one callback in different ways; each must hear it.
+struct HearsStay : Component {
+    int stays = 0;
+    void OnTriggerStay(Collider&) override { ++stays; }
+};
+struct InheritsStay : HearsStay {};
+class HidesStay : public Component {
+public:
+    int stays = 0;
+
+private:
+    void OnTriggerStay(Collider&) override { ++stays; }
+};
+static_assert(Component::ContactCallbacksOf<HearsStay>() == Component::kTriggerStay);
+static_assert(Component::ContactCallbacksOf<InheritsStay>() == Component::kTriggerStay);
+static_assert(Component::ContactCallbacksOf<HidesStay>() == Component::kTriggerStay);
+static_assert(Component::ContactCallbacksOf<Transform>() == 0);
 
 int Count(const std::vector<std::string>& v, const std::string& s) {
     return static_cast<int>(std::count(v.begin(), v.end(), s));
@@ -63,6 +82,30 @@ TEST_F(ContactsTest, TriggerEnterStayEachStepExitReachBothSides) {
     EXPECT_EQ(volume.heard.back(), "TriggerExit Cube");
     EXPECT_EQ(Count(mover.heard, "TriggerEnter Volume"), 1);
     EXPECT_EQ(Count(mover.heard, "TriggerExit Volume"), 1);
+}
+
+// Delivery skips the objects and components that handle none of a contact's callbacks: every
+// way of handling one, and of getting a component, must still be heard.
+TEST_F(ContactsTest, EveryComponentThatHandlesACallbackHearsIt) {
+    GameObject& volume = Volume();
+    GameObject& cube = Thrown("Cube", 3);
+    HearsStay& direct = volume.AddComponent<HearsStay>();
+    InheritsStay& inherited = cube.AddComponent<InheritsStay>();
+    HidesStay& hidden = cube.AddComponent<HidesStay>();
+    // Made without its class being noted (as a plugin or a test might): heard all the same.
+    auto* unnoted = static_cast<HearsStay*>(&cube.AddComponent(std::unique_ptr<Component>(new HearsStay)));
+    // From the registry, as scene files make them.
+    Registry::Get().Component<HearsStay>("Tests.HearsStay");
+    auto* loaded = static_cast<HearsStay*>(&cube.AddComponent(Registry::Get().FindComponent("Tests.HearsStay")->create()));
+    GameObject& quiet = Box("Quiet", {0, 0, 5}, {4, 4, 2});
+    quiet.GetComponent<BoxCollider>()->isTrigger = true;
+    Steps(8); // the cube is inside both volumes from the third step to about the seventeenth
+    ASSERT_GT(direct.stays, 0);
+    HearsStay& late = quiet.AddComponent<HearsStay>(); // on an object that had no listener
+    Steps(4);
+    EXPECT_EQ(late.stays, 4);
+    for (int stays : {inherited.stays, hidden.stays, unnoted->stays, loaded->stays})
+        EXPECT_EQ(stays, 2 * direct.stays) << "the cube hears both volumes";
 }
 
 TEST_F(ContactsTest, ColliderOnAChildReportsToItsBodysObjectToo) {

@@ -43,13 +43,14 @@ struct Body {
 };
 
 struct Scene {
-    explicit Scene(bool ours) {
+    Scene(bool ours, const btTransform& roadPose) {
         if (ours) dispatcher = std::make_unique<TriggerDispatcher>(&config, contacts);
         else dispatcher = std::make_unique<btCollisionDispatcher>(&config);
         world = std::make_unique<btCollisionWorld>(dispatcher.get(), &broadphase, &config);
         shape = std::make_unique<btBvhTriangleMeshShape>(&mesh, true);
         road.setCollisionShape(shape.get());
         road.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        road.setWorldTransform(roadPose);
         roadTag.collider = &roadEntry;
         road.setUserPointer(&roadTag);
         world->addCollisionObject(&road);
@@ -116,12 +117,16 @@ void ExpectSameManifolds(btCollisionDispatcher& a, btCollisionDispatcher& b, con
 
 } // namespace
 
-TEST(QuietPairsTest, SkippedPassesLeaveBulletsContactsAsTheyWere) {
-    Scene bullet(false), ours(true);
+// The road at the origin, as tracks mostly stand, and turned and moved elsewhere.
+class QuietPairsTest : public ::testing::TestWithParam<btTransform> {};
+
+TEST_P(QuietPairsTest, SkippedPassesLeaveBulletsContactsAsTheyWere) {
+    const btTransform road = GetParam();
+    Scene bullet(false, road), ours(true, road);
     int touching = 0;
     for (int s = 0; s < 600; ++s) {
         for (Scene* w : {&bullet, &ours})
-            for (int k = 0; k < 2; ++k) w->bodies[k].object.setWorldTransform(Pose(k, s));
+            for (int k = 0; k < 2; ++k) w->bodies[k].object.setWorldTransform(road * Pose(k, s));
         bullet.world->performDiscreteCollisionDetection();
         ours.world->performDiscreteCollisionDetection();
         ExpectSameManifolds(*bullet.dispatcher, *ours.dispatcher, bullet, ours, s);
@@ -135,5 +140,9 @@ TEST(QuietPairsTest, SkippedPassesLeaveBulletsContactsAsTheyWere) {
     for (const Body& b : ours.bodies) rooms = rooms || !b.entry.clearances.empty();
     EXPECT_TRUE(rooms);
 }
+
+INSTANTIATE_TEST_SUITE_P(RoadPoses, QuietPairsTest,
+                         ::testing::Values(btTransform::getIdentity(),
+                                           btTransform(btQuaternion(btVector3(0, 1, 0), 0.7f), btVector3(40, -3, 25))));
 
 } // namespace engine

@@ -180,6 +180,41 @@ TEST_F(RaycastTest, RaysMeetTheMeshesThatStandNow) {
     }
 }
 
+// Still colliders are looked at again only when a transform they hang from changes: the move of
+// a far ancestor counts, and so does one of an ancestor they were moved under after settling.
+TEST_F(RaycastTest, AStillColliderFollowsEveryTransformItHangsFrom) {
+    GameObject& track = world.CreateGameObject("Track");
+    GameObject& section = world.CreateGameObject("Section", &track.transform());
+    GameObject& post = Box("Post", {0, 0, 0}, {1, 1, 1});
+    post.transform().SetParent(&section.transform());
+    GameObject& crane = world.CreateGameObject("Crane");
+    crane.transform().SetPosition(Vector3(0, 0, 50));
+    Box("Wall", {0, 0, -30}, {1, 1, 1}); // a still collider elsewhere, never moved
+    auto postAt = [&](Vector3 x) {
+        RaycastHit hit;
+        return Physics::Raycast(x + Vector3(0, 10, 0), Vec::down, hit, 20) && hit.collider->gameObject().name == "Post";
+    };
+    Steps(5);
+    ASSERT_TRUE(postAt(Vector3(0, 0, 0)));
+
+    track.transform().SetPosition(Vector3(10, 0, 0));
+    Steps(1);
+    EXPECT_TRUE(postAt(Vector3(10, 0, 0)));
+    EXPECT_FALSE(postAt(Vector3(0, 0, 0)));
+
+    section.transform().SetParent(&crane.transform()); // the post keeps its place
+    Steps(2);
+    EXPECT_TRUE(postAt(Vector3(10, 0, 0)));
+    crane.transform().SetPosition(Vector3(0, 0, 60)); // only the new ancestor moves
+    Steps(1);
+    EXPECT_TRUE(postAt(Vector3(10, 0, 10)));
+    EXPECT_FALSE(postAt(Vector3(10, 0, 0)));
+
+    crane.transform().SetLocalScale(Vector3(2, 2, 2)); // the post doubles in size and distance
+    Steps(1);
+    EXPECT_TRUE(postAt(Vector3(20.7f, 0, -40)));
+}
+
 TEST_F(RaycastTest, SceneReplacementRestoresTheTriggerSetting) {
     physics().queriesHitTriggers = false;
     world.ReplaceScene("Next", {});
