@@ -59,6 +59,13 @@ public:
         return nullptr;
     }
 
+    // Whether Walk tests the moving objects one by one in the order MovingTouching hands them
+    // out, so that a caller testing those MovingTouching found sees what Walk would see.
+    bool ScansMoving(btCollisionWorld& world) {
+        if (stale_) Refresh(world);
+        return ScansMoving();
+    }
+
     template <class Found>
     void MovingTouching(btCollisionWorld& world, const btVector3& lo, const btVector3& hi, const BodyEntry* ignore,
                         Found&& found);
@@ -157,25 +164,26 @@ template <class Found>
 void RayIndex::MovingTouching(btCollisionWorld& world, const btVector3& lo, const btVector3& hi, const BodyEntry* ignore,
                               Found&& found) {
     if (stale_) Refresh(world);
+    auto touches = [&](const btCollisionObject* o) {
+        const btBroadphaseProxy* p = o->getBroadphaseHandle();
+        if (!p) return false;
+        const btVector3 &a = p->m_aabbMin, &b = p->m_aabbMax;
+        return a.x() <= hi.x() && b.x() >= lo.x() && a.y() <= hi.y() && b.y() >= lo.y() && a.z() <= hi.z() &&
+               b.z() >= lo.z() && !(ignore && BodyOf(o) == ignore);
+    };
+    if (ScansMoving()) {
+        for (const btCollisionObject* o : moving_)
+            if (touches(o)) found(o);
+        return;
+    }
     // Handed out in the order of the moving list, whatever cells they came from.
     std::vector<std::uint32_t>& near = nearScratch_;
     near.clear();
-    auto test = [&](std::uint32_t i) {
-        const btCollisionObject* o = moving_[i];
-        const btBroadphaseProxy* p = o->getBroadphaseHandle();
-        if (!p) return;
-        const btVector3 &a = p->m_aabbMin, &b = p->m_aabbMax;
-        if (a.x() <= hi.x() && b.x() >= lo.x() && a.y() <= hi.y() && b.y() >= lo.y() && a.z() <= hi.z() && b.z() >= lo.z() &&
-            !(ignore && BodyOf(o) == ignore))
-            near.push_back(i);
-    };
-    if (ScansMoving()) {
-        for (std::uint32_t i = 0; i < moving_.size(); ++i) test(i);
-    } else {
-        if (moved_) RebuildMoving();
-        movingGrid_.Overlapping(lo.x(), lo.z(), hi.x(), hi.z(), test);
-        std::sort(near.begin(), near.end());
-    }
+    if (moved_) RebuildMoving();
+    movingGrid_.Overlapping(lo.x(), lo.z(), hi.x(), hi.z(), [&](std::uint32_t i) {
+        if (touches(moving_[i])) near.push_back(i);
+    });
+    std::sort(near.begin(), near.end());
     for (std::uint32_t i : near) found(moving_[i]);
 }
 

@@ -76,9 +76,13 @@ bool WheelProbe::Cast(const btVector3& from, const btVector3& to, std::uint32_t 
         });
         return closest;
     };
+    const btVector3 lo(std::min(from.x(), to.x()), std::min(from.y(), to.y()), std::min(from.z(), to.z()));
+    const btVector3 hi(std::max(from.x(), to.x()), std::max(from.y(), to.y()), std::max(from.z(), to.z()));
+    const bool gathered = GatherMoving(*index, lo, hi);
     RayIndex::Scope scope;
     scope.triggers = false;
-    index->Walk(world_, from, to, closest, scope, meshes, [&](btCollisionObject* object) {
+    scope.moving = !gathered;
+    auto visit = [&](btCollisionObject* object) {
         if (closest == 0 || TagOf(object).body == &self) return closest;
         if (object->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE) {
             const btTransform* frame = index->FieldFrame(*object);
@@ -96,8 +100,55 @@ bool WheelProbe::Cast(const btVector3& from, const btVector3& to, std::uint32_t 
             found = true;
         }
         return closest;
-    });
+    };
+    index->Walk(world_, from, to, closest, scope, meshes, visit);
+    if (gathered && closest > 0 && nearCount_ > 0) {
+        // The walk's scan of the moving objects, over those gathered.
+        const btVector3 d = to - from;
+        const float origin[3] = {from.x(), from.y(), from.z()}, delta[3] = {d.x(), d.y(), d.z()};
+        float inverse[3];
+        detail::InverseRun(delta, inverse);
+        for (std::uint32_t i = 0; i < nearCount_; ++i) {
+            btCollisionObject* object = near_[i];
+            const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+            if (proxy && proxy->m_aabbMin.x() <= hi.x() && proxy->m_aabbMax.x() >= lo.x() && proxy->m_aabbMin.z() <= hi.z() &&
+                proxy->m_aabbMax.z() >= lo.z() && proxy->m_aabbMin.y() <= hi.y() && proxy->m_aabbMax.y() >= lo.y() &&
+                detail::SegmentMeetsBox(origin, inverse, proxy->m_aabbMin, proxy->m_aabbMax, closest))
+                visit(object);
+        }
+    }
     return found;
+}
+
+bool WheelProbe::GatherMoving(RayIndex& index, const btVector3& lo, const btVector3& hi) {
+    // The list of moving objects, and so how they are walked, changes only with the version.
+    if (gathered_ && nearVersion_ == index.version() && lo.x() >= nearLo_.x() && lo.y() >= nearLo_.y() &&
+        lo.z() >= nearLo_.z() && hi.x() <= nearHi_.x() && hi.y() <= nearHi_.y() && hi.z() <= nearHi_.z())
+        return true;
+    gathered_ = false;
+    // Many moving objects are walked on a grid, in an order of its own.
+    if (!index.ScansMoving(world_)) return false;
+    // The body's box with the probe's covers its other wheels' probes, but for a wheel far
+    // below the body.
+    nearLo_ = lo;
+    nearHi_ = hi;
+    if (self_.body)
+        if (const btBroadphaseProxy* own = self_.body->getBroadphaseHandle()) {
+            nearLo_.setMin(own->m_aabbMin);
+            nearHi_.setMax(own->m_aabbMax);
+        }
+    const btVector3 reach(0.5f, 0.5f, 0.5f);
+    nearLo_ -= reach;
+    nearHi_ += reach;
+    nearVersion_ = index.version();
+    nearCount_ = 0;
+    bool fits = true;
+    index.MovingTouching(world_, nearLo_, nearHi_, &self_, [&](const btCollisionObject* o) {
+        if (nearCount_ < near_.size()) near_[nearCount_++] = const_cast<btCollisionObject*>(o);
+        else fits = false;
+    });
+    gathered_ = fits;
+    return fits;
 }
 
 btTransform WheelProbe::FieldFrame(const btCollisionObject& object) {

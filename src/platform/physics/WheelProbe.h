@@ -5,12 +5,15 @@
 // physics step, so it leaves out what the general cast pays for its many kinds of query: the
 // Bullet callbacks on the track's meshes, and the exact height-field walk where the ray surely
 // passes above the field.
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "platform/physics/PhysicsInternal.h"
 
 namespace engine {
+
+class RayIndex;
 
 class WheelProbe {
 public:
@@ -35,6 +38,15 @@ private:
     const std::vector<btCollisionObject*>* owners_ = nullptr;
     std::uint32_t layers_ = 0, meshMask_ = 0;
     bool refused_ = false; // a mesh whose hits the general cast would look at and then refuse
+    // The moving objects near the body and its first probe, other than the body's own, for all
+    // its probes: mostly none is. Taken again for a probe whose box leaves the gathered one, or
+    // once the index has changed.
+    bool GatherMoving(RayIndex& index, const btVector3& lo, const btVector3& hi);
+    std::array<btCollisionObject*, 16> near_{};
+    std::uint32_t nearCount_ = 0;
+    btVector3 nearLo_{0, 0, 0}, nearHi_{0, 0, 0};
+    std::uint64_t nearVersion_ = 0;
+    bool gathered_ = false;
     // The last height field met that the index keeps no frame of (one that moves), and its frame.
     const btCollisionObject* field_ = nullptr;
     btTransform toField_;

@@ -2,7 +2,8 @@
 // wheel may stand: on a real circuit's road, kerbs, verges and barriers, on its land (a flat
 // mesh or a height field), on a box and a ball beside the road, on another car, through a
 // trigger, with layers left out, and on rays long enough to leave the grid cell they start in
-// (a probe within one cell tests its triangles four at a time, the general cast one by one).
+// (a probe within one cell tests its triangles four at a time, the general cast one by one),
+// and one body's probes in a row, which share the moving objects gathered near the first.
 // The height field's clearance test, which lets any ray skip the field's exact walk, must
 // never clear a ray that meets the land.
 #include <gtest/gtest.h>
@@ -125,6 +126,33 @@ TEST_P(WheelProbeTest, FindsWhatTheGeneralCastFindsOnARealCircuit) {
     EXPECT_GT(onCrate, 10);
     EXPECT_GT(onBall, 20);
     EXPECT_GT(onCar, 40);
+
+    // One body's probes in a row share the moving objects gathered near the first: probes round
+    // the left car with the right one parked away (probes reaching it must gather anew), and
+    // again with the same probe once the right car stands close beside the left one.
+    int besideHits = 0;
+    WheelProbe probe(physics.dynamics, *cars[0]);
+    for (int round = 0; round < 2; ++round) {
+        right.GetComponent<Rigidbody>()->SetPosition(round == 0 ? at(100, 8, 0.1f) : at(100, 0.7f, 0.1f));
+        drive.Step(1);
+        const Vector3 centre = left.transform().position();
+        for (int i = 0; i <= 600; ++i) {
+            const Vector3 offset = i == 600 ? Vector3(0, 0, 0)
+                                            : samples[100].right * (unit(rng) * 11 - 1.5f) + samples[100].tangent * (unit(rng) * 4 - 2);
+            const btVector3 from = ToBt(centre + offset + Vector3(0, 0.2f + 1.4f * unit(rng), 0));
+            const btVector3 to = from + ToBt(Vec::Normalized(Vector3(unit(rng) - 0.5f, -2, unit(rng) - 0.5f)) * (0.2f + 1.2f * unit(rng)));
+            RayFilter filter;
+            filter.hitTriggers = false;
+            filter.ignoreBody = cars[0];
+            RayResult general, probed;
+            const bool hitGeneral = CastRay(physics.dynamics, from, to, filter, general);
+            ASSERT_EQ(probe.Cast(from, to, Layers::AllLayers, probed), hitGeneral) << "round " << round << " ray " << i;
+            if (!hitGeneral) continue;
+            ASSERT_TRUE(Same(probed, general)) << "round " << round << " ray " << i;
+            besideHits += general.collider->body == cars[1];
+        }
+    }
+    EXPECT_GT(besideHits, 30);
 
     // Every ray may skip the exact walk of a height field where the clearance test finds it
     // passes above the land: drivers' sensor rays too, level and up to tens of metres long.
