@@ -35,6 +35,20 @@ Boxes Compare(const btVector3& lo0, const btVector3& hi0, const btVector3& lo1, 
     return sure ? Boxes::Overlapping : Boxes::Unsure;
 }
 
+// Bullet keeps a sub-algorithm exactly for the parts whose boxes meet.
+bool MatchesMeeting(Boxes meet, const btCollisionAlgorithm* sub) {
+    return meet != Boxes::Unsure && (sub != nullptr) == (meet == Boxes::Overlapping);
+}
+
+// Part `i` of a body of boxes: its world pose and box.
+const btBoxShape* PartBox(const btCompoundShape& c, const btCollisionObject& o, int i, btTransform& pose, btVector3& lo,
+                          btVector3& hi) {
+    const auto* box = static_cast<const btBoxShape*>(c.getChildShape(i));
+    pose = o.getWorldTransform() * c.getChildTransform(i);
+    box->getAabb(pose, lo, hi);
+    return box;
+}
+
 bool StaticMesh(const btCollisionObject* o) {
     const int type = o->getCollisionShape()->getShapeType();
     return o->isStaticObject() && (type == TRIANGLE_MESH_SHAPE_PROXYTYPE || type == SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE);
@@ -119,27 +133,23 @@ bool BoxBodiesPassIsIdle(const btBroadphasePair& pair, const btCollisionObject* 
     }
     btVector3 ylo, yhi;
     cy->getAabb(y->getWorldTransform(), ylo, yhi);
+    const btVector3 slack(kSlack, kSlack, kSlack);
     for (int i = 0; i < cx->getNumChildShapes(); ++i) {
-        const auto* xBox = static_cast<const btBoxShape*>(cx->getChildShape(i));
-        const btTransform xPose = x->getWorldTransform() * cx->getChildTransform(i);
+        btTransform xPose;
         btVector3 xlo, xhi;
-        xBox->getAabb(xPose, xlo, xhi);
-        const Boxes meet = Compare(xlo, xhi, ylo, yhi);
+        const btBoxShape* xBox = PartBox(*cx, *x, i, xPose, xlo, xhi);
         const btCollisionAlgorithm* sub = top.getChildAlgorithm(i);
-        if (meet == Boxes::Unsure || (sub != nullptr) != (meet == Boxes::Overlapping)) return false;
+        if (!MatchesMeeting(Compare(xlo, xhi, ylo, yhi), sub)) return false;
         if (!sub) continue;
         const auto& inner = static_cast<const btCompoundCollisionAlgorithm&>(*sub);
         if (CompoundPeek::Revision(inner) != cy->getUpdateRevision()) return false;
-        const btVector3 xHalf = xBox->getHalfExtentsWithMargin() + btVector3(kSlack, kSlack, kSlack);
         for (int j = 0; j < cy->getNumChildShapes(); ++j) {
-            const auto* yBox = static_cast<const btBoxShape*>(cy->getChildShape(j));
-            const btTransform yPose = y->getWorldTransform() * cy->getChildTransform(j);
+            btTransform yPose;
             btVector3 jlo, jhi;
-            yBox->getAabb(yPose, jlo, jhi);
-            const Boxes near = Compare(jlo, jhi, xlo, xhi);
+            const btBoxShape* yBox = PartBox(*cy, *y, j, yPose, jlo, jhi);
             const btCollisionAlgorithm* boxes = inner.getChildAlgorithm(j);
-            if (near == Boxes::Unsure || (boxes != nullptr) != (near == Boxes::Overlapping)) return false;
-            if (boxes && BoxesOverlap(xPose, xHalf, yPose, yBox->getHalfExtentsWithMargin() + btVector3(kSlack, kSlack, kSlack)))
+            if (!MatchesMeeting(Compare(jlo, jhi, xlo, xhi), boxes)) return false;
+            if (boxes && BoxesOverlap(xPose, xBox->getHalfExtentsWithMargin() + slack, yPose, yBox->getHalfExtentsWithMargin() + slack))
                 return false;
         }
     }
