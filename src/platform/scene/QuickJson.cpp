@@ -78,17 +78,9 @@ private:
     }
 
     bool Object(Json& out, int depth) {
-        if (depth > kMaxDepth) return false;
-        ++at_;
         out = Json::object();
         auto& members = out.get_ref<Json::object_t&>();
-        SkipSpace();
-        if (at_ != end_ && *at_ == '}') {
-            ++at_;
-            return true;
-        }
-        for (;;) {
-            SkipSpace();
+        return Sequence('}', depth, [&] {
             std::string key;
             if (at_ == end_ || *at_ != '"' || !String(key)) return false;
             SkipSpace();
@@ -99,34 +91,35 @@ private:
             if (!Value(value, depth)) return false;
             // A repeated key keeps its last value, as with the general parser.
             members.insert_or_assign(std::move(key), std::move(value));
-            SkipSpace();
-            if (at_ == end_) return false;
-            if (*at_ == '}') {
-                ++at_;
-                return true;
-            }
-            if (*at_ != ',') return false;
-            ++at_;
-        }
+            return true;
+        });
     }
 
     bool Array(Json& out, int depth) {
-        if (depth > kMaxDepth) return false;
-        ++at_;
         out = Json::array();
         auto& items = out.get_ref<Json::array_t&>();
+        return Sequence(']', depth, [&] {
+            items.emplace_back();
+            return Value(items.back(), depth);
+        });
+    }
+
+    // The brackets of an object or array around its comma-separated items, `at_` on the opening
+    // bracket; `item` reads one item from where blanks end.
+    template <typename Item> bool Sequence(char close, int depth, Item&& item) {
+        if (depth > kMaxDepth) return false;
+        ++at_;
         SkipSpace();
-        if (at_ != end_ && *at_ == ']') {
+        if (at_ != end_ && *at_ == close) {
             ++at_;
             return true;
         }
         for (;;) {
             SkipSpace();
-            items.emplace_back();
-            if (!Value(items.back(), depth)) return false;
+            if (!item()) return false;
             SkipSpace();
             if (at_ == end_) return false;
-            if (*at_ == ']') {
+            if (*at_ == close) {
                 ++at_;
                 return true;
             }
