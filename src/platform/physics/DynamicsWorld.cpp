@@ -1,8 +1,19 @@
 #include "platform/physics/DynamicsWorld.h"
 
+#include <cstring>
+
 namespace engine {
 
 namespace {
+
+// A refitted leaf reaches this many steps of the body's travel ahead, and this far around it.
+constexpr btScalar kStepsAhead = 8;
+constexpr btScalar kPadding = 0.15f;
+
+// Bullet parks a body whose box is absurdly large (and says so): such boxes are left to it.
+bool Sane(const btVector3& lo, const btVector3& hi) { return (hi - lo).length2() < btScalar(1e11); }
+
+btVector3 Threshold() { return btVector3(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold); }
 
 // Damping scales the velocities by (1 - damping) ^ h: by exactly one without any. (Bullet's
 // "additional damping" is never asked for: PhysicsWorld::Add leaves it off.)
@@ -29,6 +40,71 @@ void DynamicsWorld::createPredictiveContacts(btScalar timeStep) {
         }
     releasePredictiveContacts();
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1);
+}
+
+void DynamicsWorld::updateAabbs() {
+    // Bullet's own pass, but for the boxes of the bodies it moves: those swept from the pose
+    // now to the predicted one, as its own.
+    const bool swept = getDispatchInfo().m_useContinuous;
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if (!(m_forceUpdateAllAabbs || o->isActive())) continue;
+        if (!swept || o->getInternalType() != btCollisionObject::CO_RIGID_BODY || o->isStaticOrKinematicObject()) {
+            updateSingleAabb(o);
+            continue;
+        }
+        const btTransform& at = o->getWorldTransform();
+        const btTransform& to = o->getInterpolationWorldTransform();
+        btVector3 lo, hi, lo2, hi2;
+        o->getCollisionShape()->getAabb(at, lo, hi);
+        o->getCollisionShape()->getAabb(to, lo2, hi2);
+        lo.setMin(lo2);
+        hi.setMax(hi2);
+        lo -= Threshold();
+        hi += Threshold();
+        if (!Sane(lo, hi)) {
+            updateSingleAabb(o);
+            continue;
+        }
+        FitBox(*o, lo, hi, to.getOrigin() - at.getOrigin());
+    }
+}
+
+void DynamicsWorld::SetBodyBox(btRigidBody& body, const btVector3& travel) {
+    // A body just moved to its new pose has the box at that pose as its swept box.
+    const btTransform& at = body.getWorldTransform();
+    const btTransform& from = body.getInterpolationWorldTransform();
+    if (std::memcmp(&at, &from, sizeof(btTransform)) != 0 || body.isStaticOrKinematicObject()) {
+        updateSingleAabb(&body);
+        return;
+    }
+    btVector3 lo, hi;
+    body.getCollisionShape()->getAabb(at, lo, hi);
+    lo -= Threshold();
+    hi += Threshold();
+    if (!Sane(lo, hi)) {
+        updateSingleAabb(&body);
+        return;
+    }
+    FitBox(body, lo, hi, travel);
+}
+
+void DynamicsWorld::FitBox(btCollisionObject& object, const btVector3& lo, const btVector3& hi,
+                           const btVector3& travel) {
+    auto* proxy = static_cast<btDbvtProxy*>(object.getBroadphaseHandle());
+    // Inside its leaf in the tree of moving proxies, Bullet changes no tree.
+    if (proxy->stage != btDbvtBroadphase::STAGECOUNT && proxy->leaf->volume.Contain(btDbvtVolume::FromMM(lo, hi))) {
+        tree_.setAabb(proxy, lo, hi, m_dispatcher1);
+        return;
+    }
+    const btVector3 ahead = travel * kStepsAhead;
+    const btVector3 pad(kPadding, kPadding, kPadding);
+    btVector3 fatLo = lo + ahead, fatHi = hi + ahead;
+    fatLo.setMin(lo);
+    fatHi.setMax(hi);
+    tree_.setAabb(proxy, fatLo - pad, fatHi + pad, m_dispatcher1);
+    proxy->m_aabbMin = lo;
+    proxy->m_aabbMax = hi;
 }
 
 } // namespace engine

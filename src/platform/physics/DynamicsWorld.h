@@ -1,19 +1,41 @@
 #pragma once
-// Bullet's dynamics world, spared the per-step work our bodies never need: Bullet asks every
-// body, at every step, for its damping and whether it moves fast enough for swept contacts,
-// though ours have neither (drag is applied before the step, fast bodies are swept by
-// SweepFastBody).
+// Bullet's dynamics world, spared the per-step work our bodies never need, and with fat tree
+// boxes for moving bodies.
+// - Bullet asks every body, at every step, for its damping and whether it moves fast enough
+//   for swept contacts, though ours have neither (drag is applied before the step, fast
+//   bodies are swept by SweepFastBody).
+// - Bullet refits a body's leaf in its broadphase tree, and looks for new pairs against both
+//   trees, whenever the body's box leaves the leaf, which it pads by a few centimetres only: a
+//   car at speed does so at every step. Here a leaf that must grow reaches some steps ahead
+//   along the body's motion, so that it holds the box for a while. The proxy itself keeps the
+//   body's exact box, which the ray casts and the dispatcher's far-pair test read; only the
+//   pairs, which the narrow phase tests part by part anyway, come from the fatter leaves.
 #include <btBulletDynamicsCommon.h>
 
 namespace engine {
 
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    DynamicsWorld(btDispatcher* dispatcher, btDbvtBroadphase* broadphase, btConstraintSolver* solver,
+                  btCollisionConfiguration* config)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), tree_(*broadphase) {}
+
+    void updateAabbs() override;
+
+    // The body's box at its pose, between steps (after one, or after it was placed); it may
+    // move by `travel` in the next step.
+    void SetBodyBox(btRigidBody& body, const btVector3& travel);
 
 protected:
     void predictUnconstraintMotion(btScalar timeStep) override;
     void createPredictiveContacts(btScalar timeStep) override;
+
+private:
+    // Hands the broadphase the exact box lo..hi of a moving object, refitting its leaf fat when
+    // the box has left it.
+    void FitBox(btCollisionObject& object, const btVector3& lo, const btVector3& hi, const btVector3& travel);
+
+    btDbvtBroadphase& tree_;
 };
 
 } // namespace engine

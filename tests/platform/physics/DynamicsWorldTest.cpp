@@ -1,0 +1,71 @@
+// The world's fat tree leaves: a body's proxy keeps Bullet's exact box, which the ray casts
+// read, its leaf always holds that box, and a fast body still meets what lies in its way.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/physics/DynamicsWorld.h"
+
+namespace engine {
+namespace {
+
+struct World {
+    World() {
+        dynamics.setGravity(btVector3(0, 0, 0));
+        wallObject.setCollisionShape(&wallShape);
+        wallObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, 0, 60)));
+        dynamics.addCollisionObject(&wallObject);
+        compound.addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.2f, 0)), &part);
+        btVector3 inertia;
+        compound.calculateLocalInertia(1000, inertia);
+        body = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(1000, nullptr, &compound, inertia));
+        body->setActivationState(DISABLE_DEACTIVATION);
+        dynamics.addRigidBody(body.get());
+    }
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    DynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    btBoxShape wallShape{btVector3(20, 5, 0.5f)};
+    btCollisionObject wallObject;
+    btBoxShape part{btVector3(0.9f, 0.5f, 2.1f)};
+    btCompoundShape compound{false};
+    std::unique_ptr<btRigidBody> body;
+};
+
+TEST(DynamicsWorld, FatLeavesHoldTheExactBoxAndStillMeetWhatLiesAhead) {
+    World w;
+    // 40 m/s, turning: the box leaves Bullet's own padding at every step.
+    w.body->setLinearVelocity(btVector3(2, 0, 40));
+    w.body->setAngularVelocity(btVector3(0, 0.8f, 0));
+    const float h = 0.02f;
+    int refits = 0, touching = 0;
+    btDbvtVolume last;
+    for (int s = 0; s < 100; ++s) {
+        w.dynamics.stepSimulation(h, 0, h);
+        w.dynamics.SetBodyBox(*w.body, w.body->getLinearVelocity() * h);
+        btVector3 lo, hi;
+        w.compound.getAabb(w.body->getWorldTransform(), lo, hi);
+        const btVector3 t(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+        lo -= t;
+        hi += t;
+        const auto* proxy = static_cast<const btDbvtProxy*>(w.body->getBroadphaseHandle());
+        ASSERT_EQ(std::memcmp(&proxy->m_aabbMin, &lo, sizeof lo), 0) << "step " << s;
+        ASSERT_EQ(std::memcmp(&proxy->m_aabbMax, &hi, sizeof hi), 0) << "step " << s;
+        ASSERT_TRUE(proxy->leaf->volume.Contain(btDbvtVolume::FromMM(lo, hi))) << "step " << s;
+        if (s == 0 || std::memcmp(&last, &proxy->leaf->volume, sizeof last) != 0) ++refits;
+        last = proxy->leaf->volume;
+        for (int i = 0; i < w.dispatcher.getNumManifolds(); ++i)
+            touching += w.dispatcher.getManifoldByIndexInternal(i)->getNumContacts() > 0;
+        if (touching) break;
+    }
+    // The body reached the wall, about 1.4 s away...
+    EXPECT_GT(touching, 0);
+    // ... refitting its leaf every few steps only.
+    EXPECT_LT(refits, 25);
+}
+
+} // namespace
+} // namespace engine
