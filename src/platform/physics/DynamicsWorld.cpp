@@ -42,6 +42,41 @@ void DynamicsWorld::createPredictiveContacts(btScalar timeStep) {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1);
 }
 
+bool DynamicsWorld::Islandless() const {
+    if (m_constraints.size() != 0) return false;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        const btRigidBody* b = m_nonStaticRigidBodies[i];
+        if (!b->isStaticOrKinematicObject() && b->getActivationState() != DISABLE_DEACTIVATION) return false;
+    }
+    return true;
+}
+
+void DynamicsWorld::calculateSimulationIslands() {
+    if (!Islandless()) btDiscreteDynamicsWorld::calculateSimulationIslands();
+}
+
+void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
+    if (!Islandless()) {
+        btDiscreteDynamicsWorld::solveConstraints(info);
+        return;
+    }
+    // Bullet's islands hold the bodies it moves, kinematic ones aside, and the manifolds that
+    // need a response.
+    solving_.resize(0);
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        if (!m_nonStaticRigidBodies[i]->isStaticOrKinematicObject()) solving_.push_back(m_nonStaticRigidBodies[i]);
+    touching_.resize(0);
+    for (int i = 0; i < m_dispatcher1->getNumManifolds(); ++i) {
+        btPersistentManifold* m = m_dispatcher1->getManifoldByIndexInternal(i);
+        if (m->getNumContacts() > 0 && m_dispatcher1->needsResponse(m->getBody0(), m->getBody1())) touching_.push_back(m);
+    }
+    m_constraintSolver->prepareSolve(solving_.size(), touching_.size());
+    m_constraintSolver->solveGroup(solving_.size() ? &solving_[0] : nullptr, solving_.size(),
+                                   touching_.size() ? &touching_[0] : nullptr, touching_.size(), nullptr, 0, info,
+                                   m_debugDrawer, m_dispatcher1);
+    m_constraintSolver->allSolved(info, m_debugDrawer);
+}
+
 void DynamicsWorld::updateAabbs() {
     // Bullet's own pass, but for the boxes of the bodies it moves: those swept from the pose
     // now to the predicted one, as its own.

@@ -10,6 +10,9 @@
 //   along the body's motion, so that it holds the box for a while. The proxy itself keeps the
 //   body's exact box, which the ray casts and the dispatcher's far-pair test read; only the
 //   pairs, which the narrow phase tests part by part anyway, come from the fatter leaves.
+// - Bullet sorts the bodies into islands at every step, so that sleeping ones can be left out
+//   of the solver; ours never sleep, so with no joints the solver takes all of them at once,
+//   with the manifolds that hold contact points (empty ones add no constraint).
 #include <btBulletDynamicsCommon.h>
 
 namespace engine {
@@ -29,13 +32,20 @@ public:
 protected:
     void predictUnconstraintMotion(btScalar timeStep) override;
     void createPredictiveContacts(btScalar timeStep) override;
+    void calculateSimulationIslands() override;
+    void solveConstraints(btContactSolverInfo& info) override;
 
 private:
     // Hands the broadphase the exact box lo..hi of a moving object, refitting its leaf fat when
     // the box has left it.
     void FitBox(btCollisionObject& object, const btVector3& lo, const btVector3& hi, const btVector3& travel);
 
+    // No joints, and no body that may sleep: nothing for islands to decide.
+    bool Islandless() const;
+
     btDbvtBroadphase& tree_;
+    btAlignedObjectArray<btCollisionObject*> solving_;
+    btAlignedObjectArray<btPersistentManifold*> touching_;
 };
 
 } // namespace engine
