@@ -1,7 +1,5 @@
 #include "platform/physics/DynamicsWorld.h"
 
-#include <cstring>
-
 namespace engine {
 
 namespace {
@@ -22,11 +20,14 @@ bool Damped(const btRigidBody& b) { return b.getLinearDamping() != 0 || b.getAng
 } // namespace
 
 void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+    // Bullet predicts each body's pose for its swept box and for swept contacts. Boxes are fat
+    // here anyway (FitBox), and only a body with a motion threshold gets swept contacts.
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody* body = m_nonStaticRigidBodies[i];
         if (body->isStaticOrKinematicObject()) continue;
         if (Damped(*body)) body->applyDamping(timeStep);
-        body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        if (body->getCcdSquareMotionThreshold() != 0)
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
     }
 }
 
@@ -78,58 +79,45 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
 }
 
 void DynamicsWorld::updateAabbs() {
-    // Bullet's own pass, but for the boxes of the bodies it moves: those swept from the pose
-    // now to the predicted one, as its own.
-    const bool swept = getDispatchInfo().m_useContinuous;
+    // Bullet's own pass, but for the bodies it moves: their boxes at their poses now, in fat
+    // leaves that reach a few steps of travel ahead (Bullet's reach one predicted step).
+    const btScalar h = getDispatchInfo().m_timeStep;
     for (int i = 0; i < m_collisionObjects.size(); ++i) {
         btCollisionObject* o = m_collisionObjects[i];
         if (!(m_forceUpdateAllAabbs || o->isActive())) continue;
-        if (!swept || o->getInternalType() != btCollisionObject::CO_RIGID_BODY || o->isStaticOrKinematicObject()) {
+        btRigidBody* body = btRigidBody::upcast(o);
+        if (!body || body->isStaticOrKinematicObject() || body->getCcdSquareMotionThreshold() != 0 ||
+            !PlaceBox(*body, body->getLinearVelocity() * h))
             updateSingleAabb(o);
-            continue;
-        }
-        const btTransform& at = o->getWorldTransform();
-        const btTransform& to = o->getInterpolationWorldTransform();
-        btVector3 lo, hi, lo2, hi2;
-        o->getCollisionShape()->getAabb(at, lo, hi);
-        o->getCollisionShape()->getAabb(to, lo2, hi2);
-        lo.setMin(lo2);
-        hi.setMax(hi2);
-        lo -= Threshold();
-        hi += Threshold();
-        if (!Sane(lo, hi)) {
-            updateSingleAabb(o);
-            continue;
-        }
-        FitBox(*o, lo, hi, to.getOrigin() - at.getOrigin());
     }
 }
 
 void DynamicsWorld::SetBodyBox(btRigidBody& body, const btVector3& travel) {
-    // A body just moved to its new pose has the box at that pose as its swept box.
-    const btTransform& at = body.getWorldTransform();
-    const btTransform& from = body.getInterpolationWorldTransform();
-    if (std::memcmp(&at, &from, sizeof(btTransform)) != 0 || body.isStaticOrKinematicObject()) {
-        updateSingleAabb(&body);
-        return;
-    }
+    if (body.isStaticOrKinematicObject() || !PlaceBox(body, travel)) updateSingleAabb(&body);
+}
+
+bool DynamicsWorld::PlaceBox(btRigidBody& body, const btVector3& travel) {
     btVector3 lo, hi;
-    body.getCollisionShape()->getAabb(at, lo, hi);
+    body.getCollisionShape()->getAabb(body.getWorldTransform(), lo, hi);
     lo -= Threshold();
     hi += Threshold();
-    if (!Sane(lo, hi)) {
-        updateSingleAabb(&body);
-        return;
-    }
+    if (!Sane(lo, hi)) return false;
     FitBox(body, lo, hi, travel);
+    return true;
 }
 
 void DynamicsWorld::FitBox(btCollisionObject& object, const btVector3& lo, const btVector3& hi,
                            const btVector3& travel) {
     auto* proxy = static_cast<btDbvtProxy*>(object.getBroadphaseHandle());
-    // Inside its leaf in the tree of moving proxies, Bullet changes no tree.
+    // Inside its leaf in the tree of moving proxies, Bullet would change no tree; it still
+    // marks the proxy as moved in this step, which keeps it in that tree: once a step will do.
     if (proxy->stage != btDbvtBroadphase::STAGECOUNT && proxy->leaf->volume.Contain(btDbvtVolume::FromMM(lo, hi))) {
-        tree_.setAabb(proxy, lo, hi, m_dispatcher1);
+        if (proxy->stage == tree_.m_stageCurrent) {
+            proxy->m_aabbMin = lo;
+            proxy->m_aabbMax = hi;
+        } else {
+            tree_.setAabb(proxy, lo, hi, m_dispatcher1);
+        }
         return;
     }
     const btVector3 ahead = travel * kStepsAhead;

@@ -7,9 +7,11 @@
 // - Bullet refits a body's leaf in its broadphase tree, and looks for new pairs against both
 //   trees, whenever the body's box leaves the leaf, which it pads by a few centimetres only: a
 //   car at speed does so at every step. Here a leaf that must grow reaches some steps ahead
-//   along the body's motion, so that it holds the box for a while. The proxy itself keeps the
-//   body's exact box, which the ray casts and the dispatcher's far-pair test read; only the
-//   pairs, which the narrow phase tests part by part anyway, come from the fatter leaves.
+//   along the body's motion, so that it holds the box for a while; the body's box itself need
+//   no longer reach to the pose Bullet predicts (which it then predicts no more). The proxy
+//   keeps the body's exact box at its pose, which the ray casts and the dispatcher's far-pair
+//   test read; only the pairs, which the narrow phase tests part by part anyway, come from the
+//   fatter leaves.
 // - Bullet sorts the bodies into islands at every step, so that sleeping ones can be left out
 //   of the solver; ours never sleep, so with no joints the solver takes all of them at once,
 //   with the manifolds that hold contact points (empty ones add no constraint).
@@ -25,8 +27,7 @@ public:
 
     void updateAabbs() override;
 
-    // The body's box at its pose, between steps (after one, or after it was placed); it may
-    // move by `travel` in the next step.
+    // The body's box at its pose, between steps; it may move by `travel` in the next step.
     void SetBodyBox(btRigidBody& body, const btVector3& travel);
 
 protected:
@@ -36,6 +37,8 @@ protected:
     void solveConstraints(btContactSolverInfo& info) override;
 
 private:
+    // FitBox with the body's box at its pose; false when Bullet must see to an absurd box.
+    bool PlaceBox(btRigidBody& body, const btVector3& travel);
     // Hands the broadphase the exact box lo..hi of a moving object, refitting its leaf fat when
     // the box has left it.
     void FitBox(btCollisionObject& object, const btVector3& lo, const btVector3& hi, const btVector3& travel);
