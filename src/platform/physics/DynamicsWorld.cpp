@@ -17,6 +17,22 @@ btVector3 Threshold() { return btVector3(gContactBreakingThreshold, gContactBrea
 // "additional damping" is never asked for: PhysicsWorld::Add leaves it off.)
 bool Damped(const btRigidBody& b) { return b.getLinearDamping() != 0 || b.getAngularDamping() != 0; }
 
+// Bullet's implicit gyroscopic step in the body's frame (computeGyroscopicImpulseImplicit_Body):
+// one Newton step on I w' = I w - h w' x I w', as the change of the world angular velocity. The
+// frame is taken through the pose's rotation matrix, not through a quaternion made from it.
+btVector3 GyroscopicImpulse(const btRigidBody& b, btScalar h) {
+    const btMatrix3x3& r = b.getWorldTransform().getBasis();
+    const btVector3 w = b.getAngularVelocity();
+    const btVector3 wb = w * r;
+    const btVector3 i = b.getLocalInertia();
+    const btVector3 iw = i * wb;
+    // The Jacobian I + h (skew(wb) I - skew(I wb)).
+    const btMatrix3x3 j(i.x(), h * (iw.z() - wb.z() * i.y()), h * (wb.y() * i.z() - iw.y()),
+                        h * (wb.z() * i.x() - iw.z()), i.y(), h * (iw.x() - wb.x() * i.z()),
+                        h * (iw.y() - wb.y() * i.x()), h * (wb.x() * i.y() - iw.x()), i.z());
+    return r * (wb - j.solve33(h * wb.cross(iw))) - w;
+}
+
 } // namespace
 
 void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
@@ -71,11 +87,24 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
         btPersistentManifold* m = m_dispatcher1->getManifoldByIndexInternal(i);
         if (m->getNumContacts() > 0 && m_dispatcher1->needsResponse(m->getBody0(), m->getBody1())) touching_.push_back(m);
     }
+    // The gyroscopic step Bullet's solver would take for each body, taken here more cheaply;
+    // the solver adds it to the velocity it hands back, so it is added to the velocity it
+    // starts from.
+    gyroscopic_.resize(0);
+    for (int i = 0; i < solving_.size(); ++i) {
+        auto* b = static_cast<btRigidBody*>(solving_[i]);
+        if (b->getInvMass() == 0 || !(b->getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY)) continue;
+        b->setAngularVelocity(b->getAngularVelocity() + GyroscopicImpulse(*b, info.m_timeStep));
+        b->setFlags(b->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+        gyroscopic_.push_back(b);
+    }
     m_constraintSolver->prepareSolve(solving_.size(), touching_.size());
     m_constraintSolver->solveGroup(solving_.size() ? &solving_[0] : nullptr, solving_.size(),
                                    touching_.size() ? &touching_[0] : nullptr, touching_.size(), nullptr, 0, info,
                                    m_debugDrawer, m_dispatcher1);
     m_constraintSolver->allSolved(info, m_debugDrawer);
+    for (int i = 0; i < gyroscopic_.size(); ++i)
+        gyroscopic_[i]->setFlags(gyroscopic_[i]->getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
 }
 
 void DynamicsWorld::updateAabbs() {

@@ -49,6 +49,7 @@ private:
     btDbvtBroadphase& tree_;
     btAlignedObjectArray<btCollisionObject*> solving_;
     btAlignedObjectArray<btPersistentManifold*> touching_;
+    btAlignedObjectArray<btRigidBody*> gyroscopic_;
 };
 
 } // namespace engine

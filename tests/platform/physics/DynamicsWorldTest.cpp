@@ -1,8 +1,10 @@
 // The world's fat tree leaves: a body's proxy keeps Bullet's exact box, which the ray casts
-// read, its leaf always holds that box, and a fast body still meets what lies in its way.
+// read, its leaf always holds that box, and a fast body still meets what lies in its way. And
+// its own gyroscopic step must turn a tumbling body as Bullet's does.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "platform/physics/DynamicsWorld.h"
 
@@ -65,6 +67,36 @@ TEST(DynamicsWorld, FatLeavesHoldTheExactBoxAndStillMeetWhatLiesAhead) {
     EXPECT_GT(touching, 0);
     // ... refitting its leaf every few steps only.
     EXPECT_LT(refits, 25);
+}
+
+TEST(DynamicsWorld, TumblingBodyTurnsAsInBulletsOwnWorld) {
+    // A lopsided body spinning about an axis between its principal ones, weightless and alone.
+    btBoxShape box(btVector3(0.4f, 1.1f, 2.3f));
+    btVector3 inertia;
+    box.calculateLocalInertia(800, inertia);
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase oursBroadphase, bulletBroadphase;
+    btSequentialImpulseConstraintSolver oursSolver, bulletSolver;
+    DynamicsWorld ours(&dispatcher, &oursBroadphase, &oursSolver, &config);
+    btDiscreteDynamicsWorld bullet(&dispatcher, &bulletBroadphase, &bulletSolver, &config);
+    btRigidBody::btRigidBodyConstructionInfo info(800, nullptr, &box, inertia);
+    info.m_startWorldTransform = btTransform(btQuaternion(btVector3(1, 2, 3).normalized(), 0.9f), btVector3(0, 5, 0));
+    btRigidBody a(info), b(info);
+    for (auto [world, body] : {std::pair<btDiscreteDynamicsWorld*, btRigidBody*>{&ours, &a}, {&bullet, &b}}) {
+        world->setGravity(btVector3(0, 0, 0));
+        body->setActivationState(DISABLE_DEACTIVATION);
+        body->setAngularVelocity(btVector3(3, -1.5f, 2));
+        world->addRigidBody(body);
+    }
+    for (int s = 0; s < 300; ++s) {
+        ours.stepSimulation(0.02f, 0, 0.02f);
+        bullet.stepSimulation(0.02f, 0, 0.02f);
+    }
+    // Six seconds of tumbling: the same turn, to rounding.
+    EXPECT_LT((a.getAngularVelocity() - b.getAngularVelocity()).length(), 1e-3f);
+    EXPECT_LT((a.getWorldTransform().getRotation() - b.getWorldTransform().getRotation()).length(), 1e-3f);
+    EXPECT_GT((b.getAngularVelocity() - btVector3(3, -1.5f, 2)).length(), 0.5f); // it did precess
 }
 
 } // namespace
