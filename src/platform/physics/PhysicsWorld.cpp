@@ -47,28 +47,6 @@ bool SameKey(const Collider::ShapeKey& a, const Collider::ShapeKey& b) {
     return std::memcmp(a.data(), b.data(), sizeof(a)) == 0;
 }
 
-// Bullet's own box update of a body (updateSingleAabb) for a body that has just been moved to
-// its new pose: its swept box is the box at that pose, so it is worked out once, not twice.
-void SetBodyBox(btCollisionWorld& world, btRigidBody& body) {
-    const btTransform& at = body.getWorldTransform();
-    const btTransform& from = body.getInterpolationWorldTransform();
-    if (std::memcmp(&at, &from, sizeof(btTransform)) != 0) {
-        world.updateSingleAabb(&body);
-        return;
-    }
-    btVector3 lo, hi;
-    body.getCollisionShape()->getAabb(at, lo, hi);
-    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
-    lo -= threshold;
-    hi += threshold;
-    // Bullet parks a body whose box is absurdly large (and says so): leave that to it.
-    if ((hi - lo).length2() >= btScalar(1e11)) {
-        world.updateSingleAabb(&body);
-        return;
-    }
-    world.getBroadphase()->setAabb(body.getBroadphaseHandle(), lo, hi, world.getDispatcher());
-}
-
 float ValidMass(const Rigidbody& rb) {
     if (std::isfinite(rb.mass) && rb.mass > 0) return rb.mass;
     Log::Error("Rigidbody on '" + rb.gameObject().Path() + "' needs a positive mass; using 1");
@@ -600,7 +578,7 @@ void PhysicsWorldImpl::WriteBack() {
     // Ray casts between steps must see the bodies where they now are.
     for (auto& b : bodies) {
         if (!b->inWorld) continue;
-        SetBodyBox(dynamics, *b->body);
+        dynamics.SetBodyBox(*b->body, b->body->getLinearVelocity() * dynamics.getDispatchInfo().m_timeStep);
         for (ColliderEntry* trig : b->triggers)
             if (trig->object && trig->inWorld) dynamics.updateSingleAabb(trig->object.get());
     }

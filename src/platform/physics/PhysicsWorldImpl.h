@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/physics/DynamicsWorld.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/RayIndex.h"
 #include "platform/physics/TriggerDispatcher.h"
@@ -37,7 +38,7 @@ struct PhysicsWorldImpl {
     TriggerDispatcher dispatcher{&config, contacts};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    DynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
     RayIndex rays; // the dynamics world's user info
 

@@ -64,6 +64,30 @@ bool NoContacts(const btCollisionAlgorithm& a, btManifoldArray& scratch) {
 
 } // namespace
 
+bool FarPairIsIdle(const btBroadphasePair& pair) {
+    // Each proxy holds its object's exact box (with Bullet's contact threshold), the box of
+    // every part inside it; the tree's leaves, which made the pair, may be fatter.
+    const btBroadphaseProxy* p0 = pair.m_pProxy0;
+    const btBroadphaseProxy* p1 = pair.m_pProxy1;
+    if (Compare(p0->m_aabbMin, p0->m_aabbMax, p1->m_aabbMin, p1->m_aabbMax) != Boxes::Apart) return false;
+    if (!pair.m_algorithm) return true;
+    // A compound pass (of our bodies' compounds, which have no child tree) makes no
+    // sub-algorithm for a part apart from the other object; with none left to free, it is idle.
+    const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    const btCollisionShape* s0 = o0->getCollisionShape();
+    const btCollisionShape* s1 = o1->getCollisionShape();
+    if (s0->getShapeType() != COMPOUND_SHAPE_PROXYTYPE && s1->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return false;
+    const auto& pass = static_cast<const btCompoundCollisionAlgorithm&>(*pair.m_algorithm);
+    const auto* compound = static_cast<const btCompoundShape*>(CompoundPeek::Swapped(pass) ? s1 : s0);
+    if (compound->getShapeType() != COMPOUND_SHAPE_PROXYTYPE || compound->getDynamicAabbTree() ||
+        CompoundPeek::Revision(pass) != compound->getUpdateRevision())
+        return false;
+    for (int i = 0; i < compound->getNumChildShapes(); ++i)
+        if (pass.getChildAlgorithm(i)) return false;
+    return true;
+}
+
 bool BoxBody(const btCollisionObject* o) {
     const ObjectTag& t = TagOf(o);
     if (!t.body || t.collider || o->getCollisionShape()->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return false;

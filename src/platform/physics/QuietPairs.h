@@ -8,6 +8,9 @@
 
 namespace engine {
 
+// Two objects whose exact boxes are apart, with no sub-algorithm a pass would free.
+bool FarPairIsIdle(const btBroadphasePair& pair);
+
 // A body's compound whose parts are all boxes.
 bool BoxBody(const btCollisionObject* o);
 

@@ -61,6 +61,8 @@ TriggerDispatcher::TriggerDispatcher(btCollisionConfiguration* config, ContactTr
 
 void TriggerDispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                                      const btDispatcherInfo& info) {
+    // The broadphase's leaves are fat: many of its pairs are far apart.
+    if (FarPairIsIdle(pair)) return;
     const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     const bool firstIsTrigger = StaticBoxTrigger(o0);

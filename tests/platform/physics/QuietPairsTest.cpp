@@ -1,7 +1,7 @@
 // The dispatcher skips pairs whose narrow-phase pass would change nothing. Two collision worlds
 // see the same bodies move over a bumpy mesh and into each other, one with Bullet's own
 // dispatcher and one with ours: their contact manifolds must stay identical, bit for bit and in
-// the same order, at every step.
+// the same order, at every step. With fat broadphase leaves, many pairs are far apart.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -43,7 +43,8 @@ struct Body {
 };
 
 struct Scene {
-    Scene(bool ours, const btTransform& roadPose) {
+    Scene(bool ours, const btTransform& roadPose, btScalar prediction) {
+        broadphase.setVelocityPrediction(prediction);
         if (ours) dispatcher = std::make_unique<TriggerDispatcher>(&config, contacts);
         else dispatcher = std::make_unique<btCollisionDispatcher>(&config);
         world = std::make_unique<btCollisionWorld>(dispatcher.get(), &broadphase, &config);
@@ -117,12 +118,18 @@ void ExpectSameManifolds(btCollisionDispatcher& a, btCollisionDispatcher& b, con
 
 } // namespace
 
-// The road at the origin, as tracks mostly stand, and turned and moved elsewhere.
-class QuietPairsTest : public ::testing::TestWithParam<btTransform> {};
+struct Setup {
+    btTransform road;
+    btScalar prediction; // Bullet's leaves reach this many half sizes ahead of a moving box
+};
+
+// The road at the origin, as tracks mostly stand, and turned and moved elsewhere; then fat
+// leaves.
+class QuietPairsTest : public ::testing::TestWithParam<Setup> {};
 
 TEST_P(QuietPairsTest, SkippedPassesLeaveBulletsContactsAsTheyWere) {
-    const btTransform road = GetParam();
-    Scene bullet(false, road), ours(true, road);
+    const btTransform road = GetParam().road;
+    Scene bullet(false, road, GetParam().prediction), ours(true, road, GetParam().prediction);
     int touching = 0;
     for (int s = 0; s < 600; ++s) {
         for (Scene* w : {&bullet, &ours})
@@ -142,7 +149,8 @@ TEST_P(QuietPairsTest, SkippedPassesLeaveBulletsContactsAsTheyWere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RoadPoses, QuietPairsTest,
-                         ::testing::Values(btTransform::getIdentity(),
-                                           btTransform(btQuaternion(btVector3(0, 1, 0), 0.7f), btVector3(40, -3, 25))));
+                         ::testing::Values(Setup{btTransform::getIdentity(), 0},
+                                           Setup{btTransform(btQuaternion(btVector3(0, 1, 0), 0.7f), btVector3(40, -3, 25)), 0},
+                                           Setup{btTransform::getIdentity(), 30}));
 
 } // namespace engine

@@ -1,0 +1,162 @@
+#include "platform/physics/DynamicsWorld.h"
+
+namespace engine {
+
+namespace {
+
+// A refitted leaf reaches this many steps of the body's travel ahead, and this far around it.
+constexpr btScalar kStepsAhead = 8;
+constexpr btScalar kPadding = 0.15f;
+
+// Bullet parks a body whose box is absurdly large (and says so): such boxes are left to it.
+bool Sane(const btVector3& lo, const btVector3& hi) { return (hi - lo).length2() < btScalar(1e11); }
+
+btVector3 Threshold() { return btVector3(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold); }
+
+// Damping scales the velocities by (1 - damping) ^ h: by exactly one without any. (Bullet's
+// "additional damping" is never asked for: PhysicsWorld::Add leaves it off.)
+bool Damped(const btRigidBody& b) { return b.getLinearDamping() != 0 || b.getAngularDamping() != 0; }
+
+// Bullet's implicit gyroscopic step in the body's frame (computeGyroscopicImpulseImplicit_Body):
+// one Newton step on I w' = I w - h w' x I w', as the change of the world angular velocity. The
+// frame is taken through the pose's rotation matrix, not through a quaternion made from it.
+btVector3 GyroscopicImpulse(const btRigidBody& b, btScalar h) {
+    const btMatrix3x3& r = b.getWorldTransform().getBasis();
+    const btVector3 w = b.getAngularVelocity();
+    const btVector3 wb = w * r;
+    const btVector3 i = b.getLocalInertia();
+    const btVector3 iw = i * wb;
+    // The Jacobian I + h (skew(wb) I - skew(I wb)).
+    const btMatrix3x3 j(i.x(), h * (iw.z() - wb.z() * i.y()), h * (wb.y() * i.z() - iw.y()),
+                        h * (wb.z() * i.x() - iw.z()), i.y(), h * (iw.x() - wb.x() * i.z()),
+                        h * (iw.y() - wb.y() * i.x()), h * (wb.x() * i.y() - iw.x()), i.z());
+    return r * (wb - j.solve33(h * wb.cross(iw))) - w;
+}
+
+} // namespace
+
+void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+    // Bullet predicts each body's pose for its swept box and for swept contacts. Boxes are fat
+    // here anyway (FitBox), and only a body with a motion threshold gets swept contacts.
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->isStaticOrKinematicObject()) continue;
+        if (Damped(*body)) body->applyDamping(timeStep);
+        if (body->getCcdSquareMotionThreshold() != 0)
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    }
+}
+
+void DynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+    // Bullet predicts each body's pose to compare its motion with the body's threshold; a body
+    // without one never gets swept contacts.
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0) {
+            btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+            return;
+        }
+    releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1);
+}
+
+bool DynamicsWorld::Islandless() const {
+    if (m_constraints.size() != 0) return false;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        const btRigidBody* b = m_nonStaticRigidBodies[i];
+        if (!b->isStaticOrKinematicObject() && b->getActivationState() != DISABLE_DEACTIVATION) return false;
+    }
+    return true;
+}
+
+void DynamicsWorld::calculateSimulationIslands() {
+    if (!Islandless()) btDiscreteDynamicsWorld::calculateSimulationIslands();
+}
+
+void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
+    if (!Islandless()) {
+        btDiscreteDynamicsWorld::solveConstraints(info);
+        return;
+    }
+    // Bullet's islands hold the bodies it moves, kinematic ones aside, and the manifolds that
+    // need a response.
+    solving_.resize(0);
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        if (!m_nonStaticRigidBodies[i]->isStaticOrKinematicObject()) solving_.push_back(m_nonStaticRigidBodies[i]);
+    touching_.resize(0);
+    for (int i = 0; i < m_dispatcher1->getNumManifolds(); ++i) {
+        btPersistentManifold* m = m_dispatcher1->getManifoldByIndexInternal(i);
+        if (m->getNumContacts() > 0 && m_dispatcher1->needsResponse(m->getBody0(), m->getBody1())) touching_.push_back(m);
+    }
+    // The gyroscopic step Bullet's solver would take for each body, taken here more cheaply;
+    // the solver adds it to the velocity it hands back, so it is added to the velocity it
+    // starts from.
+    gyroscopic_.resize(0);
+    for (int i = 0; i < solving_.size(); ++i) {
+        auto* b = static_cast<btRigidBody*>(solving_[i]);
+        if (b->getInvMass() == 0 || !(b->getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY)) continue;
+        b->setAngularVelocity(b->getAngularVelocity() + GyroscopicImpulse(*b, info.m_timeStep));
+        b->setFlags(b->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+        gyroscopic_.push_back(b);
+    }
+    m_constraintSolver->prepareSolve(solving_.size(), touching_.size());
+    m_constraintSolver->solveGroup(solving_.size() ? &solving_[0] : nullptr, solving_.size(),
+                                   touching_.size() ? &touching_[0] : nullptr, touching_.size(), nullptr, 0, info,
+                                   m_debugDrawer, m_dispatcher1);
+    m_constraintSolver->allSolved(info, m_debugDrawer);
+    for (int i = 0; i < gyroscopic_.size(); ++i)
+        gyroscopic_[i]->setFlags(gyroscopic_[i]->getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+}
+
+void DynamicsWorld::updateAabbs() {
+    // Bullet's own pass, but for the bodies it moves: their boxes at their poses now, in fat
+    // leaves that reach a few steps of travel ahead (Bullet's reach one predicted step).
+    const btScalar h = getDispatchInfo().m_timeStep;
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if (!(m_forceUpdateAllAabbs || o->isActive())) continue;
+        btRigidBody* body = btRigidBody::upcast(o);
+        if (!body || body->isStaticOrKinematicObject() || body->getCcdSquareMotionThreshold() != 0 ||
+            !PlaceBox(*body, body->getLinearVelocity() * h))
+            updateSingleAabb(o);
+    }
+}
+
+void DynamicsWorld::SetBodyBox(btRigidBody& body, const btVector3& travel) {
+    if (body.isStaticOrKinematicObject() || !PlaceBox(body, travel)) updateSingleAabb(&body);
+}
+
+bool DynamicsWorld::PlaceBox(btRigidBody& body, const btVector3& travel) {
+    btVector3 lo, hi;
+    body.getCollisionShape()->getAabb(body.getWorldTransform(), lo, hi);
+    lo -= Threshold();
+    hi += Threshold();
+    if (!Sane(lo, hi)) return false;
+    FitBox(body, lo, hi, travel);
+    return true;
+}
+
+void DynamicsWorld::FitBox(btCollisionObject& object, const btVector3& lo, const btVector3& hi,
+                           const btVector3& travel) {
+    auto* proxy = static_cast<btDbvtProxy*>(object.getBroadphaseHandle());
+    // Inside its leaf in the tree of moving proxies, Bullet would change no tree; it still
+    // marks the proxy as moved in this step, which keeps it in that tree: once a step will do.
+    if (proxy->stage != btDbvtBroadphase::STAGECOUNT && proxy->leaf->volume.Contain(btDbvtVolume::FromMM(lo, hi))) {
+        if (proxy->stage == tree_.m_stageCurrent) {
+            proxy->m_aabbMin = lo;
+            proxy->m_aabbMax = hi;
+        } else {
+            tree_.setAabb(proxy, lo, hi, m_dispatcher1);
+        }
+        return;
+    }
+    const btVector3 ahead = travel * kStepsAhead;
+    const btVector3 pad(kPadding, kPadding, kPadding);
+    btVector3 fatLo = lo + ahead, fatHi = hi + ahead;
+    fatLo.setMin(lo);
+    fatHi.setMax(hi);
+    tree_.setAabb(proxy, fatLo - pad, fatHi + pad, m_dispatcher1);
+    proxy->m_aabbMin = lo;
+    proxy->m_aabbMax = hi;
+}
+
+} // namespace engine

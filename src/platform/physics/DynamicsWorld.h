@@ -1,0 +1,55 @@
+#pragma once
+// Bullet's dynamics world, spared the per-step work our bodies never need, and with fat tree
+// boxes for moving bodies.
+// - Bullet asks every body, at every step, for its damping and whether it moves fast enough
+//   for swept contacts, though ours have neither (drag is applied before the step, fast
+//   bodies are swept by SweepFastBody).
+// - Bullet refits a body's leaf in its broadphase tree, and looks for new pairs against both
+//   trees, whenever the body's box leaves the leaf, which it pads by a few centimetres only: a
+//   car at speed does so at every step. Here a leaf that must grow reaches some steps ahead
+//   along the body's motion, so that it holds the box for a while; the body's box itself need
+//   no longer reach to the pose Bullet predicts (which it then predicts no more). The proxy
+//   keeps the body's exact box at its pose, which the ray casts and the dispatcher's far-pair
+//   test read; only the pairs, which the narrow phase tests part by part anyway, come from the
+//   fatter leaves.
+// - Bullet sorts the bodies into islands at every step, so that sleeping ones can be left out
+//   of the solver; ours never sleep, so with no joints the solver takes all of them at once,
+//   with the manifolds that hold contact points (empty ones add no constraint).
+#include <btBulletDynamicsCommon.h>
+
+namespace engine {
+
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    DynamicsWorld(btDispatcher* dispatcher, btDbvtBroadphase* broadphase, btConstraintSolver* solver,
+                  btCollisionConfiguration* config)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), tree_(*broadphase) {}
+
+    void updateAabbs() override;
+
+    // The body's box at its pose, between steps; it may move by `travel` in the next step.
+    void SetBodyBox(btRigidBody& body, const btVector3& travel);
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override;
+    void createPredictiveContacts(btScalar timeStep) override;
+    void calculateSimulationIslands() override;
+    void solveConstraints(btContactSolverInfo& info) override;
+
+private:
+    // FitBox with the body's box at its pose; false when Bullet must see to an absurd box.
+    bool PlaceBox(btRigidBody& body, const btVector3& travel);
+    // Hands the broadphase the exact box lo..hi of a moving object, refitting its leaf fat when
+    // the box has left it.
+    void FitBox(btCollisionObject& object, const btVector3& lo, const btVector3& hi, const btVector3& travel);
+
+    // No joints, and no body that may sleep: nothing for islands to decide.
+    bool Islandless() const;
+
+    btDbvtBroadphase& tree_;
+    btAlignedObjectArray<btCollisionObject*> solving_;
+    btAlignedObjectArray<btPersistentManifold*> touching_;
+    btAlignedObjectArray<btRigidBody*> gyroscopic_;
+};
+
+} // namespace engine

@@ -1,0 +1,103 @@
+// The world's fat tree leaves: a body's proxy keeps Bullet's exact box, which the ray casts
+// read, its leaf always holds that box, and a fast body still meets what lies in its way. And
+// its own gyroscopic step must turn a tumbling body as Bullet's does.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <utility>
+
+#include "platform/physics/DynamicsWorld.h"
+
+namespace engine {
+namespace {
+
+struct World {
+    World() {
+        dynamics.setGravity(btVector3(0, 0, 0));
+        wallObject.setCollisionShape(&wallShape);
+        wallObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, 0, 60)));
+        dynamics.addCollisionObject(&wallObject);
+        compound.addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.2f, 0)), &part);
+        btVector3 inertia;
+        compound.calculateLocalInertia(1000, inertia);
+        body = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(1000, nullptr, &compound, inertia));
+        body->setActivationState(DISABLE_DEACTIVATION);
+        dynamics.addRigidBody(body.get());
+    }
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    DynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    btBoxShape wallShape{btVector3(20, 5, 0.5f)};
+    btCollisionObject wallObject;
+    btBoxShape part{btVector3(0.9f, 0.5f, 2.1f)};
+    btCompoundShape compound{false};
+    std::unique_ptr<btRigidBody> body;
+};
+
+TEST(DynamicsWorld, FatLeavesHoldTheExactBoxAndStillMeetWhatLiesAhead) {
+    World w;
+    // 40 m/s, turning: the box leaves Bullet's own padding at every step.
+    w.body->setLinearVelocity(btVector3(2, 0, 40));
+    w.body->setAngularVelocity(btVector3(0, 0.8f, 0));
+    const float h = 0.02f;
+    int refits = 0, touching = 0;
+    btDbvtVolume last;
+    for (int s = 0; s < 100; ++s) {
+        w.dynamics.stepSimulation(h, 0, h);
+        w.dynamics.SetBodyBox(*w.body, w.body->getLinearVelocity() * h);
+        btVector3 lo, hi;
+        w.compound.getAabb(w.body->getWorldTransform(), lo, hi);
+        const btVector3 t(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+        lo -= t;
+        hi += t;
+        const auto* proxy = static_cast<const btDbvtProxy*>(w.body->getBroadphaseHandle());
+        ASSERT_EQ(std::memcmp(&proxy->m_aabbMin, &lo, sizeof lo), 0) << "step " << s;
+        ASSERT_EQ(std::memcmp(&proxy->m_aabbMax, &hi, sizeof hi), 0) << "step " << s;
+        ASSERT_TRUE(proxy->leaf->volume.Contain(btDbvtVolume::FromMM(lo, hi))) << "step " << s;
+        if (s == 0 || std::memcmp(&last, &proxy->leaf->volume, sizeof last) != 0) ++refits;
+        last = proxy->leaf->volume;
+        for (int i = 0; i < w.dispatcher.getNumManifolds(); ++i)
+            touching += w.dispatcher.getManifoldByIndexInternal(i)->getNumContacts() > 0;
+        if (touching) break;
+    }
+    // The body reached the wall, about 1.4 s away...
+    EXPECT_GT(touching, 0);
+    // ... refitting its leaf every few steps only.
+    EXPECT_LT(refits, 25);
+}
+
+TEST(DynamicsWorld, TumblingBodyTurnsAsInBulletsOwnWorld) {
+    // A lopsided body spinning about an axis between its principal ones, weightless and alone.
+    btBoxShape box(btVector3(0.4f, 1.1f, 2.3f));
+    btVector3 inertia;
+    box.calculateLocalInertia(800, inertia);
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase oursBroadphase, bulletBroadphase;
+    btSequentialImpulseConstraintSolver oursSolver, bulletSolver;
+    DynamicsWorld ours(&dispatcher, &oursBroadphase, &oursSolver, &config);
+    btDiscreteDynamicsWorld bullet(&dispatcher, &bulletBroadphase, &bulletSolver, &config);
+    btRigidBody::btRigidBodyConstructionInfo info(800, nullptr, &box, inertia);
+    info.m_startWorldTransform = btTransform(btQuaternion(btVector3(1, 2, 3).normalized(), 0.9f), btVector3(0, 5, 0));
+    btRigidBody a(info), b(info);
+    for (auto [world, body] : {std::pair<btDiscreteDynamicsWorld*, btRigidBody*>{&ours, &a}, {&bullet, &b}}) {
+        world->setGravity(btVector3(0, 0, 0));
+        body->setActivationState(DISABLE_DEACTIVATION);
+        body->setAngularVelocity(btVector3(3, -1.5f, 2));
+        world->addRigidBody(body);
+    }
+    for (int s = 0; s < 300; ++s) {
+        ours.stepSimulation(0.02f, 0, 0.02f);
+        bullet.stepSimulation(0.02f, 0, 0.02f);
+    }
+    // Six seconds of tumbling: the same turn, to rounding.
+    EXPECT_LT((a.getAngularVelocity() - b.getAngularVelocity()).length(), 1e-3f);
+    EXPECT_LT((a.getWorldTransform().getRotation() - b.getWorldTransform().getRotation()).length(), 1e-3f);
+    EXPECT_GT((b.getAngularVelocity() - btVector3(3, -1.5f, 2)).length(), 0.5f); // it did precess
+}
+
+} // namespace
+} // namespace engine
