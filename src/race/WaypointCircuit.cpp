@@ -22,6 +22,7 @@ float WaypointCircuit::Length() {
 void WaypointCircuit::CachePositionsAndDistances() {
     const auto& nodes = waypointList.items;
     const std::size_t n = nodes.size();
+    ++revision_;
     points.assign(n + 1, Vector3(0, 0, 0));
     distances.assign(n + 1, 0.0f);
     cached_ = n >= 2;
@@ -60,13 +61,19 @@ int WaypointCircuit::Seek(float dist, int hint) const {
     return static_cast<int>(std::lower_bound(distances.begin(), distances.end(), dist) - distances.begin());
 }
 
-Vector3 WaypointCircuit::GetRoutePosition(float dist, int* segment) {
+bool WaypointCircuit::Answers(float dist) {
     const int n = static_cast<int>(waypointList.items.size());
-    if (!cached_ || n < 2 || static_cast<int>(distances.size()) != n + 1) {
-        return points.empty() ? Vector3(0, 0, 0) : points.front();
-    }
-    const float length = Length();
-    if (!(length > 0) || !std::isfinite(dist)) return points[0];
+    return cached_ && n >= 2 && static_cast<int>(distances.size()) == n + 1 && Length() > 0 && std::isfinite(dist);
+}
+
+Vector3 WaypointCircuit::GetRoutePosition(float dist, int* segment) {
+    if (!Answers(dist)) return Fallback();
+    return At(dist, segment);
+}
+
+Vector3 WaypointCircuit::At(float dist, int* segment) {
+    const int n = static_cast<int>(waypointList.items.size());
+    const float length = length_;
     dist = dist - std::floor(dist / length) * length;
 
     int point = 0;
@@ -95,10 +102,16 @@ Vector3 WaypointCircuit::GetRoutePosition(float dist, int* segment) {
 
 RoutePoint WaypointCircuit::GetRoutePoint(float dist, int* segment) {
     RoutePoint rp;
-    rp.position = GetRoutePosition(dist, segment);
+    // A sound route and distance stay sound just ahead (a finite distance plus 0.1 is finite).
+    if (!Answers(dist)) {
+        rp.position = GetRoutePosition(dist, segment);
+        rp.direction = engine::Vec::Normalized(GetRoutePosition(dist + 0.1f, nullptr) - rp.position);
+        return rp;
+    }
+    rp.position = At(dist, segment);
     // The point just ahead is on the same segment or the next: its search starts from this one.
     int ahead = segment ? *segment : 0;
-    rp.direction = engine::Vec::Normalized(GetRoutePosition(dist + 0.1f, segment ? &ahead : nullptr) - rp.position);
+    rp.direction = engine::Vec::Normalized(At(dist + 0.1f, segment ? &ahead : nullptr) - rp.position);
     return rp;
 }
 
