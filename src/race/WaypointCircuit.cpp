@@ -78,8 +78,15 @@ Vector3 WaypointCircuit::At(float dist, int* segment) {
 
     int point = 0;
     if (monotonic_) {
-        point = segment && ordered_ ? Seek(dist, *segment) : static_cast<int>(std::lower_bound(distances.begin(), distances.end(), dist) - distances.begin());
-        if (segment && ordered_) *segment = point;
+        if (segment && ordered_) {
+            // Most look-ups land on the segment the last one found: Seek's answer, without the call.
+            const int hint = *segment;
+            const bool same = hint > 0 && hint < static_cast<int>(distances.size()) && distances[hint - 1] < dist && !(distances[hint] < dist);
+            point = same ? hint : Seek(dist, hint);
+            *segment = point;
+        } else {
+            point = static_cast<int>(std::lower_bound(distances.begin(), distances.end(), dist) - distances.begin());
+        }
     } else {
         while (point < n && distances[point] < dist) ++point;
     }
