@@ -71,7 +71,7 @@ Vector3 WaypointCircuit::GetRoutePosition(float dist, int* segment) {
     return At(dist, segment);
 }
 
-Vector3 WaypointCircuit::At(float dist, int* segment) {
+Vector3 WaypointCircuit::At(float dist, int* segment, int* landed) {
     const int n = static_cast<int>(waypointList.items.size());
     const float length = length_;
     dist = dist - std::floor(dist / length) * length;
@@ -104,6 +104,7 @@ Vector3 WaypointCircuit::At(float dist, int* segment) {
     P1 = points[p1n];
     P2 = points[p2n];
     P3 = points[p3n];
+    if (landed) *landed = point;
     return Evaluate(segments_[point], i);
 }
 
@@ -115,10 +116,15 @@ RoutePoint WaypointCircuit::GetRoutePoint(float dist, int* segment) {
         rp.direction = engine::Vec::Normalized(GetRoutePosition(dist + 0.1f, nullptr) - rp.position);
         return rp;
     }
-    rp.position = At(dist, segment);
-    // The point just ahead is on the same segment or the next: its search starts from this one.
-    int ahead = segment ? *segment : 0;
-    rp.direction = engine::Vec::Normalized(At(dist + 0.1f, segment ? &ahead : nullptr) - rp.position);
+    int point = 0;
+    rp.position = At(dist, segment, &point);
+    // The spline's own slope here: what the chord to a point a step ahead tends to, without a
+    // second look-up. Only where the curve stalls (doubled nodes) does the chord stand in.
+    rp.direction = engine::Vec::Normalized(Slope(segments_[point], i));
+    if (rp.direction == engine::Vector3(0, 0, 0)) {
+        int ahead = segment ? *segment : 0;
+        rp.direction = engine::Vec::Normalized(At(dist + 0.1f, segment ? &ahead : nullptr) - rp.position);
+    }
     return rp;
 }
 
@@ -128,6 +134,10 @@ Vector3 WaypointCircuit::CatmullRom(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 
 
 WaypointCircuit::Segment WaypointCircuit::Terms(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3) {
     return {2.0f * p1, p2 - p0, 2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3, 3.0f * p1 - p0 - 3.0f * p2 + p3};
+}
+
+Vector3 WaypointCircuit::Slope(const Segment& s, float i) {
+    return 0.5f * (s.linear + 2.0f * s.square * i + 3.0f * s.cube * (i * i));
 }
 
 Vector3 WaypointCircuit::Evaluate(const Segment& s, float i) {

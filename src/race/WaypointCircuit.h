@@ -58,6 +58,8 @@ private:
     };
     static Segment Terms(engine::Vector3 p0, engine::Vector3 p1, engine::Vector3 p2, engine::Vector3 p3);
     static engine::Vector3 Evaluate(const Segment& s, float i);
+    // The derivative along the stretch (by its parameter, so not of unit length).
+    static engine::Vector3 Slope(const Segment& s, float i);
 
     // The first table entry not below `dist` (as a search by halves finds it), looked for from
     // `hint` outwards.
@@ -66,7 +68,7 @@ private:
     bool Answers(float dist);
     engine::Vector3 Fallback() const { return points.empty() ? engine::Vector3(0, 0, 0) : points.front(); }
     // The look-up proper, for a distance the route answers for.
-    engine::Vector3 At(float dist, int* segment);
+    engine::Vector3 At(float dist, int* segment, int* landed = nullptr);
 
     float length_ = 0;
     unsigned revision_ = 0;
