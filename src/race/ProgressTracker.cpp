@@ -43,7 +43,13 @@ void ProgressTracker::Update() {
         t.SetRotation(engine::Quat::LookRotation(heading));
     }
 
-    progressPoint_ = route->GetRoutePoint(progressDistance, &progressSegment_);
+    if (!progressKnown_ || progressAt_ != progressDistance || progressRoute_ != route || progressRevision_ != route->revision()) {
+        progressPoint_ = route->GetRoutePoint(progressDistance, &progressSegment_);
+        progressKnown_ = true;
+        progressAt_ = progressDistance;
+        progressRoute_ = route;
+        progressRevision_ = route->revision();
+    }
     const Vector3 delta = progressPoint_.position - position;
     const float along = engine::Vec::Dot(delta, progressPoint_.direction);
     if (along < 0) progressDistance += engine::Vec::Magnitude(delta) * 0.5f;

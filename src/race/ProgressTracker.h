@@ -26,7 +26,10 @@ public:
     float speed = 0;
 
     const RoutePoint& progressPoint() const { return progressPoint_; }
-    void progressPoint(const RoutePoint& p) { progressPoint_ = p; }
+    void progressPoint(const RoutePoint& p) {
+        progressPoint_ = p;
+        progressKnown_ = false;
+    }
 
     void Awake() override;
     void Start() override;
@@ -37,6 +40,12 @@ private:
     RoutePoint progressPoint_;
     // Where on the route each of the three look-ups found itself last frame.
     int targetSegment_ = 0, headingSegment_ = 0, progressSegment_ = 0;
+    // The estimate stands still whenever the car is a little behind its point, which is most
+    // frames: the point is then the one already found, on the same route.
+    bool progressKnown_ = false;
+    float progressAt_ = 0;
+    const WaypointCircuit* progressRoute_ = nullptr;
+    unsigned progressRevision_ = 0;
 };
 
 } // namespace Tolvex

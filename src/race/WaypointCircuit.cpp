@@ -22,6 +22,7 @@ float WaypointCircuit::Length() {
 void WaypointCircuit::CachePositionsAndDistances() {
     const auto& nodes = waypointList.items;
     const std::size_t n = nodes.size();
+    ++revision_;
     points.assign(n + 1, Vector3(0, 0, 0));
     distances.assign(n + 1, 0.0f);
     cached_ = n >= 2;
@@ -60,19 +61,32 @@ int WaypointCircuit::Seek(float dist, int hint) const {
     return static_cast<int>(std::lower_bound(distances.begin(), distances.end(), dist) - distances.begin());
 }
 
-Vector3 WaypointCircuit::GetRoutePosition(float dist, int* segment) {
+bool WaypointCircuit::Answers(float dist) {
     const int n = static_cast<int>(waypointList.items.size());
-    if (!cached_ || n < 2 || static_cast<int>(distances.size()) != n + 1) {
-        return points.empty() ? Vector3(0, 0, 0) : points.front();
-    }
-    const float length = Length();
-    if (!(length > 0) || !std::isfinite(dist)) return points[0];
+    return cached_ && n >= 2 && static_cast<int>(distances.size()) == n + 1 && Length() > 0 && std::isfinite(dist);
+}
+
+Vector3 WaypointCircuit::GetRoutePosition(float dist, int* segment) {
+    if (!Answers(dist)) return Fallback();
+    return At(dist, segment);
+}
+
+Vector3 WaypointCircuit::At(float dist, int* segment, int* landed) {
+    const int n = static_cast<int>(waypointList.items.size());
+    const float length = length_;
     dist = dist - std::floor(dist / length) * length;
 
     int point = 0;
     if (monotonic_) {
-        point = segment && ordered_ ? Seek(dist, *segment) : static_cast<int>(std::lower_bound(distances.begin(), distances.end(), dist) - distances.begin());
-        if (segment && ordered_) *segment = point;
+        if (segment && ordered_) {
+            // Most look-ups land on the segment the last one found: Seek's answer, without the call.
+            const int hint = *segment;
+            const bool same = hint > 0 && hint < static_cast<int>(distances.size()) && distances[hint - 1] < dist && !(distances[hint] < dist);
+            point = same ? hint : Seek(dist, hint);
+            *segment = point;
+        } else {
+            point = static_cast<int>(std::lower_bound(distances.begin(), distances.end(), dist) - distances.begin());
+        }
     } else {
         while (point < n && distances[point] < dist) ++point;
     }
@@ -90,15 +104,27 @@ Vector3 WaypointCircuit::GetRoutePosition(float dist, int* segment) {
     P1 = points[p1n];
     P2 = points[p2n];
     P3 = points[p3n];
+    if (landed) *landed = point;
     return Evaluate(segments_[point], i);
 }
 
 RoutePoint WaypointCircuit::GetRoutePoint(float dist, int* segment) {
     RoutePoint rp;
-    rp.position = GetRoutePosition(dist, segment);
-    // The point just ahead is on the same segment or the next: its search starts from this one.
-    int ahead = segment ? *segment : 0;
-    rp.direction = engine::Vec::Normalized(GetRoutePosition(dist + 0.1f, segment ? &ahead : nullptr) - rp.position);
+    // A sound route and distance stay sound just ahead (a finite distance plus 0.1 is finite).
+    if (!Answers(dist)) {
+        rp.position = GetRoutePosition(dist, segment);
+        rp.direction = engine::Vec::Normalized(GetRoutePosition(dist + 0.1f, nullptr) - rp.position);
+        return rp;
+    }
+    int point = 0;
+    rp.position = At(dist, segment, &point);
+    // The spline's own slope here: what the chord to a point a step ahead tends to, without a
+    // second look-up. Only where the curve stalls (doubled nodes) does the chord stand in.
+    rp.direction = engine::Vec::Normalized(Slope(segments_[point], i));
+    if (rp.direction == engine::Vector3(0, 0, 0)) {
+        int ahead = segment ? *segment : 0;
+        rp.direction = engine::Vec::Normalized(At(dist + 0.1f, segment ? &ahead : nullptr) - rp.position);
+    }
     return rp;
 }
 
@@ -108,6 +134,10 @@ Vector3 WaypointCircuit::CatmullRom(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 
 
 WaypointCircuit::Segment WaypointCircuit::Terms(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3) {
     return {2.0f * p1, p2 - p0, 2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3, 3.0f * p1 - p0 - 3.0f * p2 + p3};
+}
+
+Vector3 WaypointCircuit::Slope(const Segment& s, float i) {
+    return 0.5f * (s.linear + 2.0f * s.square * i + 3.0f * s.cube * (i * i));
 }
 
 Vector3 WaypointCircuit::Evaluate(const Segment& s, float i) {

@@ -29,7 +29,13 @@ public:
 
     // One lap; read from the distance table on first use while it is 0.
     float Length();
-    void Length(float value) { length_ = value; }
+    void Length(float value) {
+        length_ = value;
+        ++revision_;
+    }
+    // Rises whenever the answers may change (tables rebuilt, lap length set), so a caller may
+    // keep an answer for a distance it asks about again.
+    unsigned revision() const { return revision_; }
 
     const std::vector<engine::Ref<engine::GameObject>>& Waypoints() const { return waypointList.items; }
     // A route of fewer than 2 nodes has no path: queries then answer with the one node there
@@ -52,12 +58,20 @@ private:
     };
     static Segment Terms(engine::Vector3 p0, engine::Vector3 p1, engine::Vector3 p2, engine::Vector3 p3);
     static engine::Vector3 Evaluate(const Segment& s, float i);
+    // The derivative along the stretch (by its parameter, so not of unit length).
+    static engine::Vector3 Slope(const Segment& s, float i);
 
     // The first table entry not below `dist` (as a search by halves finds it), looked for from
     // `hint` outwards.
     int Seek(float dist, int hint) const;
+    // Whether the route can answer for `dist`; otherwise a look-up gives the fallback point.
+    bool Answers(float dist);
+    engine::Vector3 Fallback() const { return points.empty() ? engine::Vector3(0, 0, 0) : points.front(); }
+    // The look-up proper, for a distance the route answers for.
+    engine::Vector3 At(float dist, int* segment, int* landed = nullptr);
 
     float length_ = 0;
+    unsigned revision_ = 0;
     bool cached_ = false;
     bool monotonic_ = false; // every table entry set, so the table can be searched by halves
     bool ordered_ = false;   // and no entry below the one before (no broken node positions)

@@ -29,7 +29,9 @@ protected:
     void Run(float seconds, bool sliding, float speed = kMph40, bool wrongWay = false) {
         for (int f = 0; f < static_cast<int>(seconds / kStep + 0.5f); ++f) {
             drift->drifting = sliding;
-            if (wrongWay) stats->_wrongwayTimer = 5;
+            // The car runs straight on, far past the route's corners, where the progress
+            // estimate may swing round the loop: it heads the wrong way only when asked to.
+            stats->_wrongwayTimer = wrongWay ? 5.0f : 0.0f;
             stats->transform().Translate(engine::Vector3(0, 0, speed * kStep), engine::Space::World);
             world.Frame(kStep);
         }

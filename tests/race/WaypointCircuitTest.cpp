@@ -99,6 +99,19 @@ TEST_F(WaypointCircuitTest, CarriedSegmentLandsWhereASearchDoes) {
     }
 }
 
+// The heading is the curve's slope: it runs with the way to the point a little further on,
+// round corners, across nodes and over a doubled node, and is always of unit length.
+TEST_F(WaypointCircuitTest, HeadingFollowsTheRouteAhead) {
+    WaypointCircuit& c = MakeRoute({{0, 0, 0}, {10, 0, 0}, {10, 0, 0}, {25, 0, 8}, {12, 0, 30}, {0, 0, 12}});
+    for (float dist = 0; dist < c.Length(); dist += 0.37f) {
+        SCOPED_TRACE(dist);
+        const Tolvex::RoutePoint p = c.GetRoutePoint(dist);
+        const Vector3 ahead = engine::Vec::Normalized(c.GetRoutePosition(dist + 0.01f) - p.position);
+        EXPECT_NEAR(engine::Vec::Magnitude(p.direction), 1, 1e-5f);
+        EXPECT_GT(engine::Vec::Dot(p.direction, ahead), 0.99f);
+    }
+}
+
 // A node that is gone leaves its entries unset instead of reading freed memory.
 TEST_F(WaypointCircuitTest, MissingNodeLeavesEntriesUnset) {
     WaypointCircuit& c = MakeRoute({{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 0, 10}});

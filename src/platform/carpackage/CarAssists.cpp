@@ -63,20 +63,44 @@ private:
     bool hasUp_[4] = {}, hasPosition_[4] = {};
 };
 
-void AntiRoll(Rigidbody& rb, WheelFrames& frames, const std::array<WheelCollider*, 4>& wheels, int left, int right,
-              float stiffness) {
+// A wheel hung from the car itself (a car at the root of its scene), with no turn of its own:
+// the car's frame is the wheel's, so its sums need no world pose of the wheel.
+bool HungStraight(const Transform& car, const WheelCollider& w) {
+    const Transform& t = w.transform();
+    return !car.parent() && t.parent() == &car && t.localRotation() == Quaternion(1, 0, 0, 0);
+}
+
+void AntiRoll(Rigidbody& rb, const Transform& car, Vector3 carUp, WheelFrames& frames,
+              const std::array<WheelCollider*, 4>& wheels, int left, int right, float stiffness) {
     WheelCollider* l = wheels[left];
     WheelCollider* r = wheels[right];
     if (!l || !r || stiffness <= 0) return;
     const bool groundedL = l->isGrounded(), groundedR = r->isGrounded();
     const float force = (l->suspensionTravel() - r->suspensionTravel()) * stiffness;
+    if (groundedL && groundedR && HungStraight(car, *l) && HungStraight(car, *r)) {
+        // Equal and opposite pushes along one axis add up to no force, only the torque of the
+        // couple: the force times the arm between the wheels crossed with the axis.
+        const Vector3 across = car.localRotation() * (car.localScale() * (r->transform().localPosition() - l->transform().localPosition()));
+        rb.AddTorque(Vec::Cross(across, carUp) * force);
+        return;
+    }
     // The extended side is pulled down and the compressed side pushed up.
     if (groundedL) rb.AddForceAtPosition(frames.Up(left) * -force, frames.Position(left));
     if (groundedR) rb.AddForceAtPosition(frames.Up(right) * force, frames.Position(right));
 }
 
-float Wheelbase(const std::array<WheelCollider*, 4>& w, WheelFrames& frames) {
+float Wheelbase(const Transform& car, const std::array<WheelCollider*, 4>& w, WheelFrames& frames) {
     if (!w[0] || !w[1] || !w[2] || !w[3]) return 2.6f;
+    if (car.localScale() == Vector3(1, 1, 1) && HungStraight(car, *w[0]) && HungStraight(car, *w[1]) &&
+        HungStraight(car, *w[2]) && HungStraight(car, *w[3])) {
+        // Turning the car keeps lengths: measured in the car's own frame, where an unturned
+        // wheel mounts at its position plus its scaled centre.
+        auto mount = [&](int i) {
+            const Transform& t = w[i]->transform();
+            return t.localPosition() + t.localScale() * w[i]->center;
+        };
+        return std::max(Vec::Distance(0.5f * (mount(0) + mount(1)), 0.5f * (mount(2) + mount(3))), 0.5f);
+    }
     const Vector3 front = 0.5f * (frames.Mount(0) + frames.Mount(1));
     const Vector3 rear = 0.5f * (frames.Mount(2) + frames.Mount(3));
     return std::max(Vec::Distance(front, rear), 0.5f);
@@ -100,8 +124,8 @@ void CarAssists::Apply(CarController& car, const BehaviorType& aids, float handb
     rb.AddForce(-v * speed * std::max(car.dragCoefficient, 0.0f));
     if (grounded > 0) rb.AddForce(-up * std::max(car.downforce, 0.0f) * speed * speed);
     WheelFrames frames(wheels);
-    AntiRoll(rb, frames, wheels, 0, 1, car.antiRollFront);
-    AntiRoll(rb, frames, wheels, 2, 3, car.antiRollRear);
+    AntiRoll(rb, t, up, frames, wheels, 0, 1, car.antiRollFront);
+    AntiRoll(rb, t, up, frames, wheels, 2, 3, car.antiRollRear);
     if (grounded < 2) return;
 
     const float yawRate = Vec::Dot(rb.angularVelocity(), up);
@@ -111,7 +135,7 @@ void CarAssists::Apply(CarController& car, const BehaviorType& aids, float handb
         const float steer = wheels[0] ? wheels[0]->steerAngle * Mathf::Deg2Rad : 0.0f;
         // The yaw rate the steering asks for, no more than the tyres can give (about 1.2 g).
         const float cap = 1.2f * 9.81f / std::max(speed, 1.0f);
-        const float wanted = Mathf::Clamp(forwardSpeed * std::tan(steer) / Wheelbase(wheels, frames), -cap, cap);
+        const float wanted = Mathf::Clamp(forwardSpeed * std::tan(steer) / Wheelbase(t, wheels, frames), -cap, cap);
         const float error = yawRate - wanted;
         const float excess = std::copysign(std::max(std::fabs(error) - kYawTolerance, 0.0f), error);
         rb.AddTorque(up * (-Mathf::Clamp01(aids.ESPStrength) * yawInertia * excess * kYawCorrectionRate));

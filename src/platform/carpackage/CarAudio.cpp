@@ -7,6 +7,7 @@
 #include "platform/carpackage/CarController.h"
 #include "platform/core/Mathf.h"
 #include "platform/core/Time.h"
+#include "platform/core/World.h"
 #include "platform/physics/WheelCollider.h"
 
 namespace engine {
@@ -60,6 +61,8 @@ void CarAudio::Follow(AudioSource* source, float wanted, float dt) {
 }
 
 void CarAudio::Update() {
+    // Nobody hears a world nobody shows (a headless run has no sound either).
+    if (const World* world = gameObject().world(); world && !world->drawn()) return;
     const CarController* car = car_.get();
     if (!car) return;
     const float revs = RpmFraction(car->engineRPM, car->minEngineRPM, car->maxEngineRPM);

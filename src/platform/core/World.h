@@ -98,7 +98,8 @@ public:
     void Quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
     // Whether anything shows this world. A headless run turns it off, and upkeep that only
-    // changes what would be drawn (wheel models following their wheels) is skipped.
+    // changes what would be drawn or heard (wheel models following their wheels, HUD texts,
+    // engine sounds) is skipped.
     bool drawn() const { return drawn_; }
     void SetDrawn(bool drawn) { drawn_ = drawn; }
 
