@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "platform/carpackage/CarController.h"
 #include "platform/core/Layers.h"
@@ -348,6 +349,26 @@ void OpponentControl::Sensors() {
     const bool still = currentSpeed <= kStuckSpeed;
     const engine::Rigidbody* own = rigid.get();
 
+    SweepMemo& memo = sweepMemo_;
+    const std::uint64_t version = engine::Physics::QueryVersion();
+    const bool hitsTriggers = engine::Physics::queriesHitTriggers();
+    const float lengths[4] = {forwardDistance, forwardLateralDistance, angleDistance, sidewayDistance};
+    // Bit for bit: a zero of the other sign need not give the same hits.
+    auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const bool reuse = memo.valid && memo.version == version && memo.hitsTriggers == hitsTriggers &&
+                       memo.still == still && memo.own == own && same(memo.origin, origin) && same(memo.up, up) &&
+                       same(memo.forward, forward) && same(memo.right, right) && same(memo.lengths, lengths);
+    if (!reuse) {
+        memo.valid = true;
+        memo.version = version;
+        memo.hitsTriggers = hitsTriggers;
+        memo.still = still;
+        memo.own = own;
+        memo.origin = origin, memo.up = up, memo.forward = forward, memo.right = right;
+        std::memcpy(memo.lengths, lengths, sizeof lengths);
+        for (SweepMemo::Ray& r : memo.rays) r = SweepMemo::Ray{};
+    }
+
     // Only cars whose boxes come near the fan of rays can be met. The rays lie in the car's
     // plane: the box of their starts and ends there (x across, z along), widened for rounding,
     // bounds them in the world. Rays too long to bound look at every car.
@@ -371,30 +392,41 @@ void OpponentControl::Sensors() {
     Vector3 half = glm::abs(right) * halfX + glm::abs(forward) * halfZ;
     if (!std::isfinite(centre.x + centre.y + centre.z + half.x + half.y + half.z)) half = Vector3(engine::Mathf::Infinity);
     engine::MovingNearby& near = nearCars_;
-    if (!still && !engine::Physics::MovingNear(centre - half, centre + half, own, near)) return;
+    if (!still) {
+        // Kept from the sweep the answers come from, the cars near it still are.
+        if (!reuse) memo.noneNear = !engine::Physics::MovingNear(centre - half, centre + half, own, near);
+        if (memo.noneNear) return;
+    }
 
     // The turn about the car's up axis that Quat::AngleAxis(yaw, up) gives, without its sine
     // and cosine per ray.
     const Vector3 axis = Vec::Normalized(up);
     // What ray i met, unless nothing or the road; `racer` tells whether that is a racer.
     auto look = [&](int i, bool& racer) -> engine::GameObject* {
-        const SweepRay& ray = kSweep[i];
-        const Vector3 from = origin + right * (ray.lateral * forwardLateralDistance);
-        Vector3 direction = forward;
-        if (ray.yaw != 0) {
-            const engine::Quaternion turn = axis == Vec::zero ? engine::Quat::Identity()
-                                                              : engine::Quaternion(kTurns[i].halfCos, axis * kTurns[i].halfSin);
-            direction = turn * forward;
+        SweepMemo::Ray& seen = memo.rays[i];
+        if (!seen.cast) {
+            const SweepRay& ray = kSweep[i];
+            const Vector3 from = origin + right * (ray.lateral * forwardLateralDistance);
+            Vector3 direction = forward;
+            if (ray.yaw != 0) {
+                const engine::Quaternion turn = axis == Vec::zero ? engine::Quat::Identity()
+                                                                  : engine::Quaternion(kTurns[i].halfCos, axis * kTurns[i].halfSin);
+                direction = turn * forward;
+            }
+            engine::RaycastHit hit;
+            seen.cast = true;
+            if (engine::Physics::RaycastMoving(from, direction, hit, this->*ray.length, still, own, still ? nullptr : &near) &&
+                hit.collider) {
+                seen.met = &hit.collider->gameObject();
+                seen.normalY = hit.normal.y;
+            }
         }
-        engine::RaycastHit hit;
-        if (!engine::Physics::RaycastMoving(from, direction, hit, this->*ray.length, still, own, still ? nullptr : &near) ||
-            !hit.collider)
-            return nullptr;
-        engine::GameObject& met = hit.collider->gameObject();
-        const bool onRacer = OnRacer(met);
-        if (IsRoadAhead(hit, onRacer)) return nullptr;
-        racer = IsRacer(met, onRacer);
-        return &met;
+        if (!seen.met) return nullptr;
+        // Asked afresh: a racer's layer may have changed since.
+        const bool onRacer = OnRacer(*seen.met);
+        if (IsRoadAhead(seen.normalY, onRacer)) return nullptr;
+        racer = IsRacer(*seen.met, onRacer);
+        return seen.met;
     };
 
     // A ray is cast only while its answer can still change the outcome: the forward rays after
@@ -426,12 +458,12 @@ void OpponentControl::Sensors() {
 }
 
 bool OpponentControl::IsRoadAhead(const engine::RaycastHit& hit, const engine::GameObject& met) {
-    return IsRoadAhead(hit, OnRacer(met));
+    return IsRoadAhead(hit.normal.y, OnRacer(met));
 }
 
-bool OpponentControl::IsRoadAhead(const engine::RaycastHit& hit, bool onRacer) {
+bool OpponentControl::IsRoadAhead(float normalY, bool onRacer) {
     // Any part of another car counts, its roof included.
-    return !onRacer && hit.normal.y >= kRoadNormalUp;
+    return !onRacer && normalY >= kRoadNormalUp;
 }
 
 void OpponentControl::SensorHit(int ray, engine::GameObject& hit) {

@@ -478,6 +478,11 @@ bool PhysicsWorld::RaycastBody(Vector3 origin, Vector3 direction, RaycastHit& hi
     return true;
 }
 
+std::uint64_t PhysicsWorld::queryVersion() {
+    impl_->SyncForQuery();
+    return impl_->rays.version();
+}
+
 bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, std::uint32_t layerMask,
                       QueryTriggerInteraction triggers) {
     RaycastHit unused;
@@ -510,6 +515,7 @@ std::vector<RaycastHit> Physics::RaycastAll(Vector3 origin, Vector3 direction, f
     return Current().RaycastAll(origin, direction, maxDistance, layerMask, triggers);
 }
 
+std::uint64_t Physics::QueryVersion() { return Current().queryVersion(); }
 bool Physics::queriesHitTriggers() { return Current().queriesHitTriggers; }
 void Physics::SetQueriesHitTriggers(bool hit) { Current().queriesHitTriggers = hit; }
 Vector3 Physics::gravity() { return Current().gravity(); }
