@@ -355,12 +355,12 @@ bool CastRay(btDynamicsWorld& world, const btVector3& from, const btVector3& to,
             for (std::size_t i = 0; i < owners.size(); ++i)
                 if (ray.needsCollision(owners[i]->getBroadphaseHandle())) mask |= 1u << i;
             if (mask == 0 || ray.m_closestHitFraction == 0) return ray.m_closestHitFraction;
-            grid.Raycast(from, to, ray.m_closestHitFraction, mask,
-                         [&](unsigned mesh, const btVector3& normal, btScalar fraction, int triangle) {
-                             btCollisionWorld::LocalShapeInfo info{0, triangle};
-                             btCollisionWorld::LocalRayResult r(owners[mesh], &info, normal, fraction);
-                             return ray.addSingleResult(r, true);
-                         });
+            grid.RaycastLevel(from, to, ray.m_closestHitFraction, mask,
+                              [&](unsigned mesh, const btVector3& normal, btScalar fraction, int triangle) {
+                                  btCollisionWorld::LocalShapeInfo info{0, triangle};
+                                  btCollisionWorld::LocalRayResult r(owners[mesh], &info, normal, fraction);
+                                  return ray.addSingleResult(r, true);
+                              });
             return ray.m_closestHitFraction;
         };
         index->Walk(world, from, to, ray.m_closestHitFraction, scope, meshes, [&](btCollisionObject* object) {
