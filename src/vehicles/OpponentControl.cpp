@@ -415,7 +415,9 @@ void OpponentControl::Sensors() {
             }
             engine::RaycastHit hit;
             seen.cast = true;
-            if (engine::Physics::RaycastMoving(from, direction, hit, this->*ray.length, still, own, still ? nullptr : &near) &&
+            // Most rays pass by every car near: they meet nothing.
+            if ((still || near.MayMeet(from, direction, this->*ray.length)) &&
+                engine::Physics::RaycastMoving(from, direction, hit, this->*ray.length, still, own, still ? nullptr : &near) &&
                 hit.collider) {
                 seen.met = &hit.collider->gameObject();
                 seen.normalY = hit.normal.y;

@@ -277,6 +277,24 @@ MovingNearby::~MovingNearby() = default;
 MovingNearby::MovingNearby(MovingNearby&&) noexcept = default;
 MovingNearby& MovingNearby::operator=(MovingNearby&&) noexcept = default;
 
+bool MovingNearby::MayMeet(Vector3 from, Vector3 direction, float length) const {
+    // The exact test goes along the unit direction: one near it ends within the room below.
+    const float square = Vec::Dot(direction, direction);
+    if (!(std::fabs(square - 1) < 1e-3f) || !(std::fabs(length) < 1e4f)) return true;
+    const Vector3 to = from + direction * length;
+    const float pad = 1e-2f + 1e-3f * std::fabs(length) + 1e-5f * (std::fabs(from.x) + std::fabs(from.y) + std::fabs(from.z));
+    const btVector3 lo(std::min(from.x, to.x) - pad, std::min(from.y, to.y) - pad, std::min(from.z, to.z) - pad);
+    const btVector3 hi(std::max(from.x, to.x) + pad, std::max(from.y, to.y) + pad, std::max(from.z, to.z) + pad);
+    for (const void* o : objects) {
+        const btBroadphaseProxy* p = static_cast<const btCollisionObject*>(o)->getBroadphaseHandle();
+        // Not the other way round: a box of NaNs may be met.
+        if (p && !(p->m_aabbMin.x() > hi.x() || p->m_aabbMax.x() < lo.x() || p->m_aabbMin.z() > hi.z() ||
+                   p->m_aabbMax.z() < lo.z() || p->m_aabbMin.y() > hi.y() || p->m_aabbMax.y() < lo.y()))
+            return true;
+    }
+    return false;
+}
+
 namespace {
 
 // The nearest hit among a few objects already found near the segment, tested as a walk of the
