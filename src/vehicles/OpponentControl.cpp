@@ -373,28 +373,39 @@ void OpponentControl::Sensors() {
     // plane: the box of their starts and ends there (x across, z along), widened for rounding,
     // bounds them in the world. Rays too long to bound look at every car.
     static const std::array<Turn, std::size(kSweep)> kTurns = Turns();
-    float x0 = 0, x1 = 0, z0 = 0, z1 = 0;
-    bool any = false;
-    for (std::size_t i = 0; i < std::size(kSweep); ++i) {
-        const SweepRay& ray = kSweep[i];
-        const float length = this->*ray.length;
-        if (!(length > 0)) continue; // cast as nothing
-        const float start = ray.lateral * forwardLateralDistance;
-        const float endX = start + length * kTurns[i].across, endZ = length * kTurns[i].along;
-        if (!any) x0 = x1 = start, z0 = z1 = 0, any = true;
-        x0 = std::min({x0, start, endX}), x1 = std::max({x1, start, endX});
-        z0 = std::min({z0, endZ}), z1 = std::max({z1, endZ});
+    // The box in the car's plane changes only with the rays' lengths.
+    FanBox& fan = fanBox_;
+    if (!fan.known || !same(fan.lengths, lengths)) {
+        fan.known = true;
+        std::memcpy(fan.lengths, lengths, sizeof lengths);
+        float x0 = 0, x1 = 0, z0 = 0, z1 = 0;
+        bool any = false;
+        for (std::size_t i = 0; i < std::size(kSweep); ++i) {
+            const SweepRay& ray = kSweep[i];
+            const float length = this->*ray.length;
+            if (!(length > 0)) continue; // cast as nothing
+            const float start = ray.lateral * forwardLateralDistance;
+            const float endX = start + length * kTurns[i].across, endZ = length * kTurns[i].along;
+            if (!any) x0 = x1 = start, z0 = z1 = 0, any = true;
+            x0 = std::min({x0, start, endX}), x1 = std::max({x1, start, endX});
+            z0 = std::min({z0, endZ}), z1 = std::max({z1, endZ});
+        }
+        fan.any = any;
+        fan.x0 = x0, fan.x1 = x1, fan.z0 = z0, fan.z1 = z1;
     }
-    if (!any) return;
-    const float slack = 0.01f + 1e-3f * ((x1 - x0) + (z1 - z0));
-    const float halfX = 0.5f * (x1 - x0) + slack, halfZ = 0.5f * (z1 - z0) + slack;
-    const Vector3 centre = origin + right * (0.5f * (x0 + x1)) + forward * (0.5f * (z0 + z1));
-    Vector3 half = glm::abs(right) * halfX + glm::abs(forward) * halfZ;
-    if (!std::isfinite(centre.x + centre.y + centre.z + half.x + half.y + half.z)) half = Vector3(engine::Mathf::Infinity);
+    if (!fan.any) return;
     engine::MovingNearby& near = nearCars_;
     if (!still) {
         // Kept from the sweep the answers come from, the cars near it still are.
-        if (!reuse) memo.noneNear = !engine::Physics::MovingNear(centre - half, centre + half, own, near);
+        if (!reuse) {
+            const float x0 = fan.x0, x1 = fan.x1, z0 = fan.z0, z1 = fan.z1;
+            const float slack = 0.01f + 1e-3f * ((x1 - x0) + (z1 - z0));
+            const float halfX = 0.5f * (x1 - x0) + slack, halfZ = 0.5f * (z1 - z0) + slack;
+            const Vector3 centre = origin + right * (0.5f * (x0 + x1)) + forward * (0.5f * (z0 + z1));
+            Vector3 half = glm::abs(right) * halfX + glm::abs(forward) * halfZ;
+            if (!std::isfinite(centre.x + centre.y + centre.z + half.x + half.y + half.z)) half = Vector3(engine::Mathf::Infinity);
+            memo.noneNear = !engine::Physics::MovingNear(centre - half, centre + half, own, near);
+        }
         if (memo.noneNear) return;
     }
 

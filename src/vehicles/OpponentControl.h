@@ -171,6 +171,14 @@ private:
         Ray rays[7];
     };
     SweepMemo sweepMemo_;
+    // The box of the sweep's rays in the car's plane (x across, z along), for the lengths
+    // it was worked out for; `any` is false when no ray is long enough to cast.
+    struct FanBox {
+        bool known = false, any = false;
+        float lengths[4] = {};
+        float x0 = 0, x1 = 0, z0 = 0, z1 = 0;
+    };
+    FanBox fanBox_;
 };
 
 } // namespace Tolvex
