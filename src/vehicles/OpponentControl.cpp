@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "platform/carpackage/CarController.h"
 #include "platform/core/Layers.h"
@@ -348,53 +349,97 @@ void OpponentControl::Sensors() {
     const bool still = currentSpeed <= kStuckSpeed;
     const engine::Rigidbody* own = rigid.get();
 
+    SweepMemo& memo = sweepMemo_;
+    const std::uint64_t version = engine::Physics::QueryVersion();
+    const bool hitsTriggers = engine::Physics::queriesHitTriggers();
+    const float lengths[4] = {forwardDistance, forwardLateralDistance, angleDistance, sidewayDistance};
+    // Bit for bit: a zero of the other sign need not give the same hits.
+    auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const bool reuse = memo.valid && memo.version == version && memo.hitsTriggers == hitsTriggers &&
+                       memo.still == still && memo.own == own && same(memo.origin, origin) && same(memo.up, up) &&
+                       same(memo.forward, forward) && same(memo.right, right) && same(memo.lengths, lengths);
+    if (!reuse) {
+        memo.valid = true;
+        memo.version = version;
+        memo.hitsTriggers = hitsTriggers;
+        memo.still = still;
+        memo.own = own;
+        memo.origin = origin, memo.up = up, memo.forward = forward, memo.right = right;
+        std::memcpy(memo.lengths, lengths, sizeof lengths);
+        for (SweepMemo::Ray& r : memo.rays) r = SweepMemo::Ray{};
+    }
+
     // Only cars whose boxes come near the fan of rays can be met. The rays lie in the car's
     // plane: the box of their starts and ends there (x across, z along), widened for rounding,
     // bounds them in the world. Rays too long to bound look at every car.
     static const std::array<Turn, std::size(kSweep)> kTurns = Turns();
-    float x0 = 0, x1 = 0, z0 = 0, z1 = 0;
-    bool any = false;
-    for (std::size_t i = 0; i < std::size(kSweep); ++i) {
-        const SweepRay& ray = kSweep[i];
-        const float length = this->*ray.length;
-        if (!(length > 0)) continue; // cast as nothing
-        const float start = ray.lateral * forwardLateralDistance;
-        const float endX = start + length * kTurns[i].across, endZ = length * kTurns[i].along;
-        if (!any) x0 = x1 = start, z0 = z1 = 0, any = true;
-        x0 = std::min({x0, start, endX}), x1 = std::max({x1, start, endX});
-        z0 = std::min({z0, endZ}), z1 = std::max({z1, endZ});
+    // The box in the car's plane changes only with the rays' lengths.
+    FanBox& fan = fanBox_;
+    if (!fan.known || !same(fan.lengths, lengths)) {
+        fan.known = true;
+        std::memcpy(fan.lengths, lengths, sizeof lengths);
+        float x0 = 0, x1 = 0, z0 = 0, z1 = 0;
+        bool any = false;
+        for (std::size_t i = 0; i < std::size(kSweep); ++i) {
+            const SweepRay& ray = kSweep[i];
+            const float length = this->*ray.length;
+            if (!(length > 0)) continue; // cast as nothing
+            const float start = ray.lateral * forwardLateralDistance;
+            const float endX = start + length * kTurns[i].across, endZ = length * kTurns[i].along;
+            if (!any) x0 = x1 = start, z0 = z1 = 0, any = true;
+            x0 = std::min({x0, start, endX}), x1 = std::max({x1, start, endX});
+            z0 = std::min({z0, endZ}), z1 = std::max({z1, endZ});
+        }
+        fan.any = any;
+        fan.x0 = x0, fan.x1 = x1, fan.z0 = z0, fan.z1 = z1;
     }
-    if (!any) return;
-    const float slack = 0.01f + 1e-3f * ((x1 - x0) + (z1 - z0));
-    const float halfX = 0.5f * (x1 - x0) + slack, halfZ = 0.5f * (z1 - z0) + slack;
-    const Vector3 centre = origin + right * (0.5f * (x0 + x1)) + forward * (0.5f * (z0 + z1));
-    Vector3 half = glm::abs(right) * halfX + glm::abs(forward) * halfZ;
-    if (!std::isfinite(centre.x + centre.y + centre.z + half.x + half.y + half.z)) half = Vector3(engine::Mathf::Infinity);
+    if (!fan.any) return;
     engine::MovingNearby& near = nearCars_;
-    if (!still && !engine::Physics::MovingNear(centre - half, centre + half, own, near)) return;
+    if (!still) {
+        // Kept from the sweep the answers come from, the cars near it still are.
+        if (!reuse) {
+            const float x0 = fan.x0, x1 = fan.x1, z0 = fan.z0, z1 = fan.z1;
+            const float slack = 0.01f + 1e-3f * ((x1 - x0) + (z1 - z0));
+            const float halfX = 0.5f * (x1 - x0) + slack, halfZ = 0.5f * (z1 - z0) + slack;
+            const Vector3 centre = origin + right * (0.5f * (x0 + x1)) + forward * (0.5f * (z0 + z1));
+            Vector3 half = glm::abs(right) * halfX + glm::abs(forward) * halfZ;
+            if (!std::isfinite(centre.x + centre.y + centre.z + half.x + half.y + half.z)) half = Vector3(engine::Mathf::Infinity);
+            memo.noneNear = !engine::Physics::MovingNear(centre - half, centre + half, own, near);
+        }
+        if (memo.noneNear) return;
+    }
 
     // The turn about the car's up axis that Quat::AngleAxis(yaw, up) gives, without its sine
     // and cosine per ray.
     const Vector3 axis = Vec::Normalized(up);
     // What ray i met, unless nothing or the road; `racer` tells whether that is a racer.
     auto look = [&](int i, bool& racer) -> engine::GameObject* {
-        const SweepRay& ray = kSweep[i];
-        const Vector3 from = origin + right * (ray.lateral * forwardLateralDistance);
-        Vector3 direction = forward;
-        if (ray.yaw != 0) {
-            const engine::Quaternion turn = axis == Vec::zero ? engine::Quat::Identity()
-                                                              : engine::Quaternion(kTurns[i].halfCos, axis * kTurns[i].halfSin);
-            direction = turn * forward;
+        SweepMemo::Ray& seen = memo.rays[i];
+        if (!seen.cast) {
+            const SweepRay& ray = kSweep[i];
+            const Vector3 from = origin + right * (ray.lateral * forwardLateralDistance);
+            Vector3 direction = forward;
+            if (ray.yaw != 0) {
+                const engine::Quaternion turn = axis == Vec::zero ? engine::Quat::Identity()
+                                                                  : engine::Quaternion(kTurns[i].halfCos, axis * kTurns[i].halfSin);
+                direction = turn * forward;
+            }
+            engine::RaycastHit hit;
+            seen.cast = true;
+            // Most rays pass by every car near: they meet nothing.
+            if ((still || near.MayMeet(from, direction, this->*ray.length)) &&
+                engine::Physics::RaycastMoving(from, direction, hit, this->*ray.length, still, own, still ? nullptr : &near) &&
+                hit.collider) {
+                seen.met = &hit.collider->gameObject();
+                seen.normalY = hit.normal.y;
+            }
         }
-        engine::RaycastHit hit;
-        if (!engine::Physics::RaycastMoving(from, direction, hit, this->*ray.length, still, own, still ? nullptr : &near) ||
-            !hit.collider)
-            return nullptr;
-        engine::GameObject& met = hit.collider->gameObject();
-        const bool onRacer = OnRacer(met);
-        if (IsRoadAhead(hit, onRacer)) return nullptr;
-        racer = IsRacer(met, onRacer);
-        return &met;
+        if (!seen.met) return nullptr;
+        // Asked afresh: a racer's layer may have changed since.
+        const bool onRacer = OnRacer(*seen.met);
+        if (IsRoadAhead(seen.normalY, onRacer)) return nullptr;
+        racer = IsRacer(*seen.met, onRacer);
+        return seen.met;
     };
 
     // A ray is cast only while its answer can still change the outcome: the forward rays after
@@ -426,12 +471,12 @@ void OpponentControl::Sensors() {
 }
 
 bool OpponentControl::IsRoadAhead(const engine::RaycastHit& hit, const engine::GameObject& met) {
-    return IsRoadAhead(hit, OnRacer(met));
+    return IsRoadAhead(hit.normal.y, OnRacer(met));
 }
 
-bool OpponentControl::IsRoadAhead(const engine::RaycastHit& hit, bool onRacer) {
+bool OpponentControl::IsRoadAhead(float normalY, bool onRacer) {
     // Any part of another car counts, its roof included.
-    return !onRacer && hit.normal.y >= kRoadNormalUp;
+    return !onRacer && normalY >= kRoadNormalUp;
 }
 
 void OpponentControl::SensorHit(int ray, engine::GameObject& hit) {

@@ -8,6 +8,8 @@
 //
 // The sweep's flags and avoidance steer describe the latest frame only; the physics steps that
 // follow read them.
+#include <cstdint>
+
 #include "common/RaceTypes.h"
 #include "platform/core/Component.h"
 #include "platform/core/Mathf.h"
@@ -138,7 +140,7 @@ private:
     // The tests above with OnRacer (the object's root carries Statistics) already known: the
     // sweep asks it once per hit.
     static bool OnRacer(const engine::GameObject& object);
-    static bool IsRoadAhead(const engine::RaycastHit& hit, bool onRacer);
+    static bool IsRoadAhead(float normalY, bool onRacer);
     static bool IsRacer(const engine::GameObject& object, bool onRacer);
     // SensorHit for a hit known to be, or not to be, a racer.
     void React(int ray, engine::GameObject& hit, bool racer);
@@ -150,6 +152,33 @@ private:
 
     // The other cars near the last sweep, kept to spare an allocation each frame.
     engine::MovingNearby nearCars_;
+
+    // What the rays of the last sweep met, and what they were cast from. A frame without a
+    // physics step in between sweeps an unchanged world from the same pose: the same rays give
+    // the same answers, so they are taken from here.
+    struct SweepMemo {
+        struct Ray {
+            bool cast = false;
+            engine::GameObject* met = nullptr; // null when it met nothing
+            float normalY = 0;
+        };
+        bool valid = false;
+        std::uint64_t version = 0;
+        bool hitsTriggers = false, still = false, noneNear = false;
+        const engine::Rigidbody* own = nullptr;
+        engine::Vector3 origin{0, 0, 0}, up{0, 0, 0}, forward{0, 0, 0}, right{0, 0, 0};
+        float lengths[4] = {};
+        Ray rays[7];
+    };
+    SweepMemo sweepMemo_;
+    // The box of the sweep's rays in the car's plane (x across, z along), for the lengths
+    // it was worked out for; `any` is false when no ray is long enough to cast.
+    struct FanBox {
+        bool known = false, any = false;
+        float lengths[4] = {};
+        float x0 = 0, x1 = 0, z0 = 0, z1 = 0;
+    };
+    FanBox fanBox_;
 };
 
 } // namespace Tolvex

@@ -81,6 +81,26 @@ TEST(OpponentSensing, SweepFollowsHeadingAndHeight) {
     EXPECT_TRUE(low.somethingFront);
 }
 
+// A sweep between two physics steps from the same pose takes the last sweep's answers; a step,
+// or the car itself moved, makes it look again.
+TEST(OpponentSensing, SweepLooksAgainOnceTheWorldOrTheCarMoved) {
+    OpponentWorld w;
+    OpponentControl& ai = w.Driver();
+    ai.currentSpeed = 80;
+    engine::GameObject& other = w.Racer(Vector3(8, 0, 10));
+    ai.Sensors();
+    EXPECT_FALSE(ai.somethingFront);
+    other.transform().root().SetPosition(Vector3(0, 0, 10));
+    w.Frames(1); // steps the physics, then sweeps
+    EXPECT_TRUE(ai.somethingFront);
+    EXPECT_EQ(ai.overtakeTarget.get(), &other);
+    ai.Sensors();
+    EXPECT_TRUE(ai.somethingFront);
+    ai.transform().SetPosition(Vector3(20, 0, 0));
+    ai.Sensors();
+    EXPECT_FALSE(ai.somethingFront);
+}
+
 // At speed the sweep still sees scenery where it hides a racer: a wall between the driver and
 // the car ahead hides it, a car in front of a wall is seen.
 TEST(OpponentSensing, SceneryHidesRacersAtSpeed) {

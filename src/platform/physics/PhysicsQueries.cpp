@@ -277,6 +277,24 @@ MovingNearby::~MovingNearby() = default;
 MovingNearby::MovingNearby(MovingNearby&&) noexcept = default;
 MovingNearby& MovingNearby::operator=(MovingNearby&&) noexcept = default;
 
+bool MovingNearby::MayMeet(Vector3 from, Vector3 direction, float length) const {
+    // The exact test goes along the unit direction: one near it ends within the room below.
+    const float square = Vec::Dot(direction, direction);
+    if (!(std::fabs(square - 1) < 1e-3f) || !(std::fabs(length) < 1e4f)) return true;
+    const Vector3 to = from + direction * length;
+    const float pad = 1e-2f + 1e-3f * std::fabs(length) + 1e-5f * (std::fabs(from.x) + std::fabs(from.y) + std::fabs(from.z));
+    const btVector3 lo(std::min(from.x, to.x) - pad, std::min(from.y, to.y) - pad, std::min(from.z, to.z) - pad);
+    const btVector3 hi(std::max(from.x, to.x) + pad, std::max(from.y, to.y) + pad, std::max(from.z, to.z) + pad);
+    for (const void* o : objects) {
+        const btBroadphaseProxy* p = static_cast<const btCollisionObject*>(o)->getBroadphaseHandle();
+        // Not the other way round: a box of NaNs may be met.
+        if (p && !(p->m_aabbMin.x() > hi.x() || p->m_aabbMax.x() < lo.x() || p->m_aabbMin.z() > hi.z() ||
+                   p->m_aabbMax.z() < lo.z() || p->m_aabbMin.y() > hi.y() || p->m_aabbMax.y() < lo.y()))
+            return true;
+    }
+    return false;
+}
+
 namespace {
 
 // The nearest hit among a few objects already found near the segment, tested as a walk of the
@@ -355,12 +373,12 @@ bool CastRay(btDynamicsWorld& world, const btVector3& from, const btVector3& to,
             for (std::size_t i = 0; i < owners.size(); ++i)
                 if (ray.needsCollision(owners[i]->getBroadphaseHandle())) mask |= 1u << i;
             if (mask == 0 || ray.m_closestHitFraction == 0) return ray.m_closestHitFraction;
-            grid.Raycast(from, to, ray.m_closestHitFraction, mask,
-                         [&](unsigned mesh, const btVector3& normal, btScalar fraction, int triangle) {
-                             btCollisionWorld::LocalShapeInfo info{0, triangle};
-                             btCollisionWorld::LocalRayResult r(owners[mesh], &info, normal, fraction);
-                             return ray.addSingleResult(r, true);
-                         });
+            grid.RaycastLevel(from, to, ray.m_closestHitFraction, mask,
+                              [&](unsigned mesh, const btVector3& normal, btScalar fraction, int triangle) {
+                                  btCollisionWorld::LocalShapeInfo info{0, triangle};
+                                  btCollisionWorld::LocalRayResult r(owners[mesh], &info, normal, fraction);
+                                  return ray.addSingleResult(r, true);
+                              });
             return ray.m_closestHitFraction;
         };
         index->Walk(world, from, to, ray.m_closestHitFraction, scope, meshes, [&](btCollisionObject* object) {
@@ -478,6 +496,11 @@ bool PhysicsWorld::RaycastBody(Vector3 origin, Vector3 direction, RaycastHit& hi
     return true;
 }
 
+std::uint64_t PhysicsWorld::queryVersion() {
+    impl_->SyncForQuery();
+    return impl_->rays.version();
+}
+
 bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, std::uint32_t layerMask,
                       QueryTriggerInteraction triggers) {
     RaycastHit unused;
@@ -510,6 +533,7 @@ std::vector<RaycastHit> Physics::RaycastAll(Vector3 origin, Vector3 direction, f
     return Current().RaycastAll(origin, direction, maxDistance, layerMask, triggers);
 }
 
+std::uint64_t Physics::QueryVersion() { return Current().queryVersion(); }
 bool Physics::queriesHitTriggers() { return Current().queriesHitTriggers; }
 void Physics::SetQueriesHitTriggers(bool hit) { Current().queriesHitTriggers = hit; }
 Vector3 Physics::gravity() { return Current().gravity(); }

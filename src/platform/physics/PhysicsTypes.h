@@ -50,6 +50,11 @@ struct MovingNearby {
     MovingNearby(MovingNearby&&) noexcept;
     MovingNearby& operator=(MovingNearby&&) noexcept;
 
+    // Whether the ray from `from` along `direction` for `length` may meet the box of one of
+    // the colliders: when not, a look-out ray among them meets nothing. A cheap first look,
+    // with room for rounding.
+    bool MayMeet(Vector3 from, Vector3 direction, float length) const;
+
     std::vector<const void*> objects; // the physics' own, opaque here
     struct Placed;                    // likewise: a cache the rays fill
     mutable std::unique_ptr<Placed> placed;

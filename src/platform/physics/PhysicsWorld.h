@@ -68,6 +68,11 @@ public:
     // are passed over): what a car's sensor looks for.
     bool RaycastBody(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, const Rigidbody* ignore);
 
+    // Changes whenever a query could answer differently: a step moved the bodies, colliders
+    // came, went or changed. Between two equal readings the same ray gets the same answer
+    // (queriesHitTriggers aside).
+    std::uint64_t queryVersion();
+
     long long stepCount() const;
     int bodyCount() const;
     int colliderCount() const;
@@ -107,6 +112,7 @@ public:
                                               std::uint32_t layerMask = Layers::AllLayers,
                                               QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
+    static std::uint64_t QueryVersion();
     static bool queriesHitTriggers();
     static void SetQueriesHitTriggers(bool hit);
     static Vector3 gravity();

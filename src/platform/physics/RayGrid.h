@@ -60,6 +60,14 @@ public:
     }
     // The slots of the items every walk visits: from here to slotCount().
     std::size_t everywhereBegin() const { return items_.size(); }
+    // The cells (columns c0..c1, rows r0..r1) that cover the box x0..x1, z0..z1 (clamped to
+    // the grid, as a walk's cells are); false when the grid has none.
+    bool CellRange(float x0, float z0, float x1, float z1, int& c0, int& r0, int& c1, int& r1) const {
+        if (columns_ == 0) return false;
+        c0 = Column(x0), c1 = Column(x1), r0 = Row(z0), r1 = Row(z1);
+        return true;
+    }
+    int columns() const { return columns_; }
 
     std::size_t cellCount() const { return start_.empty() ? 0 : start_.size() - 1; }
     // The slots of a cell: first and one past the last.

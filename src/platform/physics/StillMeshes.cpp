@@ -2,6 +2,9 @@
 
 #include <xmmintrin.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace engine {
 
 void StillMeshes::Build(const std::vector<const MeshRayGrid*>& meshes) {
@@ -120,6 +123,32 @@ void StillMeshes::Closest(const Run (&runs)[2], const RaySegment& seg, const btV
             hit = {m, static_cast<int>(number - first_[m]), d[lane], normal};
         }
     }
+}
+
+bool StillMeshes::ClearOfCells(const RaySegment& seg, float limit) const {
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(seg.origin[i]) || !std::isfinite(seg.delta[i])) return false;
+    if (!(limit >= 0 && limit <= 1)) return false;
+    const float xa = seg.origin[0], xb = seg.origin[0] + seg.delta[0] * limit;
+    const float za = seg.origin[2], zb = seg.origin[2] + seg.delta[2] * limit;
+    // Widened past the rounding of the walk's steps from cell to cell.
+    const float pad = 1e-3f + 1e-5f * std::max({std::fabs(xa), std::fabs(xb), std::fabs(za), std::fabs(zb)});
+    int c0, r0, c1, r1;
+    if (!grid_.CellRange(std::min(xa, xb) - pad, std::min(za, zb) - pad, std::max(xa, xb) + pad, std::max(za, zb) + pad,
+                         c0, r0, c1, r1))
+        return true; // no cells: a walk visits only the slots everywhere
+    // Every cell's part of the segment, with Clear's slack, lies within this one (twice the
+    // slack, for a cell entered a rounding before the start).
+    const float slack = 2e-3f * limit + 2e-4f;
+    const float y0 = seg.origin[1] + seg.delta[1] * (0 - slack), y1 = seg.origin[1] + seg.delta[1] * (limit + slack);
+    const float low = std::min(y0, y1), high = std::max(y0, y1);
+    const std::size_t columns = static_cast<std::size_t>(grid_.columns());
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) {
+            const Span& h = heights_[static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(c)];
+            if (!(low > h.hi + 0.01f || high < h.lo - 0.01f)) return false;
+        }
+    return true;
 }
 
 bool StillMeshes::BuiltFrom(const std::vector<const MeshRayGrid*>& meshes) const {

@@ -41,6 +41,15 @@ public:
     // later hits must beat. Returns the last fraction.
     template <class Report>
     float Raycast(const btVector3& from, const btVector3& to, float fraction, std::uint32_t mask, Report&& report) const;
+    // Whether Clear holds for every cell a walk of the segment up to `limit` may visit, judged
+    // on a wider part of the segment than any one cell's: then the walk tests only the slots
+    // it visits everywhere. A level ray above the road, a car's look-out, passes over it all.
+    bool ClearOfCells(const RaySegment& seg, float limit) const;
+    // Raycast for a ray that often runs level above everything (a car's look-out): when it
+    // passes clear of every cell it crosses, only the triangles that lie everywhere are tested.
+    template <class Report>
+    float RaycastLevel(const btVector3& from, const btVector3& to, float fraction, std::uint32_t mask,
+                       Report&& report) const;
 
     // The nearest hit nearer than `fraction` on the meshes in `mask`: what Raycast finds when
     // every hit is taken. A ray within one cell (a wheel's) tests its candidates there without
@@ -126,6 +135,23 @@ float StillMeshes::Raycast(const btVector3& from, const btVector3& to, float fra
             fraction = report(slots_[k].mesh, n, distance, static_cast<int>(slots_[k].number - first_[slots_[k].mesh]));
         return std::min<float>(1, fraction);
     }, [&](std::size_t cell, float enter, float leave) { return Clear(seg, cell, enter, leave); });
+    return fraction;
+}
+
+template <class Report>
+float StillMeshes::RaycastLevel(const btVector3& from, const btVector3& to, float fraction, std::uint32_t mask,
+                                Report&& report) const {
+    const RaySegment seg(from, to);
+    if (!ClearOfCells(seg, std::min<float>(1, fraction))) return Raycast(from, to, fraction, mask, report);
+    std::uint32_t best = ~0u;
+    // What the walk visits before its cells, which it would all pass over.
+    for (std::size_t k = grid_.everywhereBegin(); k < grid_.slotCount(); ++k) {
+        btScalar distance;
+        btVector3 n;
+        const auto slot = static_cast<std::uint32_t>(k);
+        if (Try(slot, seg, from, to, mask, fraction, best, distance, n))
+            fraction = report(slots_[slot].mesh, n, distance, static_cast<int>(slots_[slot].number - first_[slots_[slot].mesh]));
+    }
     return fraction;
 }
 

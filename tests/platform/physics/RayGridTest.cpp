@@ -142,13 +142,15 @@ TEST(RayGridTest, SharedGridOfMeshesFindsWhatEachMeshFinds) {
 
     std::mt19937 random(11);
     auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
-    int hits = 0, copyTies = 0;
+    int hits = 0, copyTies = 0, clear = 0;
     for (int i = 0; i < 3000; ++i) {
         const bool probe = i % 2 == 0;
-        const btVector3 from(uniform(-110, 110), uniform(-2, 4), uniform(-110, 110));
+        // Every third long ray runs level above the ground, as a car's look-out does.
+        const bool level = !probe && i % 3 == 0;
+        const btVector3 from(uniform(-110, 110), level ? uniform(2.5f, 7) : uniform(-2, 4), uniform(-110, 110));
         const btVector3 dir = probe ? btVector3(uniform(-0.05f, 0.05f), -1, uniform(-0.05f, 0.05f))
                                     : btVector3(uniform(-1, 1), uniform(-0.1f, 0.1f), uniform(-1, 1));
-        const btVector3 to = from + dir.normalized() * (probe ? 1.5f : 60.f);
+        const btVector3 to = from + dir.normalized() * (probe ? 1.5f : level ? uniform(2, 20) : 60.f);
         const std::uint32_t mask = i % 5 == 0 ? 0xBu : 0xFu;
         float expected = 1;
         int expectedMesh = -1;
@@ -167,11 +169,22 @@ TEST(RayGridTest, SharedGridOfMeshesFindsWhatEachMeshFinds) {
         });
         ASSERT_EQ(actual, expected) << "ray " << i;
         ASSERT_EQ(actualMesh, expectedMesh) << "ray " << i;
+        // The level ray's short cut over clear cells finds the same.
+        float viaLevel = 1;
+        int levelMesh = -1;
+        shared.RaycastLevel(from, to, 1, mask, [&](unsigned m, const btVector3&, btScalar f, int) {
+            levelMesh = static_cast<int>(m);
+            return viaLevel = f;
+        });
+        ASSERT_EQ(viaLevel, expected) << "ray " << i;
+        ASSERT_EQ(levelMesh, expectedMesh) << "ray " << i;
+        clear += shared.ClearOfCells(RaySegment(from, to), 1);
         hits += expectedMesh >= 0;
         copyTies += expectedMesh == 1 && (mask & 8u);
     }
     EXPECT_GT(hits, 1000);
     EXPECT_GT(copyTies, 20); // the walls' copy never wins over the walls themselves
+    EXPECT_GT(clear, 100);
 }
 
 TEST(RayGridTest, WalkVisitsEachItemItsSegmentCrossesOnce) {
