@@ -131,7 +131,10 @@ bool ProbeWheel(BodyEntry& b, const btTransform& bodyPose, ColliderEntry& e, Whe
     }
     const float dist = ground.fraction * (travel + radius);
     const btVector3 n = ground.normal;
-    btVector3 fwd = quatRotate(btQuaternion(up, w.steerAngle * Mathf::Deg2Rad), mount.getBasis().getColumn(2));
+    // The mount's forward axis turned about its up axis: with the right axis square to both,
+    // that is forward cos + right sin.
+    const float steer = w.steerAngle * Mathf::Deg2Rad;
+    btVector3 fwd = mount.getBasis().getColumn(2) * std::cos(steer) + mount.getBasis().getColumn(0) * std::sin(steer);
     fwd -= n * fwd.dot(n);
     fwd = fwd.fuzzyZero() ? mount.getBasis().getColumn(2) : fwd.normalized();
     const btVector3 side = n.cross(fwd);

@@ -54,7 +54,7 @@ TEST(Determinism, SameInputsAndSeedGiveBitIdenticalPositionsAfter60Seconds) {
     const std::uint64_t first = RunRace(1234);
     EXPECT_EQ(first, RunRace(1234));
     EXPECT_NE(first, RunRace(4321));
-    EXPECT_EQ(first, 0xe5537e05848476d9ull) << std::hex << first;
+    EXPECT_EQ(first, 0x912e53a51c067f5dull) << std::hex << first;
 }
 
 } // namespace
