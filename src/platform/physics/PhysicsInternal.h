@@ -48,6 +48,7 @@ inline const ObjectTag& TagOf(const btCollisionObject* o) { return *static_cast<
 struct WheelState {
     BodyEntry* body = nullptr;
     btTransform mount = btTransform::getIdentity(); // wheel top point and axes, in the body object's frame
+    bool squareMount = true; // the mount's axes are the body's
     std::uint32_t mountVersion = ~0u;
     float omega = 0;
     float spinAngle = 0; // degrees

@@ -70,7 +70,18 @@ public:
     void MovingTouching(btCollisionWorld& world, const btVector3& lo, const btVector3& hi, const BodyEntry* ignore,
                         Found&& found);
 
+    // Which shared meshes a wheel on one layer mask stands on, and whether one of them would be
+    // refused at its second look: the same for every body's wheels (the meshes are still
+    // objects of no body), so it is worked out once while the version stays.
+    struct MeshPick {
+        std::uint64_t version = ~0ull;
+        std::uint32_t layers = 0, mask = 0;
+        bool refused = false;
+    };
+    MeshPick& meshPick() { return meshPick_; }
+
 private:
+    MeshPick meshPick_;
     struct StaticKey {
         const btCollisionObject* object;
         const btCollisionShape* shape;

@@ -68,77 +68,65 @@ struct Curve4 {
     }
 };
 
-// What stays fixed over the parts of one tyre's step, worked out once with the same operations
-// (and so the same roundings) the parts would use. The defaults make an idle lane harmless.
-struct Tyre {
-    float radius = 0, forwardSpeed = 0, motorTorque = 0, dampingRate = 0;
-    float denom = 1, esF = 1, esS = 1, sy = 0, loadF = 0, loadS = 0, slopeF = 0, slopeS = 0;
-    float h = 0, spinDenom = 1, brakeStep = 0;
-    WheelFrictionCurve forward, sideways;
+// What stays fixed over the parts of the steps of four tyres, one to a lane, worked out once
+// per tyre with the same operations (and so the same roundings) the parts would use. Written
+// lane by lane and read whole, so the parts need no gathering. The defaults make an idle lane
+// harmless.
+struct Tyres {
+    F4 radius{}, forwardSpeed{}, motorTorque{}, dampingRate{};
+    F4 denom{1, 1, 1, 1}, sy{}, loadF{}, loadS{}, slopeF{}, slopeS{};
+    F4 h{}, spinDenom{1, 1, 1, 1}, brakeStep{};
+    Curve4 forward{{1, 1, 1, 1}, {1, 1, 1, 1}, {0.8f, 0.8f, 0.8f, 0.8f}, {0.5f, 0.5f, 0.5f, 0.5f}};
+    Curve4 sideways = forward;
 
-    void Start(const TyreInput& t) {
-        radius = t.radius;
-        forwardSpeed = t.forwardSpeed;
-        motorTorque = t.motorTorque;
-        dampingRate = t.dampingRate;
-        forward = t.forward;
-        sideways = t.sideways;
+    void Start(int k, const TyreInput& t) {
+        radius[k] = t.radius;
+        forwardSpeed[k] = t.forwardSpeed;
+        motorTorque[k] = t.motorTorque;
+        dampingRate[k] = t.dampingRate;
         const float load = std::max(t.load, 0.0f);
-        denom = std::max(std::fabs(t.forwardSpeed), kSlipSpeedFloor);
-        esF = std::max(t.forward.extremumSlip, 1e-4f);
-        esS = std::max(t.sideways.extremumSlip, 1e-4f);
-        sy = t.sidewaysSpeed / denom / esS;
-        loadF = load * t.forward.stiffness;
-        loadS = -load * t.sideways.stiffness;
-        slopeF = loadF * 1.5f * t.forward.extremumValue;
-        slopeS = loadS * 1.5f * t.sideways.extremumValue;
-        h = t.dt / kSpinSubsteps;
+        const float d = std::max(std::fabs(t.forwardSpeed), kSlipSpeedFloor);
+        denom[k] = d;
+        const float esF = std::max(t.forward.extremumSlip, 1e-4f), esS = std::max(t.sideways.extremumSlip, 1e-4f);
+        forward.es[k] = esF;
+        forward.extremumValue[k] = t.forward.extremumValue;
+        forward.asymptoteSlip[k] = t.forward.asymptoteSlip;
+        forward.asymptoteValue[k] = t.forward.asymptoteValue;
+        sideways.es[k] = esS;
+        sideways.extremumValue[k] = t.sideways.extremumValue;
+        sideways.asymptoteSlip[k] = t.sideways.asymptoteSlip;
+        sideways.asymptoteValue[k] = t.sideways.asymptoteValue;
+        sy[k] = t.sidewaysSpeed / d / esS;
+        const float lf = load * t.forward.stiffness, ls = -load * t.sideways.stiffness;
+        loadF[k] = lf;
+        loadS[k] = ls;
+        slopeF[k] = lf * 1.5f * t.forward.extremumValue;
+        slopeS[k] = ls * 1.5f * t.sideways.extremumValue;
+        const float step = t.dt / kSpinSubsteps;
+        h[k] = step;
         // Slope of the forward force against spin in the linear part of the curve.
-        const float kx = load * t.forward.stiffness * 1.5f * t.forward.extremumValue / esF * t.radius * t.radius / denom;
-        spinDenom = Inertia(t) + h * kx;
-        brakeStep = h * std::max(t.brakeTorque, 0.0f) / spinDenom;
+        const float kx = load * t.forward.stiffness * 1.5f * t.forward.extremumValue / esF * t.radius * t.radius / d;
+        const float sd = Inertia(t) + step * kx;
+        spinDenom[k] = sd;
+        brakeStep[k] = step * std::max(t.brakeTorque, 0.0f) / sd;
     }
 };
 
-template <class Field> F4 Gather(const Tyre (&tyres)[kLanes], Field field) {
-    F4 v;
-    for (int k = 0; k < kLanes; ++k) v[k] = field(tyres[k]);
-    return v;
-}
-F4 Gather(const Tyre (&tyres)[kLanes], float Tyre::*field) {
-    return Gather(tyres, [field](const Tyre& t) { return t.*field; });
-}
-
-Curve4 CurveOf(const Tyre (&tyres)[kLanes], bool forward) {
-    const auto curve = [&](const Tyre& t) -> const WheelFrictionCurve& { return forward ? t.forward : t.sideways; };
-    return {Gather(tyres, [&](const Tyre& t) { return forward ? t.esF : t.esS; }),
-            Gather(tyres, [&](const Tyre& t) { return curve(t).extremumValue; }),
-            Gather(tyres, [&](const Tyre& t) { return curve(t).asymptoteSlip; }),
-            Gather(tyres, [&](const Tyre& t) { return curve(t).asymptoteValue; })};
-}
-
 // The parts of the step for four tyres: spin in `w`, summed forces out.
-void SpinLanes(const Tyre (&tyres)[kLanes], F4& w, F4& sumX, F4& sumY) {
-    const F4 radius = Gather(tyres, &Tyre::radius), forwardSpeed = Gather(tyres, &Tyre::forwardSpeed);
-    const F4 motor = Gather(tyres, &Tyre::motorTorque), damping = Gather(tyres, &Tyre::dampingRate);
-    const F4 denom = Gather(tyres, &Tyre::denom), esF = Gather(tyres, &Tyre::esF), esS = Gather(tyres, &Tyre::esS);
-    const F4 sy = Gather(tyres, &Tyre::sy), loadF = Gather(tyres, &Tyre::loadF), loadS = Gather(tyres, &Tyre::loadS);
-    const F4 slopeF = Gather(tyres, &Tyre::slopeF), slopeS = Gather(tyres, &Tyre::slopeS);
-    const F4 h = Gather(tyres, &Tyre::h), spinDenom = Gather(tyres, &Tyre::spinDenom);
-    const F4 brakeStep = Gather(tyres, &Tyre::brakeStep);
-    const Curve4 forward = CurveOf(tyres, true), sideways = CurveOf(tyres, false);
+void SpinLanes(const Tyres& t, F4& w, F4& sumX, F4& sumY) {
+    const F4 esF = t.forward.es, esS = t.sideways.es;
     for (int i = 0; i < kSpinSubsteps; ++i) {
         // Both curves read on the combined slip (each slip in units of its extremum).
-        const F4 sx = (w * radius - forwardSpeed) / denom / esF;
-        const F4 rho = Sqrt(sx * sx + sy * sy);
+        const F4 sx = (w * t.radius - t.forwardSpeed) / t.denom / esF;
+        const F4 rho = Sqrt(sx * sx + t.sy * t.sy);
         // Below a tiny slip the curves' slope at zero stands in for them.
         const I4 tiny = rho < 1e-6f;
-        const F4 x = tiny ? slopeF * sx : loadF * forward.Evaluate(rho * esF) * sx / rho;
-        const F4 y = tiny ? slopeS * sy : loadS * sideways.Evaluate(rho * esS) * sy / rho;
+        const F4 x = tiny ? t.slopeF * sx : t.loadF * t.forward.Evaluate(rho * esF) * sx / rho;
+        const F4 y = tiny ? t.slopeS * t.sy : t.loadS * t.sideways.Evaluate(rho * esS) * t.sy / rho;
         // Spin (above) with this step's fixed terms.
-        const F4 torque = motor - x * radius - damping * w;
-        const F4 free = w + h * torque / spinDenom;
-        w = Abs(free) <= brakeStep ? F4{} : free - CopySign(brakeStep, free);
+        const F4 torque = t.motorTorque - x * t.radius - t.dampingRate * w;
+        const F4 free = w + t.h * torque / t.spinDenom;
+        w = Abs(free) <= t.brakeStep ? F4{} : free - CopySign(t.brakeStep, free);
         sumX += x;
         sumY += y;
     }
@@ -149,16 +137,16 @@ void SpinLanes(const Tyre (&tyres)[kLanes], F4& w, F4& sumX, F4& sumY) {
 void StepTyres(int count, float* const* omega, const TyreInput* in, TyreResult* out) {
     for (int first = 0; first < count; first += kLanes) {
         const int n = std::min(kLanes, count - first);
-        Tyre tyres[kLanes];
+        Tyres tyres;
         F4 w{}, sumX{}, sumY{};
         for (int k = 0; k < n; ++k) {
-            tyres[k].Start(in[first + k]);
+            tyres.Start(k, in[first + k]);
             w[k] = *omega[first + k];
         }
         SpinLanes(tyres, w, sumX, sumY);
         for (int k = 0; k < n; ++k) {
             const TyreInput& t = in[first + k];
-            const float denom = tyres[k].denom;
+            const float denom = tyres.denom[k];
             TyreResult& r = out[first + k];
             r.forwardSlip = (w[k] * t.radius - t.forwardSpeed) / denom;
             r.sidewaysSlip = t.sidewaysSpeed / denom;

@@ -24,6 +24,7 @@ void RefreshMount(const BodyEntry& b, const WheelCollider& w, WheelState& st) {
     st.mountVersion = version;
     const btTransform wheel(ToBt(w.transform().rotation()), ToBt(w.transform().TransformPoint(w.center)));
     st.mount = PoseOf(body).inverse() * wheel;
+    st.squareMount = st.mount.getBasis() == btMatrix3x3::getIdentity();
 }
 
 // Minimum-norm split of the body's mass over its wheels so that their weights balance about
@@ -113,9 +114,10 @@ bool ProbeWheel(BodyEntry& b, const btTransform& bodyPose, ColliderEntry& e, Whe
     WheelState& st = w.state();
     RefreshMount(b, w, st);
     btRigidBody& body = *b.body;
-    const btTransform mount = bodyPose * st.mount;
-    const btVector3 up = mount.getBasis().getColumn(1);
-    const btVector3 origin = mount.getOrigin();
+    // A wheel mostly hangs square to its body: its axes are then the body's own.
+    const btMatrix3x3 basis = st.squareMount ? bodyPose.getBasis() : bodyPose.getBasis() * st.mount.getBasis();
+    const btVector3 up = basis.getColumn(1);
+    const btVector3 origin = bodyPose(st.mount.getOrigin());
     const float radius = std::max(w.radius, 0.01f);
     const float travel = std::max(w.suspensionDistance, 0.0f);
 
@@ -131,9 +133,12 @@ bool ProbeWheel(BodyEntry& b, const btTransform& bodyPose, ColliderEntry& e, Whe
     }
     const float dist = ground.fraction * (travel + radius);
     const btVector3 n = ground.normal;
-    btVector3 fwd = quatRotate(btQuaternion(up, w.steerAngle * Mathf::Deg2Rad), mount.getBasis().getColumn(2));
+    // The mount's forward axis turned about its up axis: with the right axis square to both,
+    // that is forward cos + right sin.
+    const float steer = w.steerAngle * Mathf::Deg2Rad;
+    btVector3 fwd = basis.getColumn(2) * std::cos(steer) + basis.getColumn(0) * std::sin(steer);
     fwd -= n * fwd.dot(n);
-    fwd = fwd.fuzzyZero() ? mount.getBasis().getColumn(2) : fwd.normalized();
+    fwd = fwd.fuzzyZero() ? basis.getColumn(2) : fwd.normalized();
     const btVector3 side = n.cross(fwd);
     const btVector3& p = ground.point;
     const btVector3 com = body.getCenterOfMassPosition();

@@ -50,14 +50,19 @@ bool WheelProbe::Cast(const btVector3& from, const btVector3& to, std::uint32_t 
         if (owners_ != &owners || layers_ != layerMask) {
             owners_ = &owners;
             layers_ = layerMask;
-            meshMask_ = 0;
-            refused_ = false;
-            for (std::size_t i = 0; i < owners.size(); ++i) {
-                const ObjectTag& t = TagOf(owners[i]);
-                if (!Wanted(t, self, layerMask)) continue;
-                meshMask_ |= 1u << i;
-                refused_ |= Refused(t.collider, layerMask);
+            RayIndex::MeshPick& pick = index->meshPick();
+            if (pick.version != index->version() || pick.layers != layerMask) {
+                pick = {index->version(), layerMask, 0, false};
+                for (std::size_t i = 0; i < owners.size(); ++i) {
+                    const ObjectTag& t = TagOf(owners[i]);
+                    if (t.body) pick.version = ~0ull; // a mesh of a body: its pick is this body's alone
+                    if (!Wanted(t, self, layerMask)) continue;
+                    pick.mask |= 1u << i;
+                    pick.refused |= Refused(t.collider, layerMask);
+                }
             }
+            meshMask_ = pick.mask;
+            refused_ = pick.refused;
         }
         if (meshMask_ == 0) return closest;
         if (!refused_) {
