@@ -10,7 +10,10 @@ so both sets of figures come from one run on one machine state.
 
     tools/racebench/racebench.py [--binary build/release/tolvex] [--against OLD_BINARY]
                                  [--scene Environment-1] [--seconds 120] [--cars 8,32,100]
-                                 [--repeat 3]
+                                 [--repeat 3] [--seed 1]
+
+Each size runs the same race (one seed) --repeat times and the fastest run counts: the work is
+identical, so the spread is only the machine's noise.
 """
 import argparse
 import json
@@ -51,6 +54,7 @@ def main():
     ap.add_argument("--seconds", type=float, default=120)
     ap.add_argument("--cars", default="8,32,100")
     ap.add_argument("--repeat", type=int, default=3, help="runs per size; the fastest counts")
+    ap.add_argument("--seed", type=int, default=1, help="the race's seed, the same for every run")
     args = ap.parse_args()
 
     binaries = [("this", args.binary)] + ([("against", args.against)] if args.against else [])
@@ -59,9 +63,9 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         for cars in (int(c) for c in args.cars.split(",")):
             best = {}
-            for seed in range(1, args.repeat + 1):
+            for _ in range(args.repeat):
                 for name, binary in binaries:
-                    run = one_run(binary, args.scene, cars, args.seconds, seed, folder)
+                    run = one_run(binary, args.scene, cars, args.seconds, args.seed, folder)
                     if name not in best or run[1] < best[name][1]:
                         best[name] = run
             for name, binary in binaries:
