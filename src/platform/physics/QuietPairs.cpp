@@ -127,6 +127,12 @@ bool MeshPassIsIdle(const btBroadphasePair& pair, const btCollisionObject* body,
     const btTransform toMesh = atOrigin ? body->getWorldTransform() : meshPose.inverse() * body->getWorldTransform();
     const btScalar margin = shape->getMargin() + kSlack;
     const btVector3 widen(margin, margin, margin);
+    // The body's proxy holds its whole box at this step's pose, which holds every part's: with
+    // the mesh at the origin, one room around it answers for all parts without working out any.
+    const btBroadphaseProxy* proxy = body->getBroadphaseHandle();
+    if (atOrigin && proxy &&
+        ClearOfMesh(*shape, proxy->m_aabbMin - widen, proxy->m_aabbMax + widen, kReach, tag.body->clearances.For(mesh, -1)))
+        return true;
     for (int i = 0; i < parts; ++i) {
         btVector3 lo, hi;
         compound->getChildShape(i)->getAabb(toMesh * compound->getChildTransform(i), lo, hi);
