@@ -11,6 +11,20 @@ constexpr btScalar kPadding = 0.15f;
 // Bullet parks a body whose box is absurdly large (and says so): such boxes are left to it.
 bool Sane(const btVector3& lo, const btVector3& hi) { return (hi - lo).length2() < btScalar(1e11); }
 
+// Bullet's stage lists: a proxy joins at the head.
+void Link(btDbvtProxy* proxy, btDbvtProxy*& list) {
+    proxy->links[0] = nullptr;
+    proxy->links[1] = list;
+    if (list) list->links[0] = proxy;
+    list = proxy;
+}
+
+void Unlink(btDbvtProxy* proxy, btDbvtProxy*& list) {
+    if (proxy->links[0]) proxy->links[0]->links[1] = proxy->links[1];
+    else list = proxy->links[1];
+    if (proxy->links[1]) proxy->links[1]->links[0] = proxy->links[0];
+}
+
 btVector3 Threshold() { return btVector3(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold); }
 
 // Damping scales the velocities by (1 - damping) ^ h: by exactly one without any. (Bullet's
@@ -115,10 +129,26 @@ void DynamicsWorld::updateAabbs() {
         btCollisionObject* o = m_collisionObjects[i];
         if (!(m_forceUpdateAllAabbs || o->isActive())) continue;
         btRigidBody* body = btRigidBody::upcast(o);
-        if (!body || body->isStaticOrKinematicObject() || body->getCcdSquareMotionThreshold() != 0 ||
-            !PlaceBox(*body, body->getLinearVelocity() * h))
+        if (!body || body->isStaticOrKinematicObject() || body->getCcdSquareMotionThreshold() != 0) {
             updateSingleAabb(o);
+            continue;
+        }
+        // Most bodies are where the last step left them, boxed then for the ray casts.
+        if (StillPlaced(*body, i)) continue;
+        if (!PlaceBox(*body, body->getLinearVelocity() * h)) updateSingleAabb(o);
     }
+}
+
+bool DynamicsWorld::StillPlaced(const btRigidBody& body, int index) const {
+    if (index >= placed_.size()) return false;
+    const Placed& p = placed_[index];
+    const auto* proxy = static_cast<const btDbvtProxy*>(body.getBroadphaseHandle());
+    const btCollisionShape* shape = body.getCollisionShape();
+    // In the current stage inside its leaf, FitBox would set the very box the proxy holds.
+    return p.object == &body && p.shape == shape && proxy && proxy->stage == tree_.m_stageCurrent &&
+           (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE ||
+            static_cast<const btCompoundShape*>(shape)->getUpdateRevision() == p.revision) &&
+           p.pose == body.getWorldTransform() && p.lo == proxy->m_aabbMin && p.hi == proxy->m_aabbMax;
 }
 
 void DynamicsWorld::SetBodyBox(btRigidBody& body, const btVector3& travel) {
@@ -132,6 +162,18 @@ bool DynamicsWorld::PlaceBox(btRigidBody& body, const btVector3& travel) {
     hi += Threshold();
     if (!Sane(lo, hi)) return false;
     FitBox(body, lo, hi, travel);
+    const int index = body.getWorldArrayIndex();
+    if (index < 0) return true;
+    if (placed_.size() <= index) placed_.resize(m_collisionObjects.size());
+    Placed& p = placed_[index];
+    p.object = &body;
+    p.shape = body.getCollisionShape();
+    p.revision = p.shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE
+                     ? static_cast<const btCompoundShape*>(p.shape)->getUpdateRevision()
+                     : -1;
+    p.pose = body.getWorldTransform();
+    p.lo = lo;
+    p.hi = hi;
     return true;
 }
 
@@ -141,12 +183,16 @@ void DynamicsWorld::FitBox(btCollisionObject& object, const btVector3& lo, const
     // Inside its leaf in the tree of moving proxies, Bullet would change no tree; it still
     // marks the proxy as moved in this step, which keeps it in that tree: once a step will do.
     if (proxy->stage != btDbvtBroadphase::STAGECOUNT && proxy->leaf->volume.Contain(btDbvtVolume::FromMM(lo, hi))) {
-        if (proxy->stage == tree_.m_stageCurrent) {
-            proxy->m_aabbMin = lo;
-            proxy->m_aabbMax = hi;
-        } else {
-            tree_.setAabb(proxy, lo, hi, m_dispatcher1);
+        // What Bullet's setAabb does for a box inside its leaf, without its detour through the
+        // tree's update: the proxy moves to the current stage's list.
+        if (proxy->stage != tree_.m_stageCurrent) {
+            ++tree_.m_updates_call;
+            Unlink(proxy, tree_.m_stageRoots[proxy->stage]);
+            proxy->stage = tree_.m_stageCurrent;
+            Link(proxy, tree_.m_stageRoots[proxy->stage]);
         }
+        proxy->m_aabbMin = lo;
+        proxy->m_aabbMax = hi;
         return;
     }
     const btVector3 ahead = travel * kStepsAhead;

@@ -43,10 +43,24 @@ private:
     // the box has left it.
     void FitBox(btCollisionObject& object, const btVector3& lo, const btVector3& hi, const btVector3& travel);
 
+    // Whether the body's box is still the one PlaceBox last gave it: same object at `index`,
+    // same shape and pose, the proxy untouched since and in the current stage.
+    bool StillPlaced(const btRigidBody& body, int index) const;
+
     // No joints, and no body that may sleep: nothing for islands to decide.
     bool Islandless() const;
 
+    // The last box PlaceBox gave each object, by its index in the world.
+    struct Placed {
+        const btCollisionObject* object = nullptr;
+        const btCollisionShape* shape = nullptr;
+        int revision = -1;
+        btTransform pose = btTransform::getIdentity();
+        btVector3 lo{0, 0, 0}, hi{0, 0, 0};
+    };
+
     btDbvtBroadphase& tree_;
+    btAlignedObjectArray<Placed> placed_;
     btAlignedObjectArray<btCollisionObject*> solving_;
     btAlignedObjectArray<btPersistentManifold*> touching_;
     btAlignedObjectArray<btRigidBody*> gyroscopic_;

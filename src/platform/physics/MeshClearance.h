@@ -13,7 +13,7 @@ namespace engine {
 
 struct MeshClearance {
     const btCollisionObject* mesh = nullptr;
-    int child = -1; // the part's index in the body's compound
+    int child = -1; // the part's index in the body's compound; -1 for the body's whole box
     // In the mesh shape's frame; empty (lo above hi) until first found.
     btVector3 lo{1, 1, 1};
     btVector3 hi{0, 0, 0};

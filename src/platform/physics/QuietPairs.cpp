@@ -2,6 +2,7 @@
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 
+#include "platform/physics/BoxBodiesAlgorithm.h"
 #include "platform/physics/MeshClearance.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/TriggerDispatcher.h"
@@ -35,20 +36,6 @@ Boxes Compare(const btVector3& lo0, const btVector3& hi0, const btVector3& lo1, 
     return sure ? Boxes::Overlapping : Boxes::Unsure;
 }
 
-// Bullet keeps a sub-algorithm exactly for the parts whose boxes meet.
-bool MatchesMeeting(Boxes meet, const btCollisionAlgorithm* sub) {
-    return meet != Boxes::Unsure && (sub != nullptr) == (meet == Boxes::Overlapping);
-}
-
-// Part `i` of a body of boxes: its world pose and box.
-const btBoxShape* PartBox(const btCompoundShape& c, const btCollisionObject& o, int i, btTransform& pose, btVector3& lo,
-                          btVector3& hi) {
-    const auto* box = static_cast<const btBoxShape*>(c.getChildShape(i));
-    pose = o.getWorldTransform() * c.getChildTransform(i);
-    box->getAabb(pose, lo, hi);
-    return box;
-}
-
 bool StaticMesh(const btCollisionObject* o) {
     const int type = o->getCollisionShape()->getShapeType();
     return o->isStaticObject() && (type == TRIANGLE_MESH_SHAPE_PROXYTYPE || type == SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE);
@@ -71,6 +58,7 @@ bool FarPairIsIdle(const btBroadphasePair& pair) {
     const btBroadphaseProxy* p1 = pair.m_pProxy1;
     if (Compare(p0->m_aabbMin, p0->m_aabbMax, p1->m_aabbMin, p1->m_aabbMax) != Boxes::Apart) return false;
     if (!pair.m_algorithm) return true;
+    if (BoxBodiesAlgorithm::Is(pair.m_algorithm)) return static_cast<const BoxBodiesAlgorithm*>(pair.m_algorithm)->Idle();
     // A compound pass (of our bodies' compounds, which have no child tree) makes no
     // sub-algorithm for a part apart from the other object; with none left to free, it is idle.
     const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
@@ -127,55 +115,16 @@ bool MeshPassIsIdle(const btBroadphasePair& pair, const btCollisionObject* body,
     const btTransform toMesh = atOrigin ? body->getWorldTransform() : meshPose.inverse() * body->getWorldTransform();
     const btScalar margin = shape->getMargin() + kSlack;
     const btVector3 widen(margin, margin, margin);
+    // The body's proxy holds its whole box at this step's pose, which holds every part's: with
+    // the mesh at the origin, one room around it answers for all parts without working out any.
+    const btBroadphaseProxy* proxy = body->getBroadphaseHandle();
+    if (atOrigin && proxy &&
+        ClearOfMesh(*shape, proxy->m_aabbMin - widen, proxy->m_aabbMax + widen, kReach, tag.body->clearances.For(mesh, -1)))
+        return true;
     for (int i = 0; i < parts; ++i) {
         btVector3 lo, hi;
         compound->getChildShape(i)->getAabb(toMesh * compound->getChildTransform(i), lo, hi);
         if (!ClearOfMesh(*shape, lo - widen, hi + widen, kReach, tag.body->clearances.For(mesh, i))) return false;
-    }
-    return true;
-}
-
-// Bullet passes two compounds (without child trees) as a compound against a whole: each part of
-// the first whose box meets the second's box goes, as a box, through a compound pass against the
-// second, whose parts meeting it go through the box-box routine. That routine adds points only
-// for boxes that overlap. Idle when no box pair has contact points, at both levels sub-algorithms
-// exist exactly for the boxes that meet, and the boxes of every meeting pair are apart.
-bool BoxBodiesPassIsIdle(const btBroadphasePair& pair, const btCollisionObject* o0, const btCollisionObject* o1,
-                         btManifoldArray& scratch) {
-    if (!pair.m_algorithm) return false;
-    const auto& top = static_cast<const btCompoundCollisionAlgorithm&>(*pair.m_algorithm);
-    const btCollisionObject* x = CompoundPeek::Swapped(top) ? o1 : o0;
-    const btCollisionObject* y = x == o0 ? o1 : o0;
-    const auto* cx = static_cast<const btCompoundShape*>(x->getCollisionShape());
-    const auto* cy = static_cast<const btCompoundShape*>(y->getCollisionShape());
-    if (cx->getDynamicAabbTree() || cy->getDynamicAabbTree() || CompoundPeek::Revision(top) != cx->getUpdateRevision())
-        return false;
-    // Boxes in touch are the common case: look for contact points before working out any box.
-    for (int i = 0; i < cx->getNumChildShapes(); ++i) {
-        const btCollisionAlgorithm* sub = top.getChildAlgorithm(i);
-        if (sub && !NoContacts(*sub, scratch)) return false;
-    }
-    btVector3 ylo, yhi;
-    cy->getAabb(y->getWorldTransform(), ylo, yhi);
-    const btVector3 slack(kSlack, kSlack, kSlack);
-    for (int i = 0; i < cx->getNumChildShapes(); ++i) {
-        btTransform xPose;
-        btVector3 xlo, xhi;
-        const btBoxShape* xBox = PartBox(*cx, *x, i, xPose, xlo, xhi);
-        const btCollisionAlgorithm* sub = top.getChildAlgorithm(i);
-        if (!MatchesMeeting(Compare(xlo, xhi, ylo, yhi), sub)) return false;
-        if (!sub) continue;
-        const auto& inner = static_cast<const btCompoundCollisionAlgorithm&>(*sub);
-        if (CompoundPeek::Revision(inner) != cy->getUpdateRevision()) return false;
-        for (int j = 0; j < cy->getNumChildShapes(); ++j) {
-            btTransform yPose;
-            btVector3 jlo, jhi;
-            const btBoxShape* yBox = PartBox(*cy, *y, j, yPose, jlo, jhi);
-            const btCollisionAlgorithm* boxes = inner.getChildAlgorithm(j);
-            if (!MatchesMeeting(Compare(jlo, jhi, xlo, xhi), boxes)) return false;
-            if (boxes && BoxesOverlap(xPose, xBox->getHalfExtentsWithMargin() + slack, yPose, yBox->getHalfExtentsWithMargin() + slack))
-                return false;
-        }
     }
     return true;
 }

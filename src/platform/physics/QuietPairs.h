@@ -18,8 +18,4 @@ bool BoxBody(const btCollisionObject* o);
 bool MeshPassIsIdle(const btBroadphasePair& pair, const btCollisionObject* body, const btCollisionObject* mesh,
                     btManifoldArray& scratch);
 
-// Two bodies of boxes (BoxBody both).
-bool BoxBodiesPassIsIdle(const btBroadphasePair& pair, const btCollisionObject* o0, const btCollisionObject* o1,
-                         btManifoldArray& scratch);
-
 } // namespace engine

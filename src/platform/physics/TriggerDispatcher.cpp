@@ -55,8 +55,11 @@ bool StaticBoxTrigger(const btCollisionObject* o) {
 } // namespace
 
 TriggerDispatcher::TriggerDispatcher(btCollisionConfiguration* config, ContactTracker& contacts)
-    : btCollisionDispatcher(config), contacts_(contacts) {
+    : btCollisionDispatcher(config),
+      boxBodies_(config->getCollisionAlgorithmCreateFunc(COMPOUND_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE)),
+      contacts_(contacts) {
     setNearCallback(&TriggerDispatcher::NearCallback);
+    registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE, &boxBodies_);
 }
 
 void TriggerDispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
@@ -71,8 +74,7 @@ void TriggerDispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatch
     auto& self = static_cast<TriggerDispatcher&>(dispatcher);
     if (!(firstIsTrigger || StaticBoxTrigger(o1)) || !BoxBody(body) ||
         !dispatcher.needsCollision(o0, o1)) {
-        const bool idle = (BoxBody(o0) && BoxBody(o1) && BoxBodiesPassIsIdle(pair, o0, o1, self.manifolds_)) ||
-                          MeshPassIsIdle(pair, o0, o1, self.manifolds_) || MeshPassIsIdle(pair, o1, o0, self.manifolds_);
+        const bool idle = MeshPassIsIdle(pair, o0, o1, self.manifolds_) || MeshPassIsIdle(pair, o1, o0, self.manifolds_);
         if (!idle) btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
         return;
     }

@@ -5,6 +5,8 @@
 // brake zones and respawn points are passed by every car all race long.
 #include <btBulletDynamicsCommon.h>
 
+#include "platform/physics/BoxBodiesAlgorithm.h"
+
 namespace engine {
 
 class ContactTracker;
@@ -15,6 +17,7 @@ public:
 
 private:
     static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+    BoxBodiesAlgorithm::CreateFunc boxBodies_;
     ContactTracker& contacts_;
     btManifoldArray manifolds_;
 };
