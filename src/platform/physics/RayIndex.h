@@ -70,6 +70,21 @@ public:
     void MovingTouching(btCollisionWorld& world, const btVector3& lo, const btVector3& hi, const BodyEntry* ignore,
                         Found&& found);
 
+    // A moving object's shapes where it stands, as a ray test works them out: a compound's
+    // children in their world frames, boxes with the inverse frame their slab test needs, in
+    // the order the test visits them. Placed once per pose and shared by every look-out ray
+    // of the step: the cars near one driver are near the others too.
+    struct Piece {
+        const btCollisionShape* shape = nullptr;
+        btTransform world, inverse; // inverse and half only for a box
+        btVector3 half;
+        int child = -1;
+        bool box = false;
+    };
+    // The pieces of `object`, from first to end (indices for piece()).
+    void PiecesOf(const btCollisionObject& object, std::uint32_t& first, std::uint32_t& end);
+    const Piece& piece(std::uint32_t k) const { return pieces_[k]; }
+
 private:
     struct StaticKey {
         const btCollisionObject* object;
@@ -99,6 +114,17 @@ private:
 
     bool stale_ = true, moved_ = true;
     std::uint64_t version_ = 0;
+
+    struct PlacedAt {
+        const btCollisionObject* object = nullptr;
+        btTransform pose = btTransform::getIdentity();
+        std::uint32_t first = 0, end = 0;
+    };
+    void Place(const btCollisionShape* shape, const btTransform& world, int child);
+    std::uint64_t placedVersion_ = ~std::uint64_t{0};
+    std::vector<PlacedAt> placedAt_; // open addressing on the object's address
+    std::size_t placedCount_ = 0;
+    std::vector<Piece> pieces_;
 };
 
 namespace detail {
