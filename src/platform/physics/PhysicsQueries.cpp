@@ -288,6 +288,12 @@ RayFilter QueryFilter(bool sceneHitsTriggers, std::uint32_t layerMask, QueryTrig
     return f;
 }
 
+// What of a filter GameRay::needsCollision reads, but the body passed over.
+std::uint64_t FilterKey(const RayFilter& f) {
+    return std::uint64_t{f.layerMask} | std::uint64_t{f.hitTriggers} << 32 | std::uint64_t{f.staticOnly} << 33 |
+           std::uint64_t{f.movingOnly} << 34 | std::uint64_t{f.bodiesOnly} << 35;
+}
+
 PhysicsWorld& Current() { return PhysicsWorld::Of(World::Require()); }
 
 } // namespace
@@ -302,9 +308,9 @@ bool CastRay(btDynamicsWorld& world, const btVector3& from, const btVector3& to,
         scope.moving = !filter.staticOnly;
         scope.triggers = filter.hitTriggers;
         auto meshes = [&](const StillMeshes& grid, const std::vector<btCollisionObject*>& owners) {
-            std::uint32_t mask = 0;
-            for (std::size_t i = 0; i < owners.size(); ++i)
-                if (ray.needsCollision(owners[i]->getBroadphaseHandle())) mask |= 1u << i;
+            const std::uint32_t mask = index->MeshMask(FilterKey(filter), filter.ignoreBody, [&](btCollisionObject* owner) {
+                return ray.needsCollision(owner->getBroadphaseHandle());
+            });
             if (mask == 0 || ray.m_closestHitFraction == 0) return ray.m_closestHitFraction;
             grid.RaycastLevel(from, to, ray.m_closestHitFraction, mask,
                               [&](unsigned mesh, const btVector3& normal, btScalar fraction, int triangle) {
@@ -370,7 +376,7 @@ bool PhysicsWorld::RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& 
     // A full cast walks the still world first and keeps its hit on a tie: so does this one.
     filter.movingOnly = false;
     filter.staticOnly = true;
-    filter.within = std::nextafter(r.fraction, btScalar(2));
+    filter.within = StillMeshes::NextUp(r.fraction);
     RayResult hider;
     hit = ToHit(CastRay(impl_->dynamics, from, to, filter, hider) ? hider : r, maxDistance);
     return true;

@@ -62,6 +62,9 @@ void RayIndex::Refresh(btCollisionWorld& world) {
                 (TagOf(o).trigger ? triggers_ : statics_).push_back(o);
             }
         }
+        ownersOnBodies_ = false;
+        for (const btCollisionObject* o : meshOwners_) ownersOnBodies_ = ownersOnBodies_ || TagOf(o).body != nullptr;
+        meshMask_ = MaskFor{};
         // Pickups and other triggers come and go during a race; the track's meshes stay.
         if (!meshes_.BuiltFrom(meshes)) meshes_.Build(meshes);
         auto build = [](RayGrid& grid, const std::vector<btCollisionObject*>& items) {

@@ -70,6 +70,12 @@ public:
     void MovingTouching(btCollisionWorld& world, const btVector3& lo, const btVector3& hi, const BodyEntry* ignore,
                         Found&& found);
 
+    // Which shared meshes a ray may hit (bit i for the i-th), as needs(owner) tells for a ray
+    // of the filter `key` names that passes over `ignore`'s colliders. Worked out once per
+    // version: an owner's tags change only with it.
+    template <class Needs>
+    std::uint32_t MeshMask(std::uint64_t key, const BodyEntry* ignore, Needs&& needs);
+
     // A moving object's shapes where it stands, as a ray test works them out: a compound's
     // children in their world frames, boxes with the inverse frame their slab test needs, in
     // the order the test visits them. Placed once per pose and shared by every look-out ray
@@ -114,6 +120,13 @@ private:
 
     bool stale_ = true, moved_ = true;
     std::uint64_t version_ = 0;
+
+    bool ownersOnBodies_ = false;
+    struct MaskFor {
+        std::uint64_t version = ~std::uint64_t{0}, key = 0;
+        const BodyEntry* ignore = nullptr;
+        std::uint32_t mask = 0;
+    } meshMask_;
 
     struct PlacedAt {
         const btCollisionObject* object = nullptr;
@@ -184,6 +197,20 @@ void RayIndex::Walk(btCollisionWorld& world, const btVector3& from, const btVect
         return;
     }
     movingGrid_.Walk(origin, delta, limit, [&](std::uint32_t i) { return test(moving_[i]); });
+}
+
+template <class Needs>
+std::uint32_t RayIndex::MeshMask(std::uint64_t key, const BodyEntry* ignore, Needs&& needs) {
+    // Only a mesh on a body can be among the colliders passed over.
+    if (!ownersOnBodies_) ignore = nullptr;
+    MaskFor& m = meshMask_;
+    if (m.version != version_ || m.key != key || m.ignore != ignore) {
+        std::uint32_t mask = 0;
+        for (std::size_t i = 0; i < meshOwners_.size(); ++i)
+            if (needs(meshOwners_[i])) mask |= 1u << i;
+        m = {version_, key, ignore, mask};
+    }
+    return m.mask;
 }
 
 template <class Found>
