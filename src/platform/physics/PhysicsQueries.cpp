@@ -1,7 +1,6 @@
 // Ray casts: the game's queries and the wheels' ground probes share one filter.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
@@ -203,73 +202,11 @@ struct SegmentWalk final : btBroadphaseRayCallback {
     btVector3 from, to;
 };
 
-bool SamePose(const btTransform& a, const btTransform& b) {
-    // Bit for bit: a pose that differs only in the sign of a zero would not give the same hits.
-    auto same = [](const btVector3& u, const btVector3& v) { return std::memcmp(u.m_floats, v.m_floats, 3 * sizeof(btScalar)) == 0; };
-    return same(a.getOrigin(), b.getOrigin()) && same(a.getBasis()[0], b.getBasis()[0]) &&
-           same(a.getBasis()[1], b.getBasis()[1]) && same(a.getBasis()[2], b.getBasis()[2]);
-}
-
 } // namespace
 
-// The gathered objects' shapes where they stand: a compound's children in their world frames,
-// boxes with the inverse frame their slab test needs, each worked out as a ray test would.
+// Where the gathered objects were found.
 struct MovingNearby::Placed {
-    struct Piece {
-        const btCollisionShape* shape = nullptr;
-        btTransform world, inverse; // inverse and half only for a box
-        btVector3 half;
-        int child = -1;
-        bool box = false;
-    };
-    struct Object {
-        btTransform pose = btTransform::getIdentity(); // the object's, when its pieces were placed
-        std::uint32_t first = 0, end = 0;
-        bool placed = false;
-    };
-    std::uint64_t version = 0; // of the ray index when the objects were gathered
-    PhysicsWorld* world = nullptr; // where they were gathered
-    std::vector<Object> objects;
-    std::vector<Piece> pieces;
-
-    void Reset(std::size_t count, std::uint64_t v) {
-        version = v;
-        objects.resize(count);
-        for (Object& o : objects) o.placed = false;
-        pieces.clear();
-    }
-
-    // The pieces of the j-th object, placed again when it stands elsewhere.
-    const Object& Of(std::size_t j, const btCollisionObject& o) {
-        Object& at = objects[j];
-        if (at.placed && SamePose(at.pose, o.getWorldTransform())) return at;
-        at.pose = o.getWorldTransform();
-        at.first = static_cast<std::uint32_t>(pieces.size());
-        Add(o.getCollisionShape(), o.getWorldTransform(), -1);
-        at.end = static_cast<std::uint32_t>(pieces.size());
-        at.placed = true;
-        return at;
-    }
-
-private:
-    // In the order SegmentWalk::Test visits them.
-    void Add(const btCollisionShape* shape, const btTransform& world, int child) {
-        if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
-            const auto* compound = static_cast<const btCompoundShape*>(shape);
-            for (int i = 0; i < compound->getNumChildShapes(); ++i)
-                Add(compound->getChildShape(i), world * compound->getChildTransform(i), i);
-            return;
-        }
-        Piece& p = pieces.emplace_back();
-        p.shape = shape;
-        p.world = world;
-        p.child = child;
-        p.box = shape->getShapeType() == BOX_SHAPE_PROXYTYPE;
-        if (p.box) {
-            p.inverse = world.inverse();
-            p.half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-        }
-    }
+    PhysicsWorld* world = nullptr;
 };
 
 MovingNearby::MovingNearby() : placed(std::make_unique<Placed>()) {}
@@ -298,9 +235,8 @@ bool MovingNearby::MayMeet(Vector3 from, Vector3 direction, float length) const 
 namespace {
 
 // The nearest hit among a few objects already found near the segment, tested as a walk of the
-// world would test them. The rays of a fan share the objects' placed shapes, valid while the
-// index's `version` holds.
-bool CastRayAmong(const MovingNearby& near, std::uint64_t version, const btVector3& from, const btVector3& to,
+// world would test them, on the shapes the index placed for the step.
+bool CastRayAmong(const MovingNearby& near, RayIndex& index, const btVector3& from, const btVector3& to,
                   const RayFilter& filter, RayResult& nearest) {
     GameRay ray(filter, from, to, nearest, nullptr);
     SegmentWalk walk(ray, from, to);
@@ -308,10 +244,6 @@ bool CastRayAmong(const MovingNearby& near, std::uint64_t version, const btVecto
     const float origin[3] = {from.x(), from.y(), from.z()}, delta[3] = {d.x(), d.y(), d.z()};
     float inverse[3];
     detail::InverseRun(delta, inverse);
-    if (!near.placed) near.placed = std::make_unique<MovingNearby::Placed>();
-    MovingNearby::Placed& placed = *near.placed;
-    if (placed.version != version || placed.objects.size() != near.objects.size())
-        placed.Reset(near.objects.size(), version);
     const std::size_t count = near.objects.size();
     for (std::size_t j = 0; j < count; ++j) {
         auto* object = static_cast<btCollisionObject*>(const_cast<void*>(near.objects[j]));
@@ -320,9 +252,10 @@ bool CastRayAmong(const MovingNearby& near, std::uint64_t version, const btVecto
             continue;
         // What SegmentWalk::process does, on the placed pieces.
         if (ray.m_closestHitFraction == 0 || !ray.needsCollision(proxy)) continue;
-        const MovingNearby::Placed::Object& at = placed.Of(j, *object);
-        for (std::uint32_t k = at.first; k < at.end; ++k) {
-            const MovingNearby::Placed::Piece& p = placed.pieces[k];
+        std::uint32_t first, end;
+        index.PiecesOf(*object, first, end);
+        for (std::uint32_t k = first; k < end; ++k) {
+            const RayIndex::Piece& p = index.piece(k);
             if (p.box) walk.TestBox(object, p.half, p.world, p.inverse, p.child);
             else walk.Test(object, p.shape, p.world, p.child);
         }
@@ -355,6 +288,12 @@ RayFilter QueryFilter(bool sceneHitsTriggers, std::uint32_t layerMask, QueryTrig
     return f;
 }
 
+// What of a filter GameRay::needsCollision reads, but the body passed over.
+std::uint64_t FilterKey(const RayFilter& f) {
+    return std::uint64_t{f.layerMask} | std::uint64_t{f.hitTriggers} << 32 | std::uint64_t{f.staticOnly} << 33 |
+           std::uint64_t{f.movingOnly} << 34 | std::uint64_t{f.bodiesOnly} << 35;
+}
+
 PhysicsWorld& Current() { return PhysicsWorld::Of(World::Require()); }
 
 } // namespace
@@ -369,9 +308,9 @@ bool CastRay(btDynamicsWorld& world, const btVector3& from, const btVector3& to,
         scope.moving = !filter.staticOnly;
         scope.triggers = filter.hitTriggers;
         auto meshes = [&](const StillMeshes& grid, const std::vector<btCollisionObject*>& owners) {
-            std::uint32_t mask = 0;
-            for (std::size_t i = 0; i < owners.size(); ++i)
-                if (ray.needsCollision(owners[i]->getBroadphaseHandle())) mask |= 1u << i;
+            const std::uint32_t mask = index->MeshMask(FilterKey(filter), filter.ignoreBody, [&](btCollisionObject* owner) {
+                return ray.needsCollision(owner->getBroadphaseHandle());
+            });
             if (mask == 0 || ray.m_closestHitFraction == 0) return ray.m_closestHitFraction;
             grid.RaycastLevel(from, to, ray.m_closestHitFraction, mask,
                               [&](unsigned mesh, const btVector3& normal, btScalar fraction, int triangle) {
@@ -432,12 +371,12 @@ bool PhysicsWorld::RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& 
         return true;
     }
     filter.movingOnly = true;
-    if (!(near ? CastRayAmong(*near, impl_->rays.version(), from, to, filter, r) : CastRay(impl_->dynamics, from, to, filter, r)))
+    if (!(near ? CastRayAmong(*near, impl_->rays, from, to, filter, r) : CastRay(impl_->dynamics, from, to, filter, r)))
         return false;
     // A full cast walks the still world first and keeps its hit on a tie: so does this one.
     filter.movingOnly = false;
     filter.staticOnly = true;
-    filter.within = std::nextafter(r.fraction, btScalar(2));
+    filter.within = StillMeshes::NextUp(r.fraction);
     RayResult hider;
     hit = ToHit(CastRay(impl_->dynamics, from, to, filter, hider) ? hider : r, maxDistance);
     return true;
@@ -460,7 +399,6 @@ bool PhysicsWorld::MovingNear(Vector3 lo, Vector3 hi, const Rigidbody* ignore, M
                                ignore ? impl_->FindEntry(*ignore) : nullptr,
                                [&](const btCollisionObject* o) { near.objects.push_back(o); });
     if (!near.placed) near.placed = std::make_unique<MovingNearby::Placed>();
-    near.placed->Reset(near.objects.size(), impl_->rays.version());
     near.placed->world = this;
     return !near.objects.empty();
 }

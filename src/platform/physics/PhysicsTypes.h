@@ -56,7 +56,7 @@ struct MovingNearby {
     bool MayMeet(Vector3 from, Vector3 direction, float length) const;
 
     std::vector<const void*> objects; // the physics' own, opaque here
-    struct Placed;                    // likewise: a cache the rays fill
+    struct Placed;                    // likewise: where they were gathered
     mutable std::unique_ptr<Placed> placed;
 };
 

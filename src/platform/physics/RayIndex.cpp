@@ -1,5 +1,7 @@
 #include "platform/physics/RayIndex.h"
 
+#include <cstring>
+
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/WheelProbe.h"
 
@@ -60,6 +62,9 @@ void RayIndex::Refresh(btCollisionWorld& world) {
                 (TagOf(o).trigger ? triggers_ : statics_).push_back(o);
             }
         }
+        ownersOnBodies_ = false;
+        for (const btCollisionObject* o : meshOwners_) ownersOnBodies_ = ownersOnBodies_ || TagOf(o).body != nullptr;
+        meshMask_ = MaskFor{};
         // Pickups and other triggers come and go during a race; the track's meshes stay.
         if (!meshes_.BuiltFrom(meshes)) meshes_.Build(meshes);
         auto build = [](RayGrid& grid, const std::vector<btCollisionObject*>& items) {
@@ -77,6 +82,71 @@ void RayIndex::Refresh(btCollisionWorld& world) {
         if (o->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE) fields_.push_back({o, WheelProbe::FieldFrame(*o)});
     if (ScansMoving()) moved_ = true; // the grid is built when the list outgrows the scan
     else RebuildMoving();
+}
+
+namespace {
+
+bool SamePose(const btTransform& a, const btTransform& b) {
+    // Bit for bit: a pose that differs only in the sign of a zero would not give the same hits.
+    auto same = [](const btVector3& u, const btVector3& v) { return std::memcmp(u.m_floats, v.m_floats, 3 * sizeof(btScalar)) == 0; };
+    return same(a.getOrigin(), b.getOrigin()) && same(a.getBasis()[0], b.getBasis()[0]) &&
+           same(a.getBasis()[1], b.getBasis()[1]) && same(a.getBasis()[2], b.getBasis()[2]);
+}
+
+} // namespace
+
+void RayIndex::PiecesOf(const btCollisionObject& object, std::uint32_t& first, std::uint32_t& end) {
+    if (placedVersion_ != version_) {
+        placedVersion_ = version_;
+        for (PlacedAt& at : placedAt_) at.object = nullptr;
+        placedCount_ = 0;
+        pieces_.clear();
+    }
+    // Kept at most half full, so that a probe ends soon.
+    if (2 * (placedCount_ + 1) > placedAt_.size()) {
+        std::vector<PlacedAt> old = std::move(placedAt_);
+        placedAt_.assign(std::max<std::size_t>(16, 2 * old.size()), PlacedAt{});
+        placedCount_ = 0;
+        for (const PlacedAt& at : old) {
+            if (!at.object) continue;
+            std::size_t k = (reinterpret_cast<std::uintptr_t>(at.object) >> 4) & (placedAt_.size() - 1);
+            while (placedAt_[k].object) k = (k + 1) & (placedAt_.size() - 1);
+            placedAt_[k] = at;
+            ++placedCount_;
+        }
+    }
+    std::size_t k = (reinterpret_cast<std::uintptr_t>(&object) >> 4) & (placedAt_.size() - 1);
+    while (placedAt_[k].object && placedAt_[k].object != &object) k = (k + 1) & (placedAt_.size() - 1);
+    PlacedAt& at = placedAt_[k];
+    // Placed again when it stands elsewhere than when it was placed.
+    if (!at.object || !SamePose(at.pose, object.getWorldTransform())) {
+        if (!at.object) ++placedCount_;
+        at.object = &object;
+        at.pose = object.getWorldTransform();
+        at.first = static_cast<std::uint32_t>(pieces_.size());
+        Place(object.getCollisionShape(), object.getWorldTransform(), -1);
+        at.end = static_cast<std::uint32_t>(pieces_.size());
+    }
+    first = at.first;
+    end = at.end;
+}
+
+void RayIndex::Place(const btCollisionShape* shape, const btTransform& world, int child) {
+    if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        for (int i = 0; i < compound->getNumChildShapes(); ++i)
+            Place(compound->getChildShape(i), world * compound->getChildTransform(i), i);
+        return;
+    }
+    Piece& p = pieces_.emplace_back();
+    p.shape = shape;
+    p.world = world;
+    p.child = child;
+    p.box = shape->getShapeType() == BOX_SHAPE_PROXYTYPE;
+    if (p.box) {
+        p.inverse = world.inverse();
+        p.half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+    }
 }
 
 const BodyEntry* RayIndex::BodyOf(const btCollisionObject* o) { return TagOf(o).body; }

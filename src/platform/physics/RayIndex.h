@@ -80,6 +80,27 @@ public:
     };
     MeshPick& meshPick() { return meshPick_; }
 
+    // Which shared meshes a ray may hit (bit i for the i-th), as needs(owner) tells for a ray
+    // of the filter `key` names that passes over `ignore`'s colliders. Worked out once per
+    // version: an owner's tags change only with it.
+    template <class Needs>
+    std::uint32_t MeshMask(std::uint64_t key, const BodyEntry* ignore, Needs&& needs);
+
+    // A moving object's shapes where it stands, as a ray test works them out: a compound's
+    // children in their world frames, boxes with the inverse frame their slab test needs, in
+    // the order the test visits them. Placed once per pose and shared by every look-out ray
+    // of the step: the cars near one driver are near the others too.
+    struct Piece {
+        const btCollisionShape* shape = nullptr;
+        btTransform world, inverse; // inverse and half only for a box
+        btVector3 half;
+        int child = -1;
+        bool box = false;
+    };
+    // The pieces of `object`, from first to end (indices for piece()).
+    void PiecesOf(const btCollisionObject& object, std::uint32_t& first, std::uint32_t& end);
+    const Piece& piece(std::uint32_t k) const { return pieces_[k]; }
+
 private:
     MeshPick meshPick_;
     struct StaticKey {
@@ -110,6 +131,24 @@ private:
 
     bool stale_ = true, moved_ = true;
     std::uint64_t version_ = 0;
+
+    bool ownersOnBodies_ = false;
+    struct MaskFor {
+        std::uint64_t version = ~std::uint64_t{0}, key = 0;
+        const BodyEntry* ignore = nullptr;
+        std::uint32_t mask = 0;
+    } meshMask_;
+
+    struct PlacedAt {
+        const btCollisionObject* object = nullptr;
+        btTransform pose = btTransform::getIdentity();
+        std::uint32_t first = 0, end = 0;
+    };
+    void Place(const btCollisionShape* shape, const btTransform& world, int child);
+    std::uint64_t placedVersion_ = ~std::uint64_t{0};
+    std::vector<PlacedAt> placedAt_; // open addressing on the object's address
+    std::size_t placedCount_ = 0;
+    std::vector<Piece> pieces_;
 };
 
 namespace detail {
@@ -169,6 +208,20 @@ void RayIndex::Walk(btCollisionWorld& world, const btVector3& from, const btVect
         return;
     }
     movingGrid_.Walk(origin, delta, limit, [&](std::uint32_t i) { return test(moving_[i]); });
+}
+
+template <class Needs>
+std::uint32_t RayIndex::MeshMask(std::uint64_t key, const BodyEntry* ignore, Needs&& needs) {
+    // Only a mesh on a body can be among the colliders passed over.
+    if (!ownersOnBodies_) ignore = nullptr;
+    MaskFor& m = meshMask_;
+    if (m.version != version_ || m.key != key || m.ignore != ignore) {
+        std::uint32_t mask = 0;
+        for (std::size_t i = 0; i < meshOwners_.size(); ++i)
+            if (needs(meshOwners_[i])) mask |= 1u << i;
+        m = {version_, key, ignore, mask};
+    }
+    return m.mask;
 }
 
 template <class Found>

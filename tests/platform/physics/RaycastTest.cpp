@@ -180,6 +180,27 @@ TEST_F(RaycastTest, RaysMeetTheMeshesThatStandNow) {
     }
 }
 
+// What a ray's filter lets it hit of the shared track meshes is kept between rays: rays of
+// other layers in the same step get their own answer, and a mesh that changed layer is judged
+// on its new one from the next step.
+TEST_F(RaycastTest, AMeshThatChangesLayerIsJudgedOnItsNewLayer) {
+    GameObject& floor = world.CreateGameObject("Floor");
+    floor.AddComponent<MeshCollider>().SetMesh({{-50, 0, -50}, {50, 0, -50}, {-50, 0, 50}, {50, 0, 50}}, {0, 2, 1, 1, 2, 3});
+    Steps(1);
+    const std::uint32_t first = 1u << 0, second = 1u << 9;
+    RaycastHit hit;
+    for (int round = 0; round < 2; ++round) {
+        floor.layer = 0;
+        Steps(1);
+        EXPECT_TRUE(Physics::Raycast(Vector3(3, 10, 4), Vec::down, hit, 20, first));
+        EXPECT_FALSE(Physics::Raycast(Vector3(3, 10, 4), Vec::down, hit, 20, second));
+        floor.layer = 9;
+        Steps(1);
+        EXPECT_FALSE(Physics::Raycast(Vector3(3, 10, 4), Vec::down, hit, 20, first));
+        EXPECT_TRUE(Physics::Raycast(Vector3(3, 10, 4), Vec::down, hit, 20, second));
+    }
+}
+
 // Still colliders are looked at again only when a transform they hang from changes: the move of
 // a far ancestor counts, and so does one of an ancestor they were moved under after settling.
 TEST_F(RaycastTest, AStillColliderFollowsEveryTransformItHangsFrom) {
