@@ -32,9 +32,9 @@ void Spin(float& omega, float h, float inertia, float torque, float brake, float
 
 float Inertia(const TyreInput& in) { return std::max(in.inertia, 1e-4f); }
 
-// Four tyres side by side, one to a lane. Each lane performs exactly the operations the
-// one-tyre formulas do (branches become selects), so every result is bit for bit what stepping
-// that tyre alone gives; the four chains of divisions just share the instructions.
+// Four tyres side by side, one to a lane. Each lane performs the same operations as the others
+// (branches become selects), so every result is bit for bit what stepping that tyre alone
+// gives; the four chains just share the instructions.
 using F4 = float __attribute__((vector_size(16)));
 using I4 = std::int32_t __attribute__((vector_size(16)));
 constexpr int kLanes = 4;
@@ -53,15 +53,27 @@ F4 Sqrt(F4 v) {
 #endif
 }
 
-// A friction curve per lane; `es` is its extremum slip as Evaluate floors it.
+// A friction curve per lane; `es` is its extremum slip as Evaluate floors it. The spin parts
+// read it eight times a step, so its two divisions are kept as reciprocals: a division's
+// latency, on the chain from one part to the next, costs more than the rest of the part.
 struct Curve4 {
     F4 es, extremumValue, asymptoteSlip, asymptoteValue;
-    // WheelFrictionCurve::Evaluate, lane by lane.
+    F4 inverseEs, inverseSpan; // 1 / es, 1 / (asymptoteSlip - es)
+    void Set(int k, const WheelFrictionCurve& c, float floored) {
+        es[k] = floored;
+        extremumValue[k] = c.extremumValue;
+        asymptoteSlip[k] = c.asymptoteSlip;
+        asymptoteValue[k] = c.asymptoteValue;
+        inverseEs[k] = 1 / floored;
+        // Unused when the asymptote does not lie beyond the extremum.
+        inverseSpan[k] = c.asymptoteSlip > floored ? 1 / (c.asymptoteSlip - floored) : 0.0f;
+    }
+    // WheelFrictionCurve::Evaluate, lane by lane, to rounding.
     F4 Evaluate(F4 slip) const {
         const F4 s = Abs(slip);
-        const F4 t = s / es;
+        const F4 t = s * inverseEs;
         const F4 rising = extremumValue * (1.5f * t - 0.5f * t * t * t);
-        const F4 u = (s - es) / (asymptoteSlip - es);
+        const F4 u = (s - es) * inverseSpan;
         const F4 falling = extremumValue + (asymptoteValue - extremumValue) * (u * u * (3.0f - 2.0f * u));
         const F4 settled = (asymptoteSlip <= es) | (s >= asymptoteSlip) ? asymptoteValue : falling;
         return s <= es ? rising : settled;
@@ -76,7 +88,9 @@ struct Tyres {
     F4 radius{}, forwardSpeed{}, motorTorque{}, dampingRate{};
     F4 denom{1, 1, 1, 1}, sy{}, loadF{}, loadS{}, slopeF{}, slopeS{};
     F4 h{}, spinDenom{1, 1, 1, 1}, brakeStep{};
-    Curve4 forward{{1, 1, 1, 1}, {1, 1, 1, 1}, {0.8f, 0.8f, 0.8f, 0.8f}, {0.5f, 0.5f, 0.5f, 0.5f}};
+    F4 inverseSlipScale{}; // 1 / (denom * forward extremum slip)
+    F4 spinGain{};         // h / spinDenom
+    Curve4 forward{{1, 1, 1, 1}, {1, 1, 1, 1}, {0.8f, 0.8f, 0.8f, 0.8f}, {0.5f, 0.5f, 0.5f, 0.5f}, {1, 1, 1, 1}, {0, 0, 0, 0}};
     Curve4 sideways = forward;
 
     void Start(int k, const TyreInput& t) {
@@ -88,14 +102,9 @@ struct Tyres {
         const float d = std::max(std::fabs(t.forwardSpeed), kSlipSpeedFloor);
         denom[k] = d;
         const float esF = std::max(t.forward.extremumSlip, 1e-4f), esS = std::max(t.sideways.extremumSlip, 1e-4f);
-        forward.es[k] = esF;
-        forward.extremumValue[k] = t.forward.extremumValue;
-        forward.asymptoteSlip[k] = t.forward.asymptoteSlip;
-        forward.asymptoteValue[k] = t.forward.asymptoteValue;
-        sideways.es[k] = esS;
-        sideways.extremumValue[k] = t.sideways.extremumValue;
-        sideways.asymptoteSlip[k] = t.sideways.asymptoteSlip;
-        sideways.asymptoteValue[k] = t.sideways.asymptoteValue;
+        forward.Set(k, t.forward, esF);
+        sideways.Set(k, t.sideways, esS);
+        inverseSlipScale[k] = 1 / (d * esF);
         sy[k] = t.sidewaysSpeed / d / esS;
         const float lf = load * t.forward.stiffness, ls = -load * t.sideways.stiffness;
         loadF[k] = lf;
@@ -108,6 +117,7 @@ struct Tyres {
         const float kx = load * t.forward.stiffness * 1.5f * t.forward.extremumValue / esF * t.radius * t.radius / d;
         const float sd = Inertia(t) + step * kx;
         spinDenom[k] = sd;
+        spinGain[k] = step / sd;
         brakeStep[k] = step * std::max(t.brakeTorque, 0.0f) / sd;
     }
 };
@@ -117,15 +127,16 @@ void SpinLanes(const Tyres& t, F4& w, F4& sumX, F4& sumY) {
     const F4 esF = t.forward.es, esS = t.sideways.es;
     for (int i = 0; i < kSpinSubsteps; ++i) {
         // Both curves read on the combined slip (each slip in units of its extremum).
-        const F4 sx = (w * t.radius - t.forwardSpeed) / t.denom / esF;
+        const F4 sx = (w * t.radius - t.forwardSpeed) * t.inverseSlipScale;
         const F4 rho = Sqrt(sx * sx + t.sy * t.sy);
         // Below a tiny slip the curves' slope at zero stands in for them.
         const I4 tiny = rho < 1e-6f;
-        const F4 x = tiny ? t.slopeF * sx : t.loadF * t.forward.Evaluate(rho * esF) * sx / rho;
-        const F4 y = tiny ? t.slopeS * t.sy : t.loadS * t.sideways.Evaluate(rho * esS) * t.sy / rho;
+        const F4 inverseRho = 1.0f / (tiny ? F4{1, 1, 1, 1} : rho);
+        const F4 x = tiny ? t.slopeF * sx : t.loadF * t.forward.Evaluate(rho * esF) * sx * inverseRho;
+        const F4 y = tiny ? t.slopeS * t.sy : t.loadS * t.sideways.Evaluate(rho * esS) * t.sy * inverseRho;
         // Spin (above) with this step's fixed terms.
         const F4 torque = t.motorTorque - x * t.radius - t.dampingRate * w;
-        const F4 free = w + t.h * torque / t.spinDenom;
+        const F4 free = w + torque * t.spinGain;
         w = Abs(free) <= t.brakeStep ? F4{} : free - CopySign(t.brakeStep, free);
         sumX += x;
         sumY += y;
