@@ -10,10 +10,11 @@ so both sets of figures come from one run on one machine state.
 
     tools/racebench/racebench.py [--binary build/release/tolvex] [--against OLD_BINARY]
                                  [--scene Environment-1] [--seconds 120] [--cars 8,32,100]
-                                 [--repeat 3] [--seed 1]
+                                 [--repeat 3] [--seeds 3]
 
-Each size runs the same race (one seed) --repeat times and the fastest run counts: the work is
-identical, so the spread is only the machine's noise.
+Each size runs the races of seeds 1..--seeds, each --repeat times; the fastest run of a seed
+counts (its work is identical, so the spread is only the machine's noise), and the figures are
+those of all the seeds' races together, since one race can be luckier than another.
 """
 import argparse
 import json
@@ -54,7 +55,7 @@ def main():
     ap.add_argument("--seconds", type=float, default=120)
     ap.add_argument("--cars", default="8,32,100")
     ap.add_argument("--repeat", type=int, default=3, help="runs per size; the fastest counts")
-    ap.add_argument("--seed", type=int, default=1, help="the race's seed, the same for every run")
+    ap.add_argument("--seeds", type=int, default=3, help="races per size, seeds 1..N")
     args = ap.parse_args()
 
     binaries = [("this", args.binary)] + ([("against", args.against)] if args.against else [])
@@ -62,14 +63,20 @@ def main():
     print("|---|---|---|---|---|---|---|")
     with tempfile.TemporaryDirectory() as folder:
         for cars in (int(c) for c in args.cars.split(",")):
-            best = {}
-            for _ in range(args.repeat):
-                for name, binary in binaries:
-                    run = one_run(binary, args.scene, cars, args.seconds, args.seed, folder)
-                    if name not in best or run[1] < best[name][1]:
-                        best[name] = run
+            total = {name: [0.0, 0.0, 0] for name, _ in binaries}
+            for seed in range(1, args.seeds + 1):
+                best = {}
+                for _ in range(args.repeat):
+                    for name, binary in binaries:
+                        run = one_run(binary, args.scene, cars, args.seconds, seed, folder)
+                        if name not in best or run[1] < best[name][1]:
+                            best[name] = run
+                for name, _ in binaries:
+                    total[name][0] += best[name][0]
+                    total[name][1] += best[name][1]
+                    total[name][2] = best[name][2]
             for name, binary in binaries:
-                simulated, used, raced = best[name]
+                simulated, used, raced = total[name]
                 print(f"| {binary} | {cars} | {raced} | {simulated:.0f} | {used:.2f} | {simulated / used:.0f} | "
                       f"{1e6 * used / simulated / max(1, raced):.0f} |", flush=True)
     return 0
