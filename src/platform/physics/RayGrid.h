@@ -4,6 +4,8 @@
 // rays are short (wheel probes) or level (drivers' sensors), so a ray meets a handful of cells
 // and the items in them, nearest cells first. Items that cover much of the grid (a ground
 // plane) sit in one list every walk visits first.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -52,8 +54,19 @@ public:
     bool CellOf(const float origin[3], const float delta[3], float limit, std::size_t& cell) const {
         if (columns_ == 0) return false;
         const float ox = origin[0], oz = origin[2];
-        const int c0 = Floor((ox - x0_) * inverseCell_), r0 = Floor((oz - z0_) * inverseCell_);
-        const int c1 = Floor((ox + delta[0] * limit - x0_) * inverseCell_), r1 = Floor((oz + delta[2] * limit - z0_) * inverseCell_);
+        // Floor of the four, side by side: the same sums per lane, and Floor's answer in each.
+        using F4 = float __attribute__((vector_size(16)));
+        using I4 = std::int32_t __attribute__((vector_size(16)));
+        const F4 v = (F4{ox, oz, ox + delta[0] * limit, oz + delta[2] * limit} - F4{x0_, z0_, x0_, z0_}) * inverseCell_;
+        constexpr float kFar = 1073741824.0f;
+        const I4 whole = reinterpret_cast<I4>(_mm_cvttps_epi32(reinterpret_cast<__m128>(v)));
+        const F4 back = reinterpret_cast<F4>(_mm_cvtepi32_ps(reinterpret_cast<__m128i>(whole)));
+        // A true comparison is -1; unsigned, as a lane out of range wraps before it is replaced.
+        using U4 = std::uint32_t __attribute__((vector_size(16)));
+        I4 cells = reinterpret_cast<I4>(reinterpret_cast<U4>(whole) + reinterpret_cast<U4>(back > v));
+        const I4 before = !(v > F4{-kFar, -kFar, -kFar, -kFar}), beyond = v >= F4{kFar, kFar, kFar, kFar};
+        cells = (cells & ~(before | beyond)) | (before & -(1 << 30)) | (beyond & (1 << 30));
+        const int c0 = cells[0], r0 = cells[1], c1 = cells[2], r1 = cells[3];
         if (!(c0 == c1 && r0 == r1 && c0 >= 0 && c0 < columns_ && r0 >= 0 && r0 < rows_ && limit >= 0)) return false;
         cell = static_cast<std::size_t>(r0) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(c0);
         return true;

@@ -90,6 +90,9 @@ void StillMeshes::Closest(const Run (&runs)[2], const RaySegment& seg, const btV
         const F4 x = a[1] * b[2] - a[2] * b[1], y = a[2] * b[0] - a[0] * b[2], z = a[0] * b[1] - a[1] * b[0];
         return x * n[0] + y * n[1] + z * n[2];
     };
+    const Lanes* won = nullptr; // the lanes of the nearest hit so far, its lane and side
+    int wonLane = 0;
+    bool wonAbove = false;
     for (const Run& run : runs)
     for (std::size_t i = 0; i < run.count; ++i) {
         const Lanes& g = run.lanes[i];
@@ -101,6 +104,10 @@ void StillMeshes::Closest(const Run (&runs)[2], const RaySegment& seg, const btV
         ok &= above * below < 0;
         if (_mm_movemask_ps(reinterpret_cast<__m128>(ok)) == 0) continue;
         const F4 d = above / (above - below), s = one - d;
+        // A crossing no nearer than the nearest hit so far cannot win, whatever its number (a
+        // tie wins by one step at most): its edges need no test.
+        ok &= d < splat(best != ~0u ? NextUp(fraction) : fraction);
+        if (_mm_movemask_ps(reinterpret_cast<__m128>(ok)) == 0) continue;
         const F4 p[3] = {f[0] * s + t[0] * d, f[1] * s + t[1] * d, f[2] * s + t[2] * d};
         const F4 a[3] = {g.v[0][0] - p[0], g.v[0][1] - p[1], g.v[0][2] - p[2]};
         const F4 b[3] = {g.v[1][0] - p[0], g.v[1][1] - p[1], g.v[1][2] - p[2]};
@@ -116,13 +123,18 @@ void StillMeshes::Closest(const Run (&runs)[2], const RaySegment& seg, const btV
             if (!(d[lane] < limit)) continue;
             fraction = d[lane];
             best = number;
-            btVector3 normal(g.n[0][lane], g.n[1][lane], g.n[2][lane]);
-            normal.normalize();
-            if (!(above[lane] > 0)) normal = -normal;
-            const unsigned m = slots_[k].mesh;
-            hit = {m, static_cast<int>(number - first_[m]), d[lane], normal};
+            won = &g;
+            wonLane = lane;
+            wonAbove = above[lane] > 0;
         }
     }
+    // The hit's normal once, for the hit that stands.
+    if (!won) return;
+    btVector3 normal(won->n[0][wonLane], won->n[1][wonLane], won->n[2][wonLane]);
+    normal.normalize();
+    if (!wonAbove) normal = -normal;
+    const unsigned m = slots_[won->slot[wonLane]].mesh;
+    hit = {m, static_cast<int>(best - first_[m]), fraction, normal};
 }
 
 bool StillMeshes::ClearOfCells(const RaySegment& seg, float limit) const {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#include <xmmintrin.h>
 
 #include "platform/core/Layers.h"
 #include "platform/core/Transform.h"
@@ -96,24 +99,55 @@ void SetTyre(TyreInput& in, const WheelCollider& w, float h, float radius) {
     in.sideways = w.sidewaysFriction;
 }
 
-// A grounded wheel between its probe and its tyre: what the force needs once the tyre has run.
-struct Contact {
-    WheelCollider* wheel = nullptr;
-    btVector3 up, fwd, side, normal, point;
-    const BodyEntry* groundBody = nullptr;
-    const ColliderEntry* ground = nullptr;
-    float load = 0, extension = 0;
-    float rollingSpin = 0; // a kinematic body's wheels roll without slip
+// Four wheels' vectors side by side, lane k for the group's wheel k: the sums btVector3 works
+// out one wheel at a time, done for the four together with the same float operations in the
+// same order per lane, so each lane holds that wheel's result to the bit.
+using F4 = float __attribute__((vector_size(16)));
+using I4 = std::int32_t __attribute__((vector_size(16)));
+struct Vec4 {
+    F4 x, y, z;
+    void Put(int k, const btVector3& v) {
+        x[k] = v.x();
+        y[k] = v.y();
+        z[k] = v.z();
+    }
+    btVector3 At(int k) const { return btVector3(x[k], y[k], z[k]); }
+    Vector3 Out(int k) const { return Vector3(x[k], y[k], z[k]); }
+};
+F4 Splat(float v) { return F4{v, v, v, v}; }
+Vec4 Splat(const btVector3& v) { return {Splat(v.x()), Splat(v.y()), Splat(v.z())}; }
+F4 Dot(const Vec4& a, const Vec4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec4 Cross(const Vec4& a, const Vec4& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+F4 Select(const I4& mask, const F4& yes, const F4& no) {
+    return reinterpret_cast<F4>((reinterpret_cast<I4>(yes) & mask) | (reinterpret_cast<I4>(no) & ~mask));
+}
+F4 Sqrt(const F4& v) { return reinterpret_cast<F4>(_mm_sqrt_ps(reinterpret_cast<__m128>(v))); }
+
+// A group's grounded wheels between their probes and their tyres.
+struct Group {
+    // From the probes: the mount's forward (col2) and right (col0) axes, its up axis, the
+    // ground's normal, the hit point and the velocity of what the wheel stands on.
+    Vec4 col2{}, col0{}, up{}, n{}, p{}, groundVelocity{}; // zeros in the lanes of wheels in the air
+    F4 cs{}, sn{}; // the steer angle's cosine and sine
+    // Worked out in lanes: the tyre's axes on the ground, and the contact point's slip speed.
+    Vec4 fwd, side, v;
+    // Per wheel, as the force needs them once the tyre has run.
+    WheelCollider* wheel[4] = {};
+    const BodyEntry* groundBody[4] = {};
+    const ColliderEntry* ground[4] = {};
+    float dist[4] = {}, radius[4] = {}, load[4] = {}, extension[4] = {};
+    float rollingSpin[4] = {}; // a kinematic body's wheels roll without slip
 };
 
-// Probes the ground under the wheel and works out its suspension load; true with `c` and the
-// tyre's input filled in when the wheel stands on something. A wheel in the air is done here.
+// Probes the ground under the group's wheel k; true with its lanes filled in when it stands on
+// something. A wheel in the air is done here.
 bool ProbeWheel(BodyEntry& b, const btTransform& bodyPose, ColliderEntry& e, WheelProbe& probe,
-                std::uint32_t groundLayers, float h, const btVector3& gravity, float g, Contact& c, TyreInput& in) {
+                std::uint32_t groundLayers, float h, Group& c, int k, TyreInput& in) {
     WheelCollider& w = *e.wheel;
     WheelState& st = w.state();
     RefreshMount(b, w, st);
-    btRigidBody& body = *b.body;
     // A wheel mostly hangs square to its body: its axes are then the body's own.
     const btMatrix3x3 basis = st.squareMount ? bodyPose.getBasis() : bodyPose.getBasis() * st.mount.getBasis();
     const btVector3 up = basis.getColumn(1);
@@ -131,25 +165,63 @@ bool ProbeWheel(BodyEntry& b, const btTransform& bodyPose, ColliderEntry& e, Whe
         SpinFreeWheel(st.omega, in);
         return false;
     }
-    const float dist = ground.fraction * (travel + radius);
-    const btVector3 n = ground.normal;
+    c.dist[k] = ground.fraction * (travel + radius);
+    c.radius[k] = radius;
     // The mount's forward axis turned about its up axis: with the right axis square to both,
-    // that is forward cos + right sin.
+    // that is forward cos + right sin (of an unturned wheel: 1 and the angle's own zero).
     const float steer = w.steerAngle * Mathf::Deg2Rad;
-    btVector3 fwd = basis.getColumn(2) * std::cos(steer) + basis.getColumn(0) * std::sin(steer);
-    fwd -= n * fwd.dot(n);
-    fwd = fwd.fuzzyZero() ? basis.getColumn(2) : fwd.normalized();
-    const btVector3 side = n.cross(fwd);
-    const btVector3& p = ground.point;
-    const btVector3 com = body.getCenterOfMassPosition();
-    const BodyEntry* groundBody = ground.collider->body;
-    const btVector3 v = body.getVelocityInLocalPoint(p - com) - VelocityAt(groundBody, p);
+    float cs = 1, sn = steer;
+    if (steer != 0) {
+        cs = std::cos(steer);
+        sn = std::sin(steer);
+    }
+    c.cs[k] = cs;
+    c.sn[k] = sn;
+    c.col2.Put(k, basis.getColumn(2));
+    c.col0.Put(k, basis.getColumn(0));
+    c.up.Put(k, up);
+    c.n.Put(k, ground.normal);
+    c.p.Put(k, ground.point);
+    c.groundBody[k] = ground.collider->body;
+    c.groundVelocity.Put(k, VelocityAt(c.groundBody[k], ground.point));
+    c.ground[k] = ground.collider;
+    c.wheel[k] = &w;
+    return true;
+}
 
+// The grounded wheels' tyre axes and slip speeds, all four lanes at once.
+void FrameWheels(const btRigidBody& body, Group& c) {
+    c.fwd = {c.col2.x * c.cs + c.col0.x * c.sn, c.col2.y * c.cs + c.col0.y * c.sn, c.col2.z * c.cs + c.col0.z * c.sn};
+    const F4 along = Dot(c.fwd, c.n);
+    c.fwd = {c.fwd.x - c.n.x * along, c.fwd.y - c.n.y * along, c.fwd.z - c.n.z * along};
+    // fuzzyZero and normalized, as btVector3 has them.
+    const F4 length2 = Dot(c.fwd, c.fwd);
+    const I4 fuzzy = length2 < Splat(SIMD_EPSILON * SIMD_EPSILON);
+    const F4 inverse = Splat(1.0f) / Sqrt(length2);
+    c.fwd = {Select(fuzzy, c.col2.x, c.fwd.x * inverse), Select(fuzzy, c.col2.y, c.fwd.y * inverse),
+             Select(fuzzy, c.col2.z, c.fwd.z * inverse)};
+    c.side = Cross(c.n, c.fwd);
+    // The body's velocity at the contact point (getVelocityInLocalPoint), less the ground's.
+    const Vec4 com = Splat(body.getCenterOfMassPosition());
+    const Vec4 rel = {c.p.x - com.x, c.p.y - com.y, c.p.z - com.z};
+    const Vec4 spin = Cross(Splat(body.getAngularVelocity()), rel);
+    const Vec4 linear = Splat(body.getLinearVelocity());
+    c.v = {linear.x + spin.x - c.groundVelocity.x, linear.y + spin.y - c.groundVelocity.y,
+           linear.z + spin.z - c.groundVelocity.z};
+}
+
+// The suspension load of the group's grounded wheel k, and the rest of its tyre's input.
+void LoadWheel(const BodyEntry& b, float g, Group& c, const F4& compression,
+               const F4& lean, int k, TyreInput& in) {
+    WheelCollider& w = *c.wheel[k];
+    const WheelState& st = w.state();
+    const float radius = c.radius[k], dist = c.dist[k];
+    const float travel = std::max(w.suspensionDistance, 0.0f);
     const float ext = std::clamp(dist - radius, 0.0f, travel);
-    const float compressionSpeed = -v.dot(up);
+    const float compressionSpeed = compression[k];
     const JointSpring& spring = w.suspensionSpring;
     const float rest = std::clamp(spring.targetPosition, 0.0f, 1.0f) * travel;
-    const float carried = g > 0 ? st.sprungMass * g * std::max(0.0f, -up.dot(gravity) / g) : 0.0f;
+    const float carried = g > 0 ? st.sprungMass * g * std::max(0.0f, -lean[k] / g) : 0.0f;
     float load = carried + spring.spring * (rest - ext) + spring.damper * compressionSpeed;
     if (dist < radius) {
         // Past full compression: a stiff bump stop keeps the body off the ground.
@@ -159,48 +231,32 @@ bool ProbeWheel(BodyEntry& b, const btTransform& bodyPose, ColliderEntry& e, Whe
     load = std::max(load, 0.0f);
 
     in.load = load;
-    in.forwardSpeed = v.dot(fwd);
-    in.sidewaysSpeed = v.dot(side);
+    in.forwardSpeed = Dot(c.v, c.fwd)[k];
+    in.sidewaysSpeed = Dot(c.v, c.side)[k];
     in.effectiveMass = st.sprungMass;
-    if (b.kinematic) c.rollingSpin = in.forwardSpeed / radius;
-    c.wheel = &w;
-    c.up = up;
-    c.fwd = fwd;
-    c.side = side;
-    c.normal = n;
-    c.point = p;
-    c.groundBody = groundBody;
-    c.ground = ground.collider;
-    c.load = load;
-    c.extension = ext;
-    return true;
+    if (b.kinematic) c.rollingSpin[k] = in.forwardSpeed / radius;
+    c.load[k] = load;
+    c.extension[k] = ext;
 }
 
-// Pushes the body (and what it stands on) with the tyre's force and records the contact.
-void ApplyContact(BodyEntry& b, const Contact& c, const TyreResult* tyre) {
-    WheelCollider& w = *c.wheel;
-    WheelState& st = w.state();
+// Records the contact of the group's grounded wheel k.
+void RecordContact(const Group& c, int k, const TyreResult* tyre) {
+    WheelState& st = c.wheel[k]->state();
     if (!tyre) {
-        st.omega = c.rollingSpin;
+        st.omega = c.rollingSpin[k];
     } else {
-        btRigidBody& body = *b.body;
-        const btVector3 com = body.getCenterOfMassPosition();
-        const btVector3 force = c.up * c.load + c.fwd * tyre->forwardForce + c.side * tyre->sidewaysForce;
-        body.applyForce(force, c.point + c.up * w.forceAppPointDistance - com);
-        if (c.groundBody && c.groundBody->inWorld && !c.groundBody->kinematic)
-            c.groundBody->body->applyForce(-force, c.point - c.groundBody->body->getCenterOfMassPosition());
         st.hit.forwardSlip = tyre->forwardSlip;
         st.hit.sidewaysSlip = tyre->sidewaysSlip;
     }
     st.grounded = true;
-    st.extension = c.extension;
-    st.hit.point = FromBt(c.point);
-    st.hit.normal = FromBt(c.normal);
-    st.hit.forwardDir = FromBt(c.fwd);
-    st.hit.sidewaysDir = FromBt(c.side);
-    st.hit.force = c.load;
+    st.extension = c.extension[k];
+    st.hit.point = c.p.Out(k);
+    st.hit.normal = c.n.Out(k);
+    st.hit.forwardDir = c.fwd.Out(k);
+    st.hit.sidewaysDir = c.side.Out(k);
+    st.hit.force = c.load[k];
     // A reference is dear to make; the ground is mostly the same collider step after step.
-    if (st.hit.collider.get() != c.ground->collider) st.hit.collider = c.ground->collider;
+    if (st.hit.collider.get() != c.ground[k]->collider) st.hit.collider = c.ground[k]->collider;
 }
 
 // std::fmod(a, 360) without the library call for the turns a wheel makes in one step: within
@@ -239,28 +295,68 @@ void StepWheels(BodyEntry& b, btDynamicsWorld& world, float h, const btVector3& 
     constexpr std::size_t kGroup = 4;
     const btTransform pose = b.ObjectPose();
     WheelProbe probe(world, b);
+    btRigidBody& body = *b.body;
     const float g = gravity.length();
     int layer = -1; // the wheels of a body mostly share a layer: its ground layers are looked up once
     std::uint32_t groundLayers = 0;
     for (std::size_t first = 0; first < b.wheels.size(); first += kGroup) {
         const std::size_t n = std::min(kGroup, b.wheels.size() - first);
-        Contact contacts[kGroup];
+        Group c;
         bool grounded[kGroup];
+        bool any = false;
         float* omegas[kGroup];
         TyreInput inputs[kGroup]; // of the tyres to step, in wheel order
         int tyres = 0;
+        int slot[kGroup]; // each wheel's tyre input
         for (std::size_t k = 0; k < n; ++k) {
             ColliderEntry& e = *b.wheels[first + k];
             if (e.layer != layer) groundLayers = GroundLayers(layer = e.layer);
-            grounded[k] = ProbeWheel(b, pose, e, probe, groundLayers, h, gravity, g, contacts[k], inputs[tyres]);
-            if (grounded[k] && !b.kinematic) omegas[tyres++] = &contacts[k].wheel->state().omega;
+            slot[k] = tyres;
+            grounded[k] = ProbeWheel(b, pose, e, probe, groundLayers, h, c, static_cast<int>(k), inputs[tyres]);
+            any |= grounded[k];
+            if (grounded[k] && !b.kinematic) omegas[tyres++] = &e.wheel->state().omega;
+        }
+        if (any) {
+            FrameWheels(body, c);
+            const F4 compression = -Dot(c.v, c.up), lean = Dot(c.up, Splat(gravity));
+            for (std::size_t k = 0; k < n; ++k)
+                if (grounded[k]) LoadWheel(b, g, c, compression, lean, static_cast<int>(k), inputs[slot[k]]);
         }
         TyreResult results[kGroup];
         StepTyres(tyres, omegas, inputs, results);
-        int next = 0;
+        Vec4 force{}, torque{};
+        if (any && !b.kinematic) {
+            // Each wheel's push (applyForce's sums), in lanes; then added to the body's in
+            // wheel order.
+            F4 forward{}, sideways{}, rise{};
+            for (std::size_t k = 0; k < n; ++k) {
+                rise[k] = c.wheel[k] ? c.wheel[k]->forceAppPointDistance : 0.0f;
+                if (!grounded[k]) continue;
+                forward[k] = results[slot[k]].forwardForce;
+                sideways[k] = results[slot[k]].sidewaysForce;
+            }
+            const F4 load{c.load[0], c.load[1], c.load[2], c.load[3]};
+            force = {c.up.x * load + c.fwd.x * forward + c.side.x * sideways,
+                     c.up.y * load + c.fwd.y * forward + c.side.y * sideways,
+                     c.up.z * load + c.fwd.z * forward + c.side.z * sideways};
+            const Vec4 com = Splat(body.getCenterOfMassPosition()), factor = Splat(body.getLinearFactor());
+            const Vec4 at = {c.p.x + c.up.x * rise - com.x, c.p.y + c.up.y * rise - com.y, c.p.z + c.up.z * rise - com.z};
+            torque = Cross(at, {force.x * factor.x, force.y * factor.y, force.z * factor.z});
+        }
         for (std::size_t k = 0; k < n; ++k) {
             WheelState& st = b.wheels[first + k]->wheel->state();
-            if (grounded[k]) ApplyContact(b, contacts[k], b.kinematic ? nullptr : &results[next++]);
+            if (grounded[k]) {
+                const int i = static_cast<int>(k);
+                if (!b.kinematic) {
+                    const btVector3 push = force.At(i);
+                    body.applyCentralForce(push);
+                    body.applyTorque(torque.At(i));
+                    const BodyEntry* under = c.groundBody[k];
+                    if (under && under->inWorld && !under->kinematic)
+                        under->body->applyForce(-push, c.p.At(i) - under->body->getCenterOfMassPosition());
+                }
+                RecordContact(c, i, b.kinematic ? nullptr : &results[slot[k]]);
+            }
             AdvanceSpinAngle(st, h);
         }
     }

@@ -201,8 +201,11 @@ TEST(RayGridTest, WalkVisitsEachItemItsSegmentCrossesOnce) {
     grid.Build(items);
 
     for (int r = 0; r < 500; ++r) {
-        const float origin[3] = {uniform(-700, 700), 0, uniform(-700, 700)};
-        const float length = r % 3 == 0 ? 2.f : uniform(10, 1500);
+        // Some short rays start past every cell index a float can count (a cell's look-up then
+        // saturates, as it does before the grid).
+        const float far = r % 50 == 49 ? 1e11f : r % 50 == 48 ? -1e11f : 0.f;
+        const float origin[3] = {far + uniform(-700, 700), 0, (r % 100 == 49 ? -far : 0.f) + uniform(-700, 700)};
+        const float length = r % 3 == 0 || far != 0 ? 2.f : uniform(10, 1500);
         const float angle = uniform(0, 6.2831853f);
         const float delta[3] = {r % 7 == 0 ? 0.f : length * std::cos(angle), -1, r % 7 == 0 ? 0.f : length * std::sin(angle)};
         std::vector<int> visits(items.size(), 0);
