@@ -18,4 +18,10 @@ bool Unseen(const engine::Component& component) {
     return world && !world->drawn();
 }
 
+bool RestIfUnseen(engine::Component& component) {
+    if (!Unseen(component)) return false;
+    component.RestWhileUndrawn();
+    return true;
+}
+
 } // namespace Tolvex

@@ -10,5 +10,8 @@ bool FindPlayerTarget(engine::Ref<engine::GameObject>& target);
 
 // True in a world nothing draws (a headless race): placing cameras and markers is then wasted.
 bool Unseen(const engine::Component& component);
+// Unseen, and when so the callback now running rests until the world is drawn: for callbacks
+// that do nothing else in such a world.
+bool RestIfUnseen(engine::Component& component);
 
 } // namespace Tolvex

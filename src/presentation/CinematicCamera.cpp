@@ -24,7 +24,7 @@ float CinematicCamera::TargetFieldOfView(float distanceToTarget) {
 }
 
 void CinematicCamera::LateUpdate() {
-    if (!target || Unseen(*this)) return;
+    if (!target || RestIfUnseen(*this)) return;
     const engine::Vector3 car = target->transform().position();
     engine::GameObject* nearest = nullptr;
     float best = 0;

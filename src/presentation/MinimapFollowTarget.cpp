@@ -8,7 +8,7 @@ namespace Tolvex {
 void MinimapFollowTarget::Update() { FindPlayerTarget(target); }
 
 void MinimapFollowTarget::LateUpdate() {
-    if (!target || Unseen(*this)) return;
+    if (!target || RestIfUnseen(*this)) return;
     const engine::Transform& car = target->transform();
     engine::Transform& self = transform();
     if (followRotation) {

@@ -83,7 +83,10 @@ void RaceUI::Start() {
 
 void RaceUI::Update() {
     // The panels' texts are only for showing; the HUD history fills from the race's own calls.
-    if (player && !gameObject().world()->drawn()) return;
+    if (player && !gameObject().world()->drawn()) {
+        RestWhileUndrawn();
+        return;
+    }
     if (player) {
         UpdateUI();
         VehicleGUI();

@@ -55,7 +55,10 @@ void RacerName::ShowChildren(bool show) {
 void RacerName::Update() {
     if (!player || !target) return;
     // A name tag only shows: a world nobody draws leaves the tags as they are.
-    if (const engine::World* world = gameObject().world(); world && !world->drawn()) return;
+    if (const engine::World* world = gameObject().world(); world && !world->drawn()) {
+        RestWhileUndrawn();
+        return;
+    }
     bool near = GetDistanceFromPlayer() <= visibleDistance && !IsPlayerAhead();
     if (displayMode == DisplayMode::OnlyRankAhead) near = near && IsRankAhead();
     if (near) Display();

@@ -11,7 +11,7 @@ void RacerPointer::Start() {
 }
 
 void RacerPointer::Update() {
-    if (!target || Unseen(*this)) return;
+    if (!target || RestIfUnseen(*this)) return;
     const engine::Transform& car = target->transform();
     const engine::Vector3 at = car.position();
     engine::Quaternion heading = car.rotation();

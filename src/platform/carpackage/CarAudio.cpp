@@ -62,7 +62,10 @@ void CarAudio::Follow(AudioSource* source, float wanted, float dt) {
 
 void CarAudio::Update() {
     // Nobody hears a world nobody shows (a headless run has no sound either).
-    if (const World* world = gameObject().world(); world && !world->drawn()) return;
+    if (const World* world = gameObject().world(); world && !world->drawn()) {
+        RestWhileUndrawn();
+        return;
+    }
     const CarController* car = car_.get();
     if (!car) return;
     const float revs = RpmFraction(car->engineRPM, car->minEngineRPM, car->maxEngineRPM);

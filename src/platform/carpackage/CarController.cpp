@@ -280,7 +280,10 @@ void CarController::FixedUpdate() {
 }
 
 void CarController::Update() {
-    if (const World* world = gameObject().world(); world && !world->drawn()) return;
+    if (const World* world = gameObject().world(); world && !world->drawn()) {
+        RestWhileUndrawn();
+        return;
+    }
     const auto all = wheels();
     Transform* models[4] = {frontLeftWheelTransform.get(), frontRightWheelTransform.get(), rearLeftWheelTransform.get(),
                             rearRightWheelTransform.get()};

@@ -21,7 +21,10 @@ bool CarLight::isOn() const {
 
 void CarLight::Update() {
     // Only what is drawn glows: a world nobody sees leaves the lamps as they are.
-    if (const World* world = gameObject().world(); world && !world->drawn()) return;
+    if (const World* world = gameObject().world(); world && !world->drawn()) {
+        RestWhileUndrawn();
+        return;
+    }
     const float target = isOn() ? 1.0f : 0.0f;
     const float step = inertia > 0 ? Time::deltaTime() / inertia : 1.0f;
     intensity_ = Mathf::MoveTowards(intensity_, target, step);

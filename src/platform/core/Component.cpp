@@ -38,6 +38,10 @@ void Component::StopAllCoroutines() {
     if (gameObject_ && gameObject_->world()) gameObject_->world()->StopRoutinesOf(*this);
 }
 
+void Component::RestWhileUndrawn() {
+    if (gameObject_ && gameObject_->world()) gameObject_->world()->Rest(*this);
+}
+
 const std::string& Component::typeName() const {
     static const std::string none;
     const TypeInfo* info = Registry::Get().Find(typeid(*this));

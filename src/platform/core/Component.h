@@ -56,6 +56,10 @@ public:
     virtual void FixedUpdate() { idle_ |= kIdleFixedUpdate; }
     virtual void Update() { idle_ |= kIdleUpdate; }
     virtual void LateUpdate() { idle_ |= kIdleLateUpdate; }
+    // Called from inside a loop callback that has nothing to do while nobody draws the world
+    // (lamps, name tags, wheel models): the loop stops calling that callback until the world
+    // is drawn again. Outside a callback, or in a drawn world, it does nothing.
+    void RestWhileUndrawn();
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter(Collider&) {}
@@ -89,6 +93,7 @@ private:
     std::size_t worldIndex_ = 0;
     static constexpr unsigned char kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4;
     unsigned char idle_ = 0; // the loop callbacks seen not to be overridden
+    unsigned char resting_ = 0; // the loop callbacks resting until the world is drawn
     std::uint8_t contactCallbacks_ = kAllContactCallbacks;
 };
 

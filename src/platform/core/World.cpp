@@ -322,7 +322,8 @@ void World::Compact() {
         busy_[slot].clear();
         const unsigned char callback = static_cast<unsigned char>(1u << slot);
         for (std::size_t i = 0; i < components_.size(); ++i)
-            if (components_[i]->started_ && !(components_[i]->idle_ & callback)) busy_[slot].push_back(static_cast<std::uint32_t>(i));
+            if (components_[i]->started_ && !((components_[i]->idle_ | components_[i]->resting_) & callback))
+                busy_[slot].push_back(static_cast<std::uint32_t>(i));
     }
     for (std::size_t i = 0; i < objects_.size(); ++i) objects_[i]->worldIndex_ = i;
 }
@@ -391,7 +392,25 @@ void World::Track(std::size_t index) {
     }
 }
 
+void World::Rest(Component& c) {
+    if (!drawn_ && passing_) c.resting_ |= passing_;
+}
+
+void World::WakeRested() {
+    wakeRested_ = false;
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (!c || !c->resting_) continue;
+        c->resting_ = 0;
+        if (c->started_) Track(i);
+    }
+}
+
 template <typename F> void World::ForEachActive(unsigned char callback, F&& f) {
+    // Between passes, so that putting the rested back does not shift a list being walked.
+    if (wakeRested_ && !passing_) WakeRested();
+    const unsigned char outer = passing_;
+    passing_ = callback;
     const int slot = std::countr_zero(callback); // the bit's place, as Compact lays the lists out
     std::vector<std::uint32_t>& list = busy_[slot];
     // What the callbacks add waits for the next pass, as it always has.
@@ -401,7 +420,7 @@ template <typename F> void World::ForEachActive(unsigned char callback, F&& f) {
         const std::uint32_t i = list[k];
         Component* c = i < components_.size() ? components_[i] : nullptr;
         if (!c) continue;
-        if (c->idle_ & callback) {
+        if ((c->idle_ | c->resting_) & callback) {
             sawIdle = true;
             continue;
         }
@@ -409,7 +428,10 @@ template <typename F> void World::ForEachActive(unsigned char callback, F&& f) {
             f(*c);
     }
     if (sawIdle)
-        std::erase_if(list, [&](std::uint32_t i) { return i < components_.size() && components_[i] && (components_[i]->idle_ & callback); });
+        std::erase_if(list, [&](std::uint32_t i) {
+            return i < components_.size() && components_[i] && ((components_[i]->idle_ | components_[i]->resting_) & callback);
+        });
+    passing_ = outer;
 }
 
 void World::RunStarts() {

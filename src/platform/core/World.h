@@ -101,7 +101,10 @@ public:
     // changes what would be drawn or heard (wheel models following their wheels, HUD texts,
     // engine sounds) is skipped.
     bool drawn() const { return drawn_; }
-    void SetDrawn(bool drawn) { drawn_ = drawn; }
+    void SetDrawn(bool drawn) {
+        if (drawn && !drawn_) wakeRested_ = true;
+        drawn_ = drawn;
+    }
 
     // --- modules and services -------------------------------------------------------------
     template <typename T> T& AddModule(std::unique_ptr<T> module) {
@@ -131,6 +134,8 @@ public:
     void ActivationChanged(GameObject& root, bool nowActive);
     void EnabledChanged(Component& c);
     void Reparent(GameObject& object, GameObject* newParent);
+    // Takes `c` out of the loop callback now running while the world is not drawn.
+    void Rest(Component& c);
     // The loop stage that resumes routines waiting on `kind` (used by the routine awaiters).
     double ClockFor(WaitKind kind) const;
 
@@ -173,6 +178,9 @@ private:
     std::vector<std::uint32_t> busy_[3];
     std::uint64_t objectsVersion_ = 0;
     void Track(std::size_t index);
+    void WakeRested();
+    unsigned char passing_ = 0; // the loop callback whose pass is running, if any
+    bool wakeRested_ = false;   // drawn again: the resting components rejoin at the next pass
     std::vector<Ref<Component>> pendingStart_; // weak: a destroyed component simply drops out
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<Ref<GameObject>> destroyQueue_;

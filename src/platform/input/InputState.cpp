@@ -301,12 +301,23 @@ float InputState::EntryValue(const AxisDef& def, float smoothed, bool raw) const
 
 const std::vector<int>* InputState::Entries(const std::string& name, bool scriptedToo) {
     static const std::vector<int> none;
-    for (const Recent& r : recent_)
-        if (r.entries && r.name == name) return r.entries;
+    for (Recent& r : recent_)
+        if (r.asked == &name) {
+            if (r.entries && r.name == name) return r.entries;
+            // The string at that address now reads otherwise: forget the address.
+            r.asked = nullptr;
+            break;
+        }
+    for (Recent& r : recent_)
+        if (r.entries && r.name == name) {
+            r.asked = &name;
+            return r.entries;
+        }
     if (auto it = byName_.find(name); it != byName_.end()) {
         Recent& slot = recent_[recentNext_++ % recent_.size()];
         slot.name = name;
         slot.entries = &it->second;
+        slot.asked = &name;
         return slot.entries;
     }
     if (scriptedToo && scriptedAxes_.count(name)) return &none;

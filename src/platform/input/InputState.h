@@ -131,6 +131,9 @@ private:
     struct Recent {
         std::string name;
         const std::vector<int>* entries = nullptr;
+        // The string last asked with (never read through): the drivers pass the same binding
+        // strings each step, so an address match finds the slot before any text is compared.
+        const std::string* asked = nullptr;
     };
     std::array<Recent, 16> recent_{};
     std::size_t recentNext_ = 0;

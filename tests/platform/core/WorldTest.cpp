@@ -143,6 +143,38 @@ TEST_F(WorldTest, LateStartersUpdateInCreationOrder) {
     EXPECT_EQ(updates, (std::vector<std::string>{"a.Update", "b.Update"}));
 }
 
+// A callback resting while nobody draws the world must come back, in creation order, once the
+// world is drawn again, and must not take the other callbacks or components with it.
+TEST_F(WorldTest, RestingCallbacksRejoinWhenTheWorldIsDrawnAgain) {
+    struct Lamp : Component {
+        std::string label;
+        int updates = 0, lates = 0;
+        void Update() override {
+            ++updates;
+            calls.push_back(label + ".Update");
+            if (!gameObject().world()->drawn()) RestWhileUndrawn();
+        }
+        void LateUpdate() override { ++lates; }
+    };
+    auto& first = static_cast<Lamp&>(world.CreateGameObject("L").AddComponent(std::make_unique<Lamp>()));
+    first.label = "lamp";
+    AddProbe(world.CreateGameObject("B"), "b");
+    world.SetDrawn(false);
+    first.RestWhileUndrawn(); // outside a pass: nothing to rest
+    for (int i = 0; i < 3; ++i) world.Frame(0.02);
+    EXPECT_EQ(first.updates, 1);
+    EXPECT_EQ(first.lates, 3);
+    world.SetDrawn(true);
+    calls.clear();
+    world.Frame(0.02);
+    std::vector<std::string> updates;
+    for (const std::string& c : calls)
+        if (c.ends_with(".Update")) updates.push_back(c);
+    EXPECT_EQ(updates, (std::vector<std::string>{"lamp.Update", "b.Update"}));
+    world.Frame(0.02);
+    EXPECT_EQ(first.updates, 3);
+}
+
 // Look-ups remember per class whether it is the type asked for: the answers must hold for a
 // derived class, a class beside it, and the same question asked again.
 TEST_F(WorldTest, ComponentLookUpsFindDerivedClassesAndSkipOthers) {

@@ -207,3 +207,21 @@ TEST_F(InputTest, FingersTakeTheLowestFreeIdAndEndOnce) {
     EXPECT_EQ(Input::GetTouch(1).fingerId, 0); // the freed id comes back
     EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Began);
 }
+
+// Look-ups remember the string they were asked with: one binding string renamed in place must
+// answer for its new axis, and for its old one once renamed back.
+TEST_F(InputTest, ABindingStringRenamedInPlaceAnswersForItsNewAxis) {
+    Input::SetScriptedKey(KeyCode::RightArrow, true);
+    Frames(1);
+    std::string binding = "Horizontal";
+    EXPECT_EQ(Input::GetAxisRaw(binding), 1.0f);
+    binding = "Vertical";
+    EXPECT_EQ(Input::GetAxisRaw(binding), 0.0f);
+    Input::SetScriptedKey(KeyCode::UpArrow, true);
+    Input::SetScriptedKey(KeyCode::RightArrow, false);
+    Frames(1);
+    EXPECT_EQ(Input::GetAxisRaw(binding), 1.0f);
+    binding = "Horizontal";
+    EXPECT_EQ(Input::GetAxisRaw(binding), 0.0f);
+    Input::SetScriptedKey(KeyCode::UpArrow, false);
+}
