@@ -47,6 +47,12 @@ btVector3 GyroscopicImpulse(const btRigidBody& b, btScalar h) {
     return r * (wb - j.solve33(h * wb.cross(iw))) - w;
 }
 
+// Sets the marks, by world index, of the manifold's two objects.
+void Mark(btAlignedObjectArray<char>& marks, const btPersistentManifold& m, char value) {
+    for (const btCollisionObject* o : {m.getBody0(), m.getBody1()})
+        if (o->getWorldArrayIndex() >= 0 && o->getWorldArrayIndex() < marks.size()) marks[o->getWorldArrayIndex()] = value;
+}
+
 } // namespace
 
 void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
@@ -94,15 +100,13 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
     // Bullet's islands hold the bodies it moves, kinematic ones aside, and the manifolds that
     // need a response.
     touching_.resize(0);
-    touched_.resize(0);
-    touched_.resize(m_collisionObjects.size(), 0);
+    // All clear between steps: only the marks of touching_ are set, and cleared after.
+    if (touched_.size() < m_collisionObjects.size()) touched_.resize(m_collisionObjects.size(), 0);
     for (int i = 0; i < m_dispatcher1->getNumManifolds(); ++i) {
         btPersistentManifold* m = m_dispatcher1->getManifoldByIndexInternal(i);
         if (m->getNumContacts() > 0 && m_dispatcher1->needsResponse(m->getBody0(), m->getBody1())) {
             touching_.push_back(m);
-            for (const btCollisionObject* o : {m->getBody0(), m->getBody1()})
-                if (o->getWorldArrayIndex() >= 0 && o->getWorldArrayIndex() < touched_.size())
-                    touched_[o->getWorldArrayIndex()] = 1;
+            Mark(touched_, *m, 1);
         }
     }
     // The gyroscopic step Bullet's solver would take for each body, taken here more cheaply;
@@ -134,6 +138,7 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
         b->setAngularVelocity((b->getAngularVelocity() + none) +
                               b->getTotalTorque() * b->getInvInertiaTensorWorld() * h);
     }
+    for (int i = 0; i < touching_.size(); ++i) Mark(touched_, *touching_[i], 0);
     m_constraintSolver->prepareSolve(solving_.size(), touching_.size());
     m_constraintSolver->solveGroup(solving_.size() ? &solving_[0] : nullptr, solving_.size(),
                                    touching_.size() ? &touching_[0] : nullptr, touching_.size(), nullptr, 0, info,
