@@ -47,6 +47,12 @@ btVector3 GyroscopicImpulse(const btRigidBody& b, btScalar h) {
     return r * (wb - j.solve33(h * wb.cross(iw))) - w;
 }
 
+// Sets the marks, by world index, of the manifold's two objects.
+void Mark(btAlignedObjectArray<char>& marks, const btPersistentManifold& m, char value) {
+    for (const btCollisionObject* o : {m.getBody0(), m.getBody1()})
+        if (o->getWorldArrayIndex() >= 0 && o->getWorldArrayIndex() < marks.size()) marks[o->getWorldArrayIndex()] = value;
+}
+
 } // namespace
 
 void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
@@ -93,25 +99,46 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
     }
     // Bullet's islands hold the bodies it moves, kinematic ones aside, and the manifolds that
     // need a response.
-    solving_.resize(0);
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
-        if (!m_nonStaticRigidBodies[i]->isStaticOrKinematicObject()) solving_.push_back(m_nonStaticRigidBodies[i]);
     touching_.resize(0);
+    // All clear between steps: only the marks of touching_ are set, and cleared after.
+    if (touched_.size() < m_collisionObjects.size()) touched_.resize(m_collisionObjects.size(), 0);
     for (int i = 0; i < m_dispatcher1->getNumManifolds(); ++i) {
         btPersistentManifold* m = m_dispatcher1->getManifoldByIndexInternal(i);
-        if (m->getNumContacts() > 0 && m_dispatcher1->needsResponse(m->getBody0(), m->getBody1())) touching_.push_back(m);
+        if (m->getNumContacts() > 0 && m_dispatcher1->needsResponse(m->getBody0(), m->getBody1())) {
+            touching_.push_back(m);
+            Mark(touched_, *m, 1);
+        }
     }
     // The gyroscopic step Bullet's solver would take for each body, taken here more cheaply;
     // the solver adds it to the velocity it hands back, so it is added to the velocity it
     // starts from.
+    const btScalar h = info.m_timeStep;
+    const int gyroscopicFlags =
+        BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+    solving_.resize(0);
     gyroscopic_.resize(0);
-    for (int i = 0; i < solving_.size(); ++i) {
-        auto* b = static_cast<btRigidBody*>(solving_[i]);
-        if (b->getInvMass() == 0 || !(b->getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY)) continue;
-        b->setAngularVelocity(b->getAngularVelocity() + GyroscopicImpulse(*b, info.m_timeStep));
-        b->setFlags(b->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
-        gyroscopic_.push_back(b);
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* b = m_nonStaticRigidBodies[i];
+        if (b->isStaticOrKinematicObject()) continue;
+        if (b->getInvMass() != 0 && (b->getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY)) {
+            b->setAngularVelocity(b->getAngularVelocity() + GyroscopicImpulse(*b, h));
+            b->setFlags(b->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+            gyroscopic_.push_back(b);
+        }
+        const int index = b->getWorldArrayIndex();
+        if ((index >= 0 && index < touched_.size() && touched_[index]) || (b->getFlags() & gyroscopicFlags)) {
+            solving_.push_back(b);
+            continue;
+        }
+        // No contact holds this body, so the solver would find no change for it and hand back
+        // its velocities plus the push of its forces over the step: done here, to the same
+        // bits (the +0 is the solver's change, which turns a velocity of -0 into +0).
+        const btVector3 none(0, 0, 0);
+        b->setLinearVelocity((b->getLinearVelocity() + none) + b->getTotalForce() * b->getInvMass() * h);
+        b->setAngularVelocity((b->getAngularVelocity() + none) +
+                              b->getTotalTorque() * b->getInvInertiaTensorWorld() * h);
     }
+    for (int i = 0; i < touching_.size(); ++i) Mark(touched_, *touching_[i], 0);
     m_constraintSolver->prepareSolve(solving_.size(), touching_.size());
     m_constraintSolver->solveGroup(solving_.size() ? &solving_[0] : nullptr, solving_.size(),
                                    touching_.size() ? &touching_[0] : nullptr, touching_.size(), nullptr, 0, info,

@@ -14,7 +14,8 @@
 //   fatter leaves.
 // - Bullet sorts the bodies into islands at every step, so that sleeping ones can be left out
 //   of the solver; ours never sleep, so with no joints the solver takes all of them at once,
-//   with the manifolds that hold contact points (empty ones add no constraint).
+//   with the manifolds that hold contact points (empty ones add no constraint). A body that no
+//   such manifold holds is stepped as the solver would, without it.
 #include <btBulletDynamicsCommon.h>
 
 namespace engine {
@@ -63,6 +64,7 @@ private:
     btAlignedObjectArray<Placed> placed_;
     btAlignedObjectArray<btCollisionObject*> solving_;
     btAlignedObjectArray<btPersistentManifold*> touching_;
+    btAlignedObjectArray<char> touched_; // by world index: held by a manifold in touching_
     btAlignedObjectArray<btRigidBody*> gyroscopic_;
 };
 
