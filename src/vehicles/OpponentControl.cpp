@@ -235,15 +235,19 @@ engine::Routine OpponentControl::OvertakeSteps() {
     // The flag is shared: a manoeuvre ended meanwhile carries on if a new one set it again.
     while (overtakeNow) {
         overtakeCounter += engine::Time::deltaTime();
+        // The rival's place is read once a step: the part met sits below its car's root, so
+        // each read works through the hierarchy.
+        const engine::GameObject* rival = overtakeTarget.get();
+        const Vector3 theirs = rival ? rival->transform().position() : Vector3(0, 0, 0);
         if (overtakeCounter > maxOvertakeTime) {
             overtakeNow = false;
             EndOvertake();
-        } else if (overtakeTarget) {
+        } else if (rival) {
             // Pass on the left of a car dead ahead or to the right, on the right of one to the left.
-            avoidOffset = -overtakeStrength * BearingSign(transform(), overtakeTarget->transform().position());
+            avoidOffset = -overtakeStrength * BearingSign(transform(), theirs);
         }
-        if (overtakeTarget) {
-            const Vector3 mine = transform().position(), theirs = overtakeTarget->transform().position();
+        if (rival) {
+            const Vector3 mine = transform().position();
             const float apart = PositionDifference(mine, theirs);
             if (apart > kOvertakeLostBehind && WiderThanSquare(transform().forward(), theirs - mine)) {
                 overtakeNow = false;
