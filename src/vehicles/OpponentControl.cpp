@@ -186,14 +186,14 @@ void OpponentControl::NavigateAi() {
     const float time = engine::Time::time();
     const float offset = aiState == AiState::Overtaking
                              ? avoidOffset
-                             : maxWanderDistance * (engine::Noise::Perlin(time * wanderRate, randomValue) * 2 - 1);
+                             : maxWanderDistance * (wanderNoise_.At(time * wanderRate, randomValue) * 2 - 1);
     offsetTargetPos = aim.position() + aim.right() * offset;
 
     throttleSensitvity = requiredSpeed < currentSpeed ? brakeSensitivity : accelerationSensitivity;
     throttle = Clamp((requiredSpeed - currentSpeed) * throttleSensitvity, -1.0f, 1.0f);
     // The wander only ever takes from the throttle's strength.
     throttle *= (1 - accelerationWander) +
-                engine::Noise::Perlin(time * accelerationFluctationRate, randomValue) * accelerationWander;
+                throttleNoise_.At(time * accelerationFluctationRate, randomValue) * accelerationWander;
 
     steerVector = self.InverseTransformPoint(offsetTargetPos);
     targetAngle = std::atan2(steerVector.x, steerVector.z) * engine::Mathf::Rad2Deg;
