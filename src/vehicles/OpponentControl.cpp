@@ -172,7 +172,9 @@ void OpponentControl::ReadVehicleState() {
 void OpponentControl::NavigateAi() {
     engine::CarController* car = package_controller.get();
     if (!car || !car->canControl) return;
-    target = stats ? stats->target : engine::Ref<engine::GameObject>();
+    // Mostly the same target as the step before: that keeps its handle, sparing a copy.
+    if (!stats) target.reset();
+    else if (target != stats->target) target = stats->target;
     // Without a route target there is nothing to aim at; the car keeps its last inputs.
     if (!target) return;
     const engine::Transform& aim = target->transform();
