@@ -172,7 +172,9 @@ void OpponentControl::ReadVehicleState() {
 void OpponentControl::NavigateAi() {
     engine::CarController* car = package_controller.get();
     if (!car || !car->canControl) return;
-    target = stats ? stats->target : engine::Ref<engine::GameObject>();
+    // Mostly the same target as the step before: that keeps its handle, sparing a copy.
+    if (!stats) target.reset();
+    else if (target != stats->target) target = stats->target;
     // Without a route target there is nothing to aim at; the car keeps its last inputs.
     if (!target) return;
     const engine::Transform& aim = target->transform();
@@ -186,14 +188,14 @@ void OpponentControl::NavigateAi() {
     const float time = engine::Time::time();
     const float offset = aiState == AiState::Overtaking
                              ? avoidOffset
-                             : maxWanderDistance * (engine::Noise::Perlin(time * wanderRate, randomValue) * 2 - 1);
+                             : maxWanderDistance * (wanderNoise_.At(time * wanderRate, randomValue) * 2 - 1);
     offsetTargetPos = aim.position() + aim.right() * offset;
 
     throttleSensitvity = requiredSpeed < currentSpeed ? brakeSensitivity : accelerationSensitivity;
     throttle = Clamp((requiredSpeed - currentSpeed) * throttleSensitvity, -1.0f, 1.0f);
     // The wander only ever takes from the throttle's strength.
     throttle *= (1 - accelerationWander) +
-                engine::Noise::Perlin(time * accelerationFluctationRate, randomValue) * accelerationWander;
+                throttleNoise_.At(time * accelerationFluctationRate, randomValue) * accelerationWander;
 
     steerVector = self.InverseTransformPoint(offsetTargetPos);
     targetAngle = std::atan2(steerVector.x, steerVector.z) * engine::Mathf::Rad2Deg;
@@ -235,15 +237,19 @@ engine::Routine OpponentControl::OvertakeSteps() {
     // The flag is shared: a manoeuvre ended meanwhile carries on if a new one set it again.
     while (overtakeNow) {
         overtakeCounter += engine::Time::deltaTime();
+        // The rival's place is read once a step: the part met sits below its car's root, so
+        // each read works through the hierarchy.
+        const engine::GameObject* rival = overtakeTarget.get();
+        const Vector3 theirs = rival ? rival->transform().position() : Vector3(0, 0, 0);
         if (overtakeCounter > maxOvertakeTime) {
             overtakeNow = false;
             EndOvertake();
-        } else if (overtakeTarget) {
+        } else if (rival) {
             // Pass on the left of a car dead ahead or to the right, on the right of one to the left.
-            avoidOffset = -overtakeStrength * BearingSign(transform(), overtakeTarget->transform().position());
+            avoidOffset = -overtakeStrength * BearingSign(transform(), theirs);
         }
-        if (overtakeTarget) {
-            const Vector3 mine = transform().position(), theirs = overtakeTarget->transform().position();
+        if (rival) {
+            const Vector3 mine = transform().position();
             const float apart = PositionDifference(mine, theirs);
             if (apart > kOvertakeLostBehind && WiderThanSquare(transform().forward(), theirs - mine)) {
                 overtakeNow = false;

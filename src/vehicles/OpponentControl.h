@@ -13,6 +13,7 @@
 #include "common/RaceTypes.h"
 #include "platform/core/Component.h"
 #include "platform/core/Mathf.h"
+#include "platform/core/Noise.h"
 #include "platform/core/Object.h"
 #include "platform/physics/PhysicsTypes.h"
 
@@ -149,6 +150,10 @@ private:
     engine::Routine ReverseSteps();
     // Steer from the aim point's angle: saturating, mirrored when the car moves backwards.
     float SteerFor(float angleDegrees) const;
+
+    // The line's wander and the throttle's fluctuation, each sampled a step apart on this
+    // driver's own row of the noise.
+    engine::Noise::PerlinRow wanderNoise_, throttleNoise_;
 
     // The other cars near the last sweep, kept to spare an allocation each frame.
     engine::MovingNearby nearCars_;

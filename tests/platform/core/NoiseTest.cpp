@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/Noise.h"
 
@@ -29,4 +30,24 @@ TEST(Noise, PerlinRangeLatticeAndSmoothness) {
     EXPECT_EQ(Perlin(NAN, 1), 0.5f);
     const float far = Perlin(1e9f, 3.5f);
     EXPECT_TRUE(far >= 0 && far <= 1);
+}
+
+// The row walker keeps cell and row between calls; it must still give Perlin's bits when the
+// cell changes, when the row changes under it, far out where the lattice wraps, and for
+// values that are not numbers.
+TEST(Noise, PerlinRowMatchesPerlinBitForBit) {
+    engine::Noise::PerlinRow row;
+    const float rows[] = {17.25f, -3.5f, 0.0f, -0.0f, 70000.5f, 17.25f};
+    for (const float y : rows)
+        for (int i = -300; i <= 300; ++i) {
+            const float x = i * 0.037f;
+            for (const float at : {x, x + 65536.0f * 3, -x * 1e5f}) {
+                const float a = row.At(at, y), b = Perlin(at, y);
+                ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "x " << at << " y " << y;
+            }
+        }
+    EXPECT_EQ(row.At(NAN, 1), 0.5f);
+    EXPECT_EQ(row.At(1.5f, INFINITY), 0.5f);
+    const float after = row.At(1.5f, 2.25f);
+    EXPECT_EQ(after, Perlin(1.5f, 2.25f));
 }
