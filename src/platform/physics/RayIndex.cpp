@@ -64,7 +64,7 @@ void RayIndex::Refresh(btCollisionWorld& world) {
         }
         ownersOnBodies_ = false;
         for (const btCollisionObject* o : meshOwners_) ownersOnBodies_ = ownersOnBodies_ || TagOf(o).body != nullptr;
-        meshMask_ = MaskFor{};
+        meshMasks_ = {};
         // Pickups and other triggers come and go during a race; the track's meshes stay.
         if (!meshes_.BuiltFrom(meshes)) meshes_.Build(meshes);
         auto build = [](RayGrid& grid, const std::vector<btCollisionObject*>& items) {

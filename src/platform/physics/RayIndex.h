@@ -5,6 +5,7 @@
 // triangle grid, and static triggers have a grid of their own that rays blind to triggers
 // skip. A wheel probe meets one cell of each.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -70,21 +71,13 @@ public:
     void MovingTouching(btCollisionWorld& world, const btVector3& lo, const btVector3& hi, const BodyEntry* ignore,
                         Found&& found);
 
-    // Which shared meshes a wheel on one layer mask stands on, and whether one of them would be
-    // refused at its second look: the same for every body's wheels (the meshes are still
-    // objects of no body), so it is worked out once while the version stays.
-    struct MeshPick {
-        std::uint64_t version = ~0ull;
-        std::uint32_t layers = 0, mask = 0;
-        bool refused = false;
-    };
-    MeshPick& meshPick() { return meshPick_; }
-
     // Which shared meshes a ray may hit (bit i for the i-th), as needs(owner) tells for a ray
     // of the filter `key` names that passes over `ignore`'s colliders. Worked out once per
-    // version: an owner's tags change only with it.
+    // version: an owner's tags change only with it. A few filters are kept at once, so that
+    // the wheels' and the look-outs' questions do not push each other out. needs may answer
+    // 2 | 1 to mark a mesh besides: those marked come out in `marked`.
     template <class Needs>
-    std::uint32_t MeshMask(std::uint64_t key, const BodyEntry* ignore, Needs&& needs);
+    std::uint32_t MeshMask(std::uint64_t key, const BodyEntry* ignore, Needs&& needs, std::uint32_t* marked = nullptr);
 
     // A moving object's shapes where it stands, as a ray test works them out: a compound's
     // children in their world frames, boxes with the inverse frame their slab test needs, in
@@ -102,7 +95,6 @@ public:
     const Piece& piece(std::uint32_t k) const { return pieces_[k]; }
 
 private:
-    MeshPick meshPick_;
     struct StaticKey {
         const btCollisionObject* object;
         const btCollisionShape* shape;
@@ -136,8 +128,11 @@ private:
     struct MaskFor {
         std::uint64_t version = ~std::uint64_t{0}, key = 0;
         const BodyEntry* ignore = nullptr;
-        std::uint32_t mask = 0;
-    } meshMask_;
+        std::uint32_t mask = 0, marked = 0;
+    };
+    std::array<MaskFor, 4> meshMasks_{};
+    std::size_t nextMask_ = 0; // the slot a new filter takes, in turn
+    std::size_t lastMask_ = 0; // the slot that answered last
 
     struct PlacedAt {
         const btCollisionObject* object = nullptr;
@@ -211,17 +206,27 @@ void RayIndex::Walk(btCollisionWorld& world, const btVector3& from, const btVect
 }
 
 template <class Needs>
-std::uint32_t RayIndex::MeshMask(std::uint64_t key, const BodyEntry* ignore, Needs&& needs) {
+std::uint32_t RayIndex::MeshMask(std::uint64_t key, const BodyEntry* ignore, Needs&& needs, std::uint32_t* marked) {
     // Only a mesh on a body can be among the colliders passed over.
     if (!ownersOnBodies_) ignore = nullptr;
-    MaskFor& m = meshMask_;
-    if (m.version != version_ || m.key != key || m.ignore != ignore) {
-        std::uint32_t mask = 0;
-        for (std::size_t i = 0; i < meshOwners_.size(); ++i)
-            if (needs(meshOwners_[i])) mask |= 1u << i;
-        m = {version_, key, ignore, mask};
+    auto answer = [&](std::size_t slot) {
+        lastMask_ = slot;
+        if (marked) *marked = meshMasks_[slot].marked;
+        return meshMasks_[slot].mask;
+    };
+    auto holds = [&](const MaskFor& m) { return m.version == version_ && m.key == key && m.ignore == ignore; };
+    // Rays mostly ask what the one before asked.
+    if (holds(meshMasks_[lastMask_])) return answer(lastMask_);
+    for (std::size_t i = 0; i < meshMasks_.size(); ++i)
+        if (holds(meshMasks_[i])) return answer(i);
+    MaskFor& m = meshMasks_[nextMask_ % meshMasks_.size()];
+    m = {version_, key, ignore, 0, 0};
+    for (std::size_t i = 0; i < meshOwners_.size(); ++i) {
+        const unsigned n = static_cast<unsigned>(needs(meshOwners_[i]));
+        if (n & 1u) m.mask |= 1u << i;
+        if (n & 2u) m.marked |= 1u << i;
     }
-    return m.mask;
+    return answer(nextMask_++ % meshMasks_.size());
 }
 
 template <class Found>

@@ -22,6 +22,9 @@ bool Refused(const ColliderEntry* c, std::uint32_t layerMask) {
     return !c || !((layerMask >> (c->layer & 31)) & 1u) || c->trigger;
 }
 
+// The key of the wheels' question to RayIndex::MeshMask, clear of the general cast's filter keys.
+constexpr std::uint64_t kWheelFilter = std::uint64_t{1} << 48;
+
 // The hit as the general cast reports it.
 void Take(ColliderEntry* c, const btVector3& from, const btVector3& to, const StillMeshes::Hit& h, RayResult& hit) {
     hit.fraction = h.fraction;
@@ -49,20 +52,7 @@ bool WheelProbe::Cast(const btVector3& from, const btVector3& to, std::uint32_t 
     auto meshes = [&](const StillMeshes& grid, const std::vector<btCollisionObject*>& owners) {
         if (owners_ != &owners || layers_ != layerMask) {
             owners_ = &owners;
-            layers_ = layerMask;
-            RayIndex::MeshPick& pick = index->meshPick();
-            if (pick.version != index->version() || pick.layers != layerMask) {
-                pick = {index->version(), layerMask, 0, false};
-                for (std::size_t i = 0; i < owners.size(); ++i) {
-                    const ObjectTag& t = TagOf(owners[i]);
-                    if (t.body) pick.version = ~0ull; // a mesh of a body: its pick is this body's alone
-                    if (!Wanted(t, self, layerMask)) continue;
-                    pick.mask |= 1u << i;
-                    pick.refused |= Refused(t.collider, layerMask);
-                }
-            }
-            meshMask_ = pick.mask;
-            refused_ = pick.refused;
+            PickMeshes(*index, layerMask);
         }
         if (meshMask_ == 0) return closest;
         if (!refused_) {
@@ -123,6 +113,21 @@ bool WheelProbe::Cast(const btVector3& from, const btVector3& to, std::uint32_t 
         }
     }
     return found;
+}
+
+// Kept out of line: the probe's hot path only reads what it leaves.
+[[gnu::noinline]] void WheelProbe::PickMeshes(RayIndex& index, std::uint32_t layerMask) {
+    layers_ = layerMask;
+    const BodyEntry& self = self_;
+    // The same for every body's wheels (unless a mesh hangs from a body), so the index keeps
+    // them: the meshes a wheel stands on, and those refused at their second look.
+    std::uint32_t refused = 0;
+    meshMask_ = index.MeshMask(std::uint64_t{layerMask} | kWheelFilter, &self, [&](const btCollisionObject* o) {
+        const ObjectTag& t = TagOf(o);
+        if (!Wanted(t, self, layerMask)) return 0;
+        return Refused(t.collider, layerMask) ? 3 : 1;
+    }, &refused);
+    refused_ = refused != 0;
 }
 
 bool WheelProbe::GatherMoving(RayIndex& index, const btVector3& lo, const btVector3& hi) {

@@ -38,6 +38,7 @@ private:
     const std::vector<btCollisionObject*>* owners_ = nullptr;
     std::uint32_t layers_ = 0, meshMask_ = 0;
     bool refused_ = false; // a mesh whose hits the general cast would look at and then refuse
+    void PickMeshes(RayIndex& index, std::uint32_t layerMask);
     // The moving objects near the body and its first probe, other than the body's own, for all
     // its probes: mostly none is. Taken again for a probe whose box leaves the gathered one, or
     // once the index has changed.
