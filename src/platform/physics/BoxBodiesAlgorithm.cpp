@@ -57,10 +57,7 @@ void BoxBodiesAlgorithm::Start(const btCollisionObjectWrapper* body0, const btCo
     const btCompoundShape& cy = CompoundOf(body1);
     revision_ = cx.getUpdateRevision();
     parts_.assign(static_cast<std::size_t>(cx.getNumChildShapes()), Part{});
-    for (Part& p : parts_) {
-        MakePart(p, body0->getCollisionObject(), body1->getCollisionObject(), cy.getNumChildShapes());
-        p.revision = cy.getUpdateRevision();
-    }
+    for (Part& p : parts_) MakePart(p, body0->getCollisionObject(), body1->getCollisionObject(), cy);
 }
 
 BoxBodiesAlgorithm::~BoxBodiesAlgorithm() {
@@ -82,10 +79,12 @@ bool BoxBodiesAlgorithm::Idle() const {
     return true;
 }
 
-void BoxBodiesAlgorithm::MakePart(Part& part, const btCollisionObject* x, const btCollisionObject* y, int parts) {
+void BoxBodiesAlgorithm::MakePart(Part& part, const btCollisionObject* x, const btCollisionObject* y,
+                                  const btCompoundShape& second) {
     // The box-box sub-algorithm takes the second body's part first.
     part.live = true;
-    part.with.assign(static_cast<std::size_t>(parts), nullptr);
+    part.revision = second.getUpdateRevision();
+    part.with.assign(static_cast<std::size_t>(second.getNumChildShapes()), nullptr);
     for (auto& m : part.with)
         if (m_dispatcher->needsCollision(y, x)) m = m_dispatcher->getNewManifold(y, x);
 }
@@ -178,15 +177,11 @@ void BoxBodiesAlgorithm::processCollision(const btCollisionObjectWrapper* body0,
         const btVector3& xhi = xParts_[static_cast<std::size_t>(i)].hi;
         Part& p = parts_[static_cast<std::size_t>(i)];
         if (!TestAabbAgainstAabb2(xlo - extend, xhi + extend, ylo, yhi)) continue;
-        if (!p.live) {
-            MakePart(p, x, y, ny);
-            p.revision = cy.getUpdateRevision();
-        }
-        // The part's compound pass against the second body, as Bullet takes it.
-        if (p.revision != cy.getUpdateRevision() || static_cast<int>(p.with.size()) != ny) {
+        // The part's compound pass against the second body, as Bullet takes it: made anew when
+        // freed or when the second body changed.
+        if (!p.live || p.revision != cy.getUpdateRevision() || static_cast<int>(p.with.size()) != ny) {
             FreePart(p);
-            MakePart(p, x, y, ny);
-            p.revision = cy.getUpdateRevision();
+            MakePart(p, x, y, cy);
         }
         refresh(p);
         btCollisionObjectWrapper xPart(body0, xBox, x, xPose, -1, i);

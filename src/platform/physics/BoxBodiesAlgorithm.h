@@ -52,7 +52,7 @@ private:
 
     // Every part pair's sub-algorithm, as Bullet makes them for a new pair.
     void Start(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1);
-    void MakePart(Part& part, const btCollisionObject* x, const btCollisionObject* y, int parts);
+    void MakePart(Part& part, const btCollisionObject* x, const btCollisionObject* y, const btCompoundShape& second);
     void FreePart(Part& part);
     void FreeAll();
     // Bullet's pass, for compounds that are no longer all boxes.
