@@ -204,16 +204,6 @@ struct SegmentWalk final : btBroadphaseRayCallback {
 
 } // namespace
 
-// Where the gathered objects were found.
-struct MovingNearby::Placed {
-    PhysicsWorld* world = nullptr;
-};
-
-MovingNearby::MovingNearby() : placed(std::make_unique<Placed>()) {}
-MovingNearby::~MovingNearby() = default;
-MovingNearby::MovingNearby(MovingNearby&&) noexcept = default;
-MovingNearby& MovingNearby::operator=(MovingNearby&&) noexcept = default;
-
 bool MovingNearby::MayMeet(Vector3 from, Vector3 direction, float length) const {
     // The exact test goes along the unit direction: one near it ends within the room below.
     const float square = Vec::Dot(direction, direction);
@@ -398,8 +388,7 @@ bool PhysicsWorld::MovingNear(Vector3 lo, Vector3 hi, const Rigidbody* ignore, M
     impl_->rays.MovingTouching(impl_->dynamics, ToBt(lo) - slack, ToBt(hi) + slack,
                                ignore ? impl_->FindEntry(*ignore) : nullptr,
                                [&](const btCollisionObject* o) { near.objects.push_back(o); });
-    if (!near.placed) near.placed = std::make_unique<MovingNearby::Placed>();
-    near.placed->world = this;
+    near.world = this;
     return !near.objects.empty();
 }
 
@@ -453,7 +442,7 @@ bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float 
 bool Physics::RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, bool still,
                             const Rigidbody* ignore, const MovingNearby* near) {
     // The rays of a fan go to the world its cars were gathered in, not looked up for each.
-    PhysicsWorld& world = near && near->placed && near->placed->world ? *near->placed->world : Current();
+    PhysicsWorld& world = near && near->world ? *near->world : Current();
     return world.RaycastMoving(origin, direction, hit, maxDistance, still, ignore, Layers::AllLayers,
                                    QueryTriggerInteraction::UseGlobal, near);
 }

@@ -10,6 +10,7 @@
 namespace engine {
 
 class Collider;
+class PhysicsWorld;
 class Rigidbody;
 class Transform;
 
@@ -42,22 +43,16 @@ enum class CollisionDetectionMode { Discrete, Continuous };
 enum class QueryTriggerInteraction { UseGlobal, Ignore, Collide };
 
 // The moving colliders near a point, gathered once for a fan of look-out rays cast from there
-// (PhysicsWorld::MovingNear): each ray then tests only these, and each collider's shapes are
-// put in place once for the whole fan, by the first ray that reaches it.
+// (PhysicsWorld::MovingNear): each ray then tests only these, on shapes the physics places once
+// a step for every fan.
 struct MovingNearby {
-    MovingNearby();
-    ~MovingNearby();
-    MovingNearby(MovingNearby&&) noexcept;
-    MovingNearby& operator=(MovingNearby&&) noexcept;
-
     // Whether the ray from `from` along `direction` for `length` may meet the box of one of
     // the colliders: when not, a look-out ray among them meets nothing. A cheap first look,
     // with room for rounding.
     bool MayMeet(Vector3 from, Vector3 direction, float length) const;
 
     std::vector<const void*> objects; // the physics' own, opaque here
-    struct Placed;                    // likewise: where they were gathered
-    mutable std::unique_ptr<Placed> placed;
+    PhysicsWorld* world = nullptr;    // where they were gathered
 };
 
 struct RaycastHit {
