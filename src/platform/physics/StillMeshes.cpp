@@ -77,14 +77,13 @@ void StillMeshes::LayOut(std::size_t cell, std::size_t count) const {
 
 void StillMeshes::Closest(const Run (&runs)[2], const RaySegment& seg, const btVector3& from, const btVector3& to,
                           std::uint32_t mask, float& fraction, std::uint32_t& best, Hit& hit) const {
-    auto splat = [](float v) { return F4{v, v, v, v}; };
-    const F4 f[3] = {splat(from.x()), splat(from.y()), splat(from.z())};
-    const F4 t[3] = {splat(to.x()), splat(to.y()), splat(to.z())};
-    const F4 lo[3] = {splat(seg.lo[0]), splat(seg.lo[1]), splat(seg.lo[2])};
-    const F4 hi[3] = {splat(seg.hi[0]), splat(seg.hi[1]), splat(seg.hi[2])};
+    const F4 f[3] = {Splat(from.x()), Splat(from.y()), Splat(from.z())};
+    const F4 t[3] = {Splat(to.x()), Splat(to.y()), Splat(to.z())};
+    const F4 lo[3] = {Splat(seg.lo[0]), Splat(seg.lo[1]), Splat(seg.lo[2])};
+    const F4 hi[3] = {Splat(seg.hi[0]), Splat(seg.hi[1]), Splat(seg.hi[2])};
     const I4 wanted = {static_cast<std::int32_t>(mask), static_cast<std::int32_t>(mask), static_cast<std::int32_t>(mask),
                        static_cast<std::int32_t>(mask)};
-    const F4 one = splat(1);
+    const F4 one = Splat(1);
     // a x b . n, as btVector3's cross and dot work it out.
     auto edge = [](const F4 a[3], const F4 b[3], const F4 n[3]) {
         const F4 x = a[1] * b[2] - a[2] * b[1], y = a[2] * b[0] - a[0] * b[2], z = a[0] * b[1] - a[1] * b[0];
@@ -106,7 +105,7 @@ void StillMeshes::Closest(const Run (&runs)[2], const RaySegment& seg, const btV
         const F4 d = above / (above - below), s = one - d;
         // A crossing no nearer than the nearest hit so far cannot win, whatever its number (a
         // tie wins by one step at most): its edges need no test.
-        ok &= d < splat(best != ~0u ? NextUp(fraction) : fraction);
+        ok &= d < Splat(best != ~0u ? NextUp(fraction) : fraction);
         if (_mm_movemask_ps(reinterpret_cast<__m128>(ok)) == 0) continue;
         const F4 p[3] = {f[0] * s + t[0] * d, f[1] * s + t[1] * d, f[2] * s + t[2] * d};
         const F4 a[3] = {g.v[0][0] - p[0], g.v[0][1] - p[1], g.v[0][2] - p[2]};

@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/physics/Lanes.h"
 #include "platform/physics/MeshRayGrid.h"
 #include "platform/physics/RayGrid.h"
 
@@ -74,8 +75,6 @@ private:
     // Four slots' triangles side by side, for the tests of Try four at a time: the same float
     // operations in the same order per lane, so each lane's answer is Try's to the bit. An
     // unused lane belongs to no mesh.
-    using F4 = float __attribute__((vector_size(16)));
-    using I4 = std::int32_t __attribute__((vector_size(16)));
     struct Lanes {
         F4 lo[3], hi[3];  // the boxes, as Bounds::Meets reads them
         F4 v[3][3];       // corner, axis

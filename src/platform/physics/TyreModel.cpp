@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/physics/Lanes.h"
+
 namespace engine {
 
 float WheelFrictionCurve::Evaluate(float slip) const {
@@ -35,23 +37,7 @@ float Inertia(const TyreInput& in) { return std::max(in.inertia, 1e-4f); }
 // Four tyres side by side, one to a lane. Each lane performs the same operations as the others
 // (branches become selects), so every result is bit for bit what stepping that tyre alone
 // gives; the four chains just share the instructions.
-using F4 = float __attribute__((vector_size(16)));
-using I4 = std::int32_t __attribute__((vector_size(16)));
 constexpr int kLanes = 4;
-
-F4 Abs(F4 v) { return reinterpret_cast<F4>(reinterpret_cast<I4>(v) & 0x7fffffff); }
-F4 CopySign(F4 magnitude, F4 sign) {
-    return reinterpret_cast<F4>((reinterpret_cast<I4>(magnitude) & 0x7fffffff) |
-                                (reinterpret_cast<I4>(sign) & static_cast<std::int32_t>(0x80000000u)));
-}
-F4 Sqrt(F4 v) {
-#if defined(__SSE__)
-    return __builtin_ia32_sqrtps(v); // correctly rounded, as std::sqrt
-#else
-    for (int k = 0; k < kLanes; ++k) v[k] = std::sqrt(v[k]);
-    return v;
-#endif
-}
 
 // A friction curve per lane; `es` is its extremum slip as Evaluate floors it. The spin parts
 // read it eight times a step, so its two divisions are kept as reciprocals: a division's

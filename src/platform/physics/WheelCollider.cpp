@@ -4,10 +4,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include <xmmintrin.h>
-
 #include "platform/core/Layers.h"
 #include "platform/core/Transform.h"
+#include "platform/physics/Lanes.h"
 #include "platform/physics/PhysicsWorldImpl.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/TyreModel.h"
@@ -102,8 +101,6 @@ void SetTyre(TyreInput& in, const WheelCollider& w, float h, float radius) {
 // Four wheels' vectors side by side, lane k for the group's wheel k: the sums btVector3 works
 // out one wheel at a time, done for the four together with the same float operations in the
 // same order per lane, so each lane holds that wheel's result to the bit.
-using F4 = float __attribute__((vector_size(16)));
-using I4 = std::int32_t __attribute__((vector_size(16)));
 struct Vec4 {
     F4 x, y, z;
     void Put(int k, const btVector3& v) {
@@ -114,16 +111,12 @@ struct Vec4 {
     btVector3 At(int k) const { return btVector3(x[k], y[k], z[k]); }
     Vector3 Out(int k) const { return Vector3(x[k], y[k], z[k]); }
 };
-F4 Splat(float v) { return F4{v, v, v, v}; }
+using engine::Splat; // beside the one for vectors below
 Vec4 Splat(const btVector3& v) { return {Splat(v.x()), Splat(v.y()), Splat(v.z())}; }
 F4 Dot(const Vec4& a, const Vec4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Vec4 Cross(const Vec4& a, const Vec4& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-F4 Select(const I4& mask, const F4& yes, const F4& no) {
-    return reinterpret_cast<F4>((reinterpret_cast<I4>(yes) & mask) | (reinterpret_cast<I4>(no) & ~mask));
-}
-F4 Sqrt(const F4& v) { return reinterpret_cast<F4>(_mm_sqrt_ps(reinterpret_cast<__m128>(v))); }
 
 // A group's grounded wheels between their probes and their tyres.
 struct Group {
