@@ -12,6 +12,14 @@ namespace {
 
 std::vector<std::string> calls;
 
+// The Update calls among those recorded, in order.
+std::vector<std::string> UpdateCalls() {
+    std::vector<std::string> updates;
+    for (const std::string& c : calls)
+        if (c.ends_with(".Update")) updates.push_back(c);
+    return updates;
+}
+
 struct Probe : Component {
     std::string label = "probe";
     Ref<GameObject> other;
@@ -137,9 +145,7 @@ TEST_F(WorldTest, LateStartersUpdateInCreationOrder) {
     hidden.SetActive(true);
     calls.clear();
     world.Frame(0.02);
-    std::vector<std::string> updates;
-    for (const std::string& c : calls)
-        if (c.ends_with(".Update")) updates.push_back(c);
+    const std::vector<std::string> updates = UpdateCalls();
     EXPECT_EQ(updates, (std::vector<std::string>{"a.Update", "b.Update"}));
 }
 
@@ -167,9 +173,7 @@ TEST_F(WorldTest, RestingCallbacksRejoinWhenTheWorldIsDrawnAgain) {
     world.SetDrawn(true);
     calls.clear();
     world.Frame(0.02);
-    std::vector<std::string> updates;
-    for (const std::string& c : calls)
-        if (c.ends_with(".Update")) updates.push_back(c);
+    const std::vector<std::string> updates = UpdateCalls();
     EXPECT_EQ(updates, (std::vector<std::string>{"lamp.Update", "b.Update"}));
     world.Frame(0.02);
     EXPECT_EQ(first.updates, 3);
