@@ -81,6 +81,12 @@ public:
         return true;
     }
     int columns() const { return columns_; }
+    // The ground-plane square of a cell, as the walk's borders place it.
+    Footprint CellSquare(std::size_t cell) const {
+        const auto c = static_cast<float>(cell % static_cast<std::size_t>(columns_));
+        const auto r = static_cast<float>(cell / static_cast<std::size_t>(columns_));
+        return {x0_ + cell_ * c, z0_ + cell_ * r, x0_ + cell_ * (c + 1), z0_ + cell_ * (r + 1)};
+    }
 
     std::size_t cellCount() const { return start_.empty() ? 0 : start_.size() - 1; }
     // The slots of a cell: first and one past the last.

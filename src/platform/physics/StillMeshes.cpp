@@ -48,7 +48,7 @@ void StillMeshes::Build(const std::vector<const MeshRayGrid*>& meshes) {
         Fill(everywhereLanes_[j / 4], static_cast<int>(j % 4), static_cast<std::uint32_t>(k));
     }
     cellLanes_.clear();
-    cellLanesAt_.assign(grid_.cellCount(), 0u);
+    cellLanesAt_.assign(grid_.cellCount(), LanesAt{});
 }
 
 void StillMeshes::Fill(Lanes& lanes, int lane, std::uint32_t k) const {
@@ -67,15 +67,47 @@ void StillMeshes::Fill(Lanes& lanes, int lane, std::uint32_t k) const {
     lanes.slot[lane] = k;
 }
 
-void StillMeshes::LayOut(std::size_t cell, std::size_t count) const {
-    cellLanesAt_[cell] = static_cast<std::uint32_t>(cellLanes_.size()) + 1;
-    cellLanes_.resize(cellLanes_.size() + count, Lanes{});
-    Lanes* at = cellLanes_.data() + cellLanesAt_[cell] - 1;
-    const std::uint32_t begin = grid_.cellBegin(cell);
-    for (std::uint32_t k = begin; k < grid_.cellEnd(cell); ++k) Fill(at[(k - begin) / 4], static_cast<int>((k - begin) % 4), k);
+bool StillMeshes::Reaches(std::uint32_t k, const RayGrid::Footprint& cell) const {
+    const Slot& slot = slots_[k];
+    const MeshRayGrid::Bounds& b = slot.bounds;
+    // Wider than the rounding of the walk's cell borders, the triangle's own grown box, and
+    // how far outside its edges a hit may lie: a triangle is left out only when surely apart.
+    const double margin = 2e-3 * static_cast<double>(cell.x1 - cell.x0) + 2 * static_cast<double>(b.hi[0] - b.lo[0] + b.hi[2] - b.lo[2]) * 1e-4 + 2e-3;
+    const double x0 = cell.x0 - margin, z0 = cell.z0 - margin, x1 = cell.x1 + margin, z1 = cell.z1 + margin;
+    if (b.lo[0] > x1 || b.hi[0] < x0 || b.lo[2] > z1 || b.hi[2] < z0) return false;
+    const MeshRayGrid::Triangle& t = meshes_[slot.mesh]->triangle(slot.number - first_[slot.mesh]);
+    const double px[3] = {t.v0.x(), t.v1.x(), t.v2.x()}, pz[3] = {t.v0.z(), t.v1.z(), t.v2.z()};
+    const double cx = 0.5 * (x0 + x1), cz = 0.5 * (z0 + z1), hx = 0.5 * (x1 - x0), hz = 0.5 * (z1 - z0);
+    // Apart when the square and the triangle's shadow project apart on the normal of an edge.
+    for (int e = 0; e < 3; ++e) {
+        const int f = (e + 1) % 3, g = (e + 2) % 3;
+        const double ax = pz[e] - pz[f], az = px[f] - px[e];
+        const double length = std::sqrt(ax * ax + az * az);
+        if (!(length > 1e-9)) continue; // an edge seen end on: the box has judged it
+        // The edge's two corners project alike; the third sets the shadow's other end.
+        const double at = ax * px[e] + az * pz[e], third = ax * px[g] + az * pz[g];
+        const double centre = ax * cx + az * cz, reach = std::fabs(ax) * hx + std::fabs(az) * hz, pad = margin * length;
+        if (centre - reach > std::max(at, third) + pad || centre + reach < std::min(at, third) - pad) return false;
+    }
+    return true;
 }
 
-void StillMeshes::Closest(const Run (&runs)[2], const RaySegment& seg, const btVector3& from, const btVector3& to,
+void StillMeshes::LayOut(std::size_t cell) const {
+    const RayGrid::Footprint square = grid_.CellSquare(cell);
+    std::vector<std::uint32_t>& reached = reached_;
+    reached.clear();
+    for (std::uint32_t k = grid_.cellBegin(cell); k < grid_.cellEnd(cell); ++k)
+        if (Reaches(k, square)) reached.push_back(k);
+    for (std::size_t k = grid_.everywhereBegin(); k < grid_.slotCount(); ++k)
+        if (Reaches(static_cast<std::uint32_t>(k), square)) reached.push_back(static_cast<std::uint32_t>(k));
+    const std::size_t count = (reached.size() + 3) / 4;
+    cellLanesAt_[cell] = {static_cast<std::uint32_t>(cellLanes_.size()) + 1, static_cast<std::uint32_t>(count)};
+    cellLanes_.resize(cellLanes_.size() + count, Lanes{});
+    Lanes* at = cellLanes_.data() + cellLanesAt_[cell].first - 1;
+    for (std::size_t j = 0; j < reached.size(); ++j) Fill(at[j / 4], static_cast<int>(j % 4), reached[j]);
+}
+
+void StillMeshes::Closest(const Lanes* lanes, std::size_t count, const RaySegment& seg, const btVector3& from, const btVector3& to,
                           std::uint32_t mask, float& fraction, std::uint32_t& best, Hit& hit) const {
     const F4 f[3] = {Splat(from.x()), Splat(from.y()), Splat(from.z())};
     const F4 t[3] = {Splat(to.x()), Splat(to.y()), Splat(to.z())};
@@ -92,9 +124,8 @@ void StillMeshes::Closest(const Run (&runs)[2], const RaySegment& seg, const btV
     const Lanes* won = nullptr; // the lanes of the nearest hit so far, its lane and side
     int wonLane = 0;
     bool wonAbove = false;
-    for (const Run& run : runs)
-    for (std::size_t i = 0; i < run.count; ++i) {
-        const Lanes& g = run.lanes[i];
+    for (std::size_t i = 0; i < count; ++i) {
+        const Lanes& g = lanes[i];
         I4 ok = (g.meshBit & wanted) != 0;
         ok &= ~((g.lo[0] > hi[0]) | (g.hi[0] < lo[0]) | (g.lo[1] > hi[1]) | (g.hi[1] < lo[1]) | (g.lo[2] > hi[2]) |
                 (g.hi[2] < lo[2]));
@@ -178,9 +209,10 @@ bool StillMeshes::Nearest(const btVector3& from, const btVector3& to, float frac
     if (oneCell || grid_.cellCount() == 0) {
         // The nearest hit is the lowest (fraction, number) whatever the order of the tests, and
         // the walk would meet these candidates and no others.
-        Run runs[2] = {{nullptr, 0}, {everywhereLanes_.data(), everywhereLanes_.size()}};
-        if (oneCell && !Clear(seg, cell, 0.0f, limit)) runs[0].lanes = CellLanes(cell, runs[0].count);
-        Closest(runs, seg, from, to, mask, fraction, best, hit);
+        std::size_t count = everywhereLanes_.size();
+        const Lanes* lanes = everywhereLanes_.data();
+        if (oneCell && !Clear(seg, cell, 0.0f, limit)) lanes = CellLanes(cell, count);
+        Closest(lanes, count, seg, from, to, mask, fraction, best, hit);
         return best != ~0u;
     }
     bool found = false;

@@ -83,20 +83,21 @@ private:
         std::uint32_t slot[4];
     };
     void Fill(Lanes& lanes, int lane, std::uint32_t k) const;
-    // The lanes of a cell's slots, laid out on the first ray that stops in it: a wheel's ray
-    // meets only the cells under the road.
+    // The lanes of the triangles a ray within the cell may hit: of the cell's slots and of
+    // those everywhere, only the triangles whose shadow on the ground truly reaches the cell.
+    // A road triangle is long and slanted across the grid, so its box covers many cells its
+    // surface misses; a wheel's ray would test them all only to fail at their edges. Laid out
+    // on the first ray that stops in the cell: a wheel's ray meets only the cells under the road.
     const Lanes* CellLanes(std::size_t cell, std::size_t& count) const {
-        count = (grid_.cellEnd(cell) - grid_.cellBegin(cell) + 3) / 4;
-        if (cellLanesAt_[cell] == 0) LayOut(cell, count);
-        return cellLanes_.data() + cellLanesAt_[cell] - 1;
+        if (cellLanesAt_[cell].first == 0) LayOut(cell);
+        count = cellLanesAt_[cell].count;
+        return cellLanes_.data() + cellLanesAt_[cell].first - 1;
     }
-    void LayOut(std::size_t cell, std::size_t count) const;
-    struct Run {
-        const Lanes* lanes;
-        std::size_t count;
-    };
-    // Try on every slot of the runs, nearest hit kept as Nearest keeps it.
-    void Closest(const Run (&runs)[2], const RaySegment& seg, const btVector3& from, const btVector3& to,
+    // Whether a ray within the cell may hit the triangle of slot k.
+    bool Reaches(std::uint32_t k, const RayGrid::Footprint& cell) const;
+    void LayOut(std::size_t cell) const;
+    // Try on every slot of the lanes, nearest hit kept as Nearest keeps it.
+    void Closest(const Lanes* lanes, std::size_t count, const RaySegment& seg, const btVector3& from, const btVector3& to,
                  std::uint32_t mask, float& fraction, std::uint32_t& best, Hit& hit) const;
 
     // What a walk needs of a triangle before its crossing test, kept per grid slot so that
@@ -119,7 +120,11 @@ private:
     RayGrid grid_;
     std::vector<Lanes> everywhereLanes_;
     mutable std::vector<Lanes> cellLanes_;
-    mutable std::vector<std::uint32_t> cellLanesAt_; // per cell: 1 + its first lanes, 0 until laid out
+    struct LanesAt {
+        std::uint32_t first = 0, count = 0; // 1 + the cell's first lanes, 0 until laid out
+    };
+    mutable std::vector<LanesAt> cellLanesAt_;
+    mutable std::vector<std::uint32_t> reached_; // LayOut's scratch
 };
 
 template <class Report>

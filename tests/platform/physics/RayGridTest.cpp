@@ -178,6 +178,15 @@ TEST(RayGridTest, SharedGridOfMeshesFindsWhatEachMeshFinds) {
         });
         ASSERT_EQ(viaLevel, expected) << "ray " << i;
         ASSERT_EQ(levelMesh, expectedMesh) << "ray " << i;
+        // A probe within one cell tests only the triangles whose shadow reaches the cell: on the
+        // slanted quads' diagonals and the walls' feet it must still find the walk's hit.
+        StillMeshes::Hit nearest{};
+        const bool found = shared.Nearest(from, to, 1, mask, nearest);
+        ASSERT_EQ(found, expectedMesh >= 0) << "ray " << i;
+        if (found) {
+            ASSERT_EQ(nearest.fraction, expected) << "ray " << i;
+            ASSERT_EQ(static_cast<int>(nearest.mesh), expectedMesh) << "ray " << i;
+        }
         clear += shared.ClearOfCells(RaySegment(from, to), 1);
         hits += expectedMesh >= 0;
         copyTies += expectedMesh == 1 && (mask & 8u);
