@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/physics/MeshBvh.h"
+
 namespace engine {
 
 namespace {
@@ -89,7 +91,13 @@ bool ClearOfMesh(const btConcaveShape& mesh, const btVector3& lo, const btVector
     finder.roomHi = hi + reach;
     finder.roomLo.setMax(bounds.lo);
     finder.roomHi.setMin(bounds.hi);
-    mesh.processAllTriangles(&finder, finder.roomLo, finder.roomHi);
+    if (const auto* tree = dynamic_cast<const MeshTreeShape*>(&mesh))
+        tree->ForTrianglesNear(finder.roomLo, finder.roomHi, [&finder](btVector3* corners, int index) {
+            finder.processTriangle(corners, 0, index);
+            return !finder.blocked;
+        });
+    else
+        mesh.processAllTriangles(&finder, finder.roomLo, finder.roomHi);
     if (finder.blocked) return false;
     room.lo = finder.roomLo;
     room.hi = finder.roomHi;
