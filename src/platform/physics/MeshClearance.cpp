@@ -77,7 +77,7 @@ MeshClearance& MeshClearances::For(const btCollisionObject* mesh, int child) {
 }
 
 bool ClearOfMesh(const btConcaveShape& mesh, const btVector3& lo, const btVector3& hi, const btVector3& reach,
-                 MeshClearance& room) {
+                 const btVector3& ahead, MeshClearance& room) {
     if (Inside(lo, hi, room)) return true;
     room.lo = btVector3(1, 1, 1);
     room.hi = btVector3(0, 0, 0);
@@ -89,6 +89,8 @@ bool ClearOfMesh(const btConcaveShape& mesh, const btVector3& lo, const btVector
     finder.hi = hi;
     finder.roomLo = lo - reach;
     finder.roomHi = hi + reach;
+    finder.roomLo.setMin(lo - reach + ahead);
+    finder.roomHi.setMax(hi + reach + ahead);
     finder.roomLo.setMax(bounds.lo);
     finder.roomHi.setMin(bounds.hi);
     if (const auto* tree = dynamic_cast<const MeshTreeShape*>(&mesh))
