@@ -15,6 +15,7 @@ namespace {
 // centres alone (with the leaf each belongs to) instead of whole leaves.
 class TreeBuilder final : public btOptimizedBvh {
 public:
+    int nodes = 0; // in use, once built
     void Build(const CollisionMesh& mesh, const btVector3& aabbMin, const btVector3& aabbMax) {
         m_useQuantization = true;
         setQuantizationValues(aabbMin, aabbMax);
@@ -31,6 +32,7 @@ public:
                 m_quantizedContiguousNodes[0].isLeafNode() ? 1 : m_quantizedContiguousNodes[0].getEscapeIndex();
         }
         m_subtreeHeaderCount = m_SubtreeHeaders.size();
+        nodes = m_curNodeIndex;
         leaves_ = {};
         centres_ = {};
         order_ = {};
@@ -216,8 +218,11 @@ std::unique_ptr<btOptimizedBvh> BuildMeshBvh(const CollisionMesh& mesh, const bt
 }
 
 MeshTreeShape::MeshTreeShape(btStridingMeshInterface* interface, const CollisionMesh& mesh)
-    : btBvhTriangleMeshShape(WithBox(interface, mesh), true, false) {
-    tree_ = BuildMeshBvh(mesh, m_localAabbMin, m_localAabbMax);
+    : btBvhTriangleMeshShape(WithBox(interface, mesh), true, false), mesh_(mesh) {
+    auto tree = std::make_unique<TreeBuilder>();
+    tree->Build(mesh, m_localAabbMin, m_localAabbMax);
+    nodes_ = tree->nodes;
+    tree_ = std::move(tree);
     setOptimizedBvh(tree_.get());
 }
 

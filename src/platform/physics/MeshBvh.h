@@ -4,10 +4,12 @@
 // same order) but several times faster: Bullet decodes every leaf's quantized box again at
 // every level of the tree, a division per axis and corner, which made the track's tree the
 // largest single cost of loading a race. Used by PhysicsShapes only.
+#include <cstdint>
 #include <memory>
 
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btOptimizedBvh.h>
+#include <LinearMath/btAabbUtil2.h>
 
 #include "platform/physics/CollisionMesh.h"
 
@@ -23,8 +25,43 @@ class MeshTreeShape final : public btBvhTriangleMeshShape {
 public:
     MeshTreeShape(btStridingMeshInterface* interface, const CollisionMesh& mesh);
 
+    // Calls f(corners, index) for the triangles processAllTriangles(lo, hi) would hand over,
+    // in its order and with its corners, until f returns false. Bullet's walk locks the mesh's
+    // arrays and makes two virtual calls per triangle, most of a short walk's cost; this one
+    // reads the mesh the shape was made from, which the collider keeps alive as long.
+    template <typename F> void ForTrianglesNear(const btVector3& lo, const btVector3& hi, F&& f) const;
+
 private:
     std::unique_ptr<btOptimizedBvh> tree_;
+    const CollisionMesh& mesh_;
+    int nodes_ = 0; // of the tree's node array, those in use
 };
+
+template <typename F> void MeshTreeShape::ForTrianglesNear(const btVector3& lo, const btVector3& hi, F&& f) const {
+    unsigned short qlo[3], qhi[3];
+    tree_->quantizeWithClamp(qlo, lo, 0);
+    tree_->quantizeWithClamp(qhi, hi, 1);
+    const btVector3 scaling = m_meshInterface->getScaling();
+    // Bullet's stackless walk: a node whose box misses the query skips its subtree.
+    const btQuantizedBvhNode* node = &tree_->getQuantizedNodeArray()[0];
+    for (int i = 0; i < nodes_;) {
+        const bool overlap =
+            testQuantizedAabbAgainstQuantizedAabb(qlo, qhi, node->m_quantizedAabbMin, node->m_quantizedAabbMax) != 0;
+        const bool leaf = node->isLeafNode();
+        if (leaf && overlap) {
+            const int t = node->getTriangleIndex();
+            const std::uint32_t* index = &mesh_.indices[3 * static_cast<std::size_t>(t)];
+            btVector3 corners[3];
+            for (int j = 2; j >= 0; --j) {
+                const Vector3& v = mesh_.vertices[index[j]];
+                corners[j] = btVector3(v.x * scaling.x(), v.y * scaling.y(), v.z * scaling.z());
+            }
+            if (!f(corners, t)) return;
+        }
+        const int step = overlap || leaf ? 1 : node->getEscapeIndex();
+        node += step;
+        i += step;
+    }
+}
 
 } // namespace engine

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/physics/MeshBvh.h"
+
 namespace engine {
 
 namespace {
@@ -75,7 +77,7 @@ MeshClearance& MeshClearances::For(const btCollisionObject* mesh, int child) {
 }
 
 bool ClearOfMesh(const btConcaveShape& mesh, const btVector3& lo, const btVector3& hi, const btVector3& reach,
-                 MeshClearance& room) {
+                 const btVector3& ahead, MeshClearance& room) {
     if (Inside(lo, hi, room)) return true;
     room.lo = btVector3(1, 1, 1);
     room.hi = btVector3(0, 0, 0);
@@ -87,9 +89,17 @@ bool ClearOfMesh(const btConcaveShape& mesh, const btVector3& lo, const btVector
     finder.hi = hi;
     finder.roomLo = lo - reach;
     finder.roomHi = hi + reach;
+    finder.roomLo.setMin(lo - reach + ahead);
+    finder.roomHi.setMax(hi + reach + ahead);
     finder.roomLo.setMax(bounds.lo);
     finder.roomHi.setMin(bounds.hi);
-    mesh.processAllTriangles(&finder, finder.roomLo, finder.roomHi);
+    if (const auto* tree = dynamic_cast<const MeshTreeShape*>(&mesh))
+        tree->ForTrianglesNear(finder.roomLo, finder.roomHi, [&finder](btVector3* corners, int index) {
+            finder.processTriangle(corners, 0, index);
+            return !finder.blocked;
+        });
+    else
+        mesh.processAllTriangles(&finder, finder.roomLo, finder.roomHi);
     if (finder.blocked) return false;
     room.lo = finder.roomLo;
     room.hi = finder.roomHi;

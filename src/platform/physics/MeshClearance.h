@@ -32,10 +32,11 @@ private:
 
 // Whether lo..hi (the mesh shape's frame) lies inside the mesh's box and is free of its
 // triangles: true at once while it lies inside `room`; otherwise the room is looked for anew
-// around lo..hi, reaching `reach` further on each side at most and never past the mesh's box,
-// cut back wherever a triangle's box would enter it. False, the room left empty, when lo..hi is
-// not inside the mesh's box or a triangle's box meets it.
+// around lo..hi, reaching `reach` further on each side at most, and as far again as lo..hi
+// moved by `ahead` (where the part is heading), never past the mesh's box, cut back wherever a
+// triangle's box would enter it. False, the room left empty, when lo..hi is not inside the
+// mesh's box or a triangle's box meets it.
 bool ClearOfMesh(const btConcaveShape& mesh, const btVector3& lo, const btVector3& hi, const btVector3& reach,
-                 MeshClearance& room);
+                 const btVector3& ahead, MeshClearance& room);
 
 } // namespace engine

@@ -14,8 +14,11 @@ namespace {
 // Our figures of a part's box may differ from Bullet's own in the last bits (the same products,
 // compiled apart): every test below decides only with this much to spare.
 constexpr btScalar kSlack = 0.01f;
-// How far around a part a triangle-free room is looked for; it is cut back to the triangles.
-const btVector3 kReach(2, 2, 2);
+// How far around a part a triangle-free room is looked for, and how many steps of the body's
+// travel it reaches ahead besides (a car leaves a room mostly through its front); the room is
+// cut back to the triangles.
+const btVector3 kReach(1, 1, 1);
+constexpr btScalar kStepsAhead = 20;
 
 // What a compound pass keeps between steps: whether the compound is its second object, and the
 // compound's revision its child algorithms were made for.
@@ -92,7 +95,7 @@ bool BoxBody(const btCollisionObject* o) {
 // sub-algorithm of each part whose box has left the mesh's. Idle when no part has contact points,
 // each part's box meets the mesh's and has its sub-algorithm, and no triangle is near enough.
 bool MeshPassIsIdle(const btBroadphasePair& pair, const btCollisionObject* body, const btCollisionObject* mesh,
-                    btManifoldArray& scratch) {
+                    btScalar timeStep, btManifoldArray& scratch) {
     if (!pair.m_algorithm || !StaticMesh(mesh)) return false;
     const ObjectTag& tag = TagOf(body);
     if (!tag.body || tag.collider || body->getCollisionShape()->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return false;
@@ -118,13 +121,17 @@ bool MeshPassIsIdle(const btBroadphasePair& pair, const btCollisionObject* body,
     // The body's proxy holds its whole box at this step's pose, which holds every part's: with
     // the mesh at the origin, one room around it answers for all parts without working out any.
     const btBroadphaseProxy* proxy = body->getBroadphaseHandle();
+    const btRigidBody* moving = btRigidBody::upcast(body);
+    const btVector3 travel = moving ? moving->getLinearVelocity() * (kStepsAhead * timeStep) : btVector3(0, 0, 0);
+    const btVector3 ahead = atOrigin ? travel : meshPose.getBasis().transpose() * travel;
     if (atOrigin && proxy &&
-        ClearOfMesh(*shape, proxy->m_aabbMin - widen, proxy->m_aabbMax + widen, kReach, tag.body->clearances.For(mesh, -1)))
+        ClearOfMesh(*shape, proxy->m_aabbMin - widen, proxy->m_aabbMax + widen, kReach, ahead,
+                    tag.body->clearances.For(mesh, -1)))
         return true;
     for (int i = 0; i < parts; ++i) {
         btVector3 lo, hi;
         compound->getChildShape(i)->getAabb(toMesh * compound->getChildTransform(i), lo, hi);
-        if (!ClearOfMesh(*shape, lo - widen, hi + widen, kReach, tag.body->clearances.For(mesh, i))) return false;
+        if (!ClearOfMesh(*shape, lo - widen, hi + widen, kReach, ahead, tag.body->clearances.For(mesh, i))) return false;
     }
     return true;
 }

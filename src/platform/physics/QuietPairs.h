@@ -14,8 +14,8 @@ bool FarPairIsIdle(const btBroadphasePair& pair);
 // A body's compound whose parts are all boxes.
 bool BoxBody(const btCollisionObject* o);
 
-// A body's compound of convex parts against a static triangle mesh.
+// A body's compound of convex parts against a static triangle mesh, in steps of `timeStep`.
 bool MeshPassIsIdle(const btBroadphasePair& pair, const btCollisionObject* body, const btCollisionObject* mesh,
-                    btManifoldArray& scratch);
+                    btScalar timeStep, btManifoldArray& scratch);
 
 } // namespace engine

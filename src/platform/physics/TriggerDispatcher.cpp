@@ -74,7 +74,8 @@ void TriggerDispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatch
     auto& self = static_cast<TriggerDispatcher&>(dispatcher);
     if (!(firstIsTrigger || StaticBoxTrigger(o1)) || !BoxBody(body) ||
         !dispatcher.needsCollision(o0, o1)) {
-        const bool idle = MeshPassIsIdle(pair, o0, o1, self.manifolds_) || MeshPassIsIdle(pair, o1, o0, self.manifolds_);
+        const bool idle = MeshPassIsIdle(pair, o0, o1, info.m_timeStep, self.manifolds_) ||
+                          MeshPassIsIdle(pair, o1, o0, info.m_timeStep, self.manifolds_);
         if (!idle) btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
         return;
     }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 #include <gtest/gtest.h>
@@ -109,6 +110,55 @@ TEST(MeshBvhTest, BuildsTheTreeBulletBuilds) {
     zeros.vertices = {{-0.f, 0.f, -0.f}, {0.f, -0.f, 3.f}, {2.f, -0.f, 0.f}, {0.f, 0.f, 0.f}, {900.f, 900.f, 900.f}};
     zeros.indices = {0, 1, 2, 3, 2, 1};
     ExpectSameTreeAsBullet(zeros, "signed zeros and a vertex left out");
+}
+
+// The direct walk must hand over exactly what Bullet's walk of the same tree hands over: the
+// room finder relies on seeing every triangle near its box.
+TEST(MeshBvhTest, DirectWalkSeesWhatBulletsWalkSees) {
+    struct Seen {
+        int index;
+        btVector3 corners[3];
+    };
+    struct Gather : btTriangleCallback {
+        std::vector<Seen> seen;
+        void processTriangle(btVector3* t, int, int index) override { seen.push_back({index, {t[0], t[1], t[2]}}); }
+    };
+    for (const CollisionMesh& mesh : {RoadAndBoxes(600), RandomSoup(2000, 7, 100, 2)}) {
+        btTriangleIndexVertexArray interface(
+            mesh.triangleCount(), reinterpret_cast<int*>(const_cast<std::uint32_t*>(mesh.indices.data())),
+            static_cast<int>(3 * sizeof(std::uint32_t)), static_cast<int>(mesh.vertices.size()),
+            const_cast<btScalar*>(&mesh.vertices[0].x), static_cast<int>(sizeof(Vector3)));
+        const MeshTreeShape shape(&interface, mesh);
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<float> at(-330, 330), size(0, 6);
+        std::uniform_int_distribution<std::size_t> vertex(0, mesh.vertices.size() - 1);
+        int nonEmpty = 0;
+        for (int q = 0; q < 400; ++q) {
+            // Half the queries around a corner of the mesh, half anywhere.
+            const Vector3& v = mesh.vertices[vertex(rng)];
+            const btVector3 lo = q % 2 ? btVector3(v.x, v.y, v.z) - btVector3(size(rng), size(rng), size(rng))
+                                       : btVector3(at(rng), at(rng) * 0.02f, at(rng));
+            const btVector3 hi = lo + btVector3(size(rng), size(rng), size(rng));
+            Gather bullet;
+            shape.processAllTriangles(&bullet, lo, hi);
+            std::vector<Seen> direct;
+            shape.ForTrianglesNear(lo, hi, [&](btVector3* t, int index) {
+                direct.push_back({index, {t[0], t[1], t[2]}});
+                return true;
+            });
+            ASSERT_EQ(direct.size(), bullet.seen.size()) << "query " << q;
+            for (std::size_t k = 0; k < direct.size(); ++k) {
+                EXPECT_EQ(direct[k].index, bullet.seen[k].index);
+                EXPECT_EQ(std::memcmp(direct[k].corners, bullet.seen[k].corners, sizeof direct[k].corners), 0);
+            }
+            nonEmpty += !direct.empty();
+            // Stopping after the first triangle sees that one only.
+            int calls = 0;
+            shape.ForTrianglesNear(lo, hi, [&](btVector3*, int) { return ++calls < 1; });
+            EXPECT_EQ(calls, direct.empty() ? 0 : 1);
+        }
+        EXPECT_GT(nonEmpty, 50); // the queries do reach the triangles
+    }
 }
 
 } // namespace
