@@ -141,8 +141,9 @@ bool ProbeWheel(BodyEntry& b, const btTransform& bodyPose, ColliderEntry& e, Whe
     WheelCollider& w = *e.wheel;
     WheelState& st = w.state();
     RefreshMount(b, w, st);
-    // A wheel mostly hangs square to its body: its axes are then the body's own.
-    const btMatrix3x3 basis = st.squareMount ? bodyPose.getBasis() : bodyPose.getBasis() * st.mount.getBasis();
+    // A wheel mostly hangs square to its body: its axes are then the body's own (read in place).
+    btMatrix3x3 turned;
+    const btMatrix3x3& basis = st.squareMount ? bodyPose.getBasis() : (turned = bodyPose.getBasis() * st.mount.getBasis());
     const btVector3 up = basis.getColumn(1);
     const btVector3 origin = bodyPose(st.mount.getOrigin());
     const float radius = std::max(w.radius, 0.01f);
@@ -203,18 +204,26 @@ void FrameWheels(const btRigidBody& body, Group& c) {
            linear.z + spin.z - c.groundVelocity.z};
 }
 
+// What the loads of a group's wheels read, in lanes: the suspension's compression speed, the
+// share of gravity along the wheel's up axis, and the contact's slip speeds on the tyre's axes.
+struct Lean {
+    F4 compression, upright, forwardSpeed, sidewaysSpeed;
+    Lean(const Group& c, const btVector3& gravity, float g)
+        : compression(-Dot(c.v, c.up)), upright(-Dot(c.up, Splat(gravity)) / g),
+          forwardSpeed(Dot(c.v, c.fwd)), sidewaysSpeed(Dot(c.v, c.side)) {}
+};
+
 // The suspension load of the group's grounded wheel k, and the rest of its tyre's input.
-void LoadWheel(const BodyEntry& b, float g, Group& c, const F4& compression,
-               const F4& lean, int k, TyreInput& in) {
+void LoadWheel(const BodyEntry& b, float g, Group& c, const Lean& lean, int k, TyreInput& in) {
     WheelCollider& w = *c.wheel[k];
     const WheelState& st = w.state();
     const float radius = c.radius[k], dist = c.dist[k];
     const float travel = std::max(w.suspensionDistance, 0.0f);
     const float ext = std::clamp(dist - radius, 0.0f, travel);
-    const float compressionSpeed = compression[k];
+    const float compressionSpeed = lean.compression[k];
     const JointSpring& spring = w.suspensionSpring;
     const float rest = std::clamp(spring.targetPosition, 0.0f, 1.0f) * travel;
-    const float carried = g > 0 ? st.sprungMass * g * std::max(0.0f, -lean[k] / g) : 0.0f;
+    const float carried = g > 0 ? st.sprungMass * g * std::max(0.0f, lean.upright[k]) : 0.0f;
     float load = carried + spring.spring * (rest - ext) + spring.damper * compressionSpeed;
     if (dist < radius) {
         // Past full compression: a stiff bump stop keeps the body off the ground.
@@ -224,8 +233,8 @@ void LoadWheel(const BodyEntry& b, float g, Group& c, const F4& compression,
     load = std::max(load, 0.0f);
 
     in.load = load;
-    in.forwardSpeed = Dot(c.v, c.fwd)[k];
-    in.sidewaysSpeed = Dot(c.v, c.side)[k];
+    in.forwardSpeed = lean.forwardSpeed[k];
+    in.sidewaysSpeed = lean.sidewaysSpeed[k];
     in.effectiveMass = st.sprungMass;
     if (b.kinematic) c.rollingSpin[k] = in.forwardSpeed / radius;
     c.load[k] = load;
@@ -311,9 +320,9 @@ void StepWheels(BodyEntry& b, btDynamicsWorld& world, float h, const btVector3& 
         }
         if (any) {
             FrameWheels(body, c);
-            const F4 compression = -Dot(c.v, c.up), lean = Dot(c.up, Splat(gravity));
+            const Lean lean(c, gravity, g);
             for (std::size_t k = 0; k < n; ++k)
-                if (grounded[k]) LoadWheel(b, g, c, compression, lean, static_cast<int>(k), inputs[slot[k]]);
+                if (grounded[k]) LoadWheel(b, g, c, lean, static_cast<int>(k), inputs[slot[k]]);
         }
         TyreResult results[kGroup];
         StepTyres(tyres, omegas, inputs, results);
