@@ -44,13 +44,6 @@ constexpr int kLanes = 4;
 F4 Max(F4 a, F4 b) { return a < b ? b : a; }
 F4 Clamp(F4 v, F4 lo, F4 hi) { return v < lo ? lo : (hi < v ? hi : v); }
 
-// The four tyres' inputs side by side: lane k holds field `f` of tyre k.
-template <typename Field>
-F4 Gather(const TyreInput* const (&in)[kLanes], Field f) {
-    return F4{f(*in[0]), f(*in[1]), f(*in[2]), f(*in[3])};
-}
-#define TYRE_LANES(expr) Gather(in, [](const TyreInput& t) { return t.expr; })
-
 // A friction curve per lane; `es` is its extremum slip as Evaluate floors it. The spin parts
 // read it eight times a step, so its two divisions are kept as reciprocals: a division's
 // latency, on the chain from one part to the next, costs more than the rest of the part.
@@ -61,14 +54,15 @@ struct Curve4 {
     // A curve whose asymptote does not lie beyond its extremum settles as soon as it passes
     // the extremum: its threshold is then zero, which every slip reaches.
     F4 settle;
-    Curve4(F4 floored, F4 value, F4 asymptote, F4 asymptoteAt)
-        : es(floored), extremumValue(value), asymptoteSlip(asymptote), asymptoteValue(asymptoteAt) {
-        inverseEs = 1.0f / floored;
-        const I4 beyond = asymptote > floored;
+    explicit Curve4(const CurveLanes& c)
+        : es(Max(c.extremumSlip, Splat(1e-4f))), extremumValue(c.extremumValue), asymptoteSlip(c.asymptoteSlip),
+          asymptoteValue(c.asymptoteValue) {
+        inverseEs = 1.0f / es;
+        const I4 beyond = asymptoteSlip > es;
         // Unused when the asymptote does not lie beyond the extremum.
-        inverseSpan = beyond ? 1.0f / (beyond ? asymptote - floored : F4{1, 1, 1, 1}) : F4{};
-        drop = asymptoteAt - value;
-        settle = beyond ? asymptote : F4{};
+        inverseSpan = beyond ? 1.0f / (beyond ? asymptoteSlip - es : F4{1, 1, 1, 1}) : F4{};
+        drop = asymptoteValue - extremumValue;
+        settle = beyond ? asymptoteSlip : F4{};
     }
     // WheelFrictionCurve::Evaluate, lane by lane, to rounding, for slips of zero or more.
     F4 Evaluate(F4 s) const {
@@ -92,38 +86,32 @@ struct Tyres {
     bool braking;        // any lane's brake can act
     Curve4 forward, sideways;
 
-    explicit Tyres(const TyreInput* const (&in)[kLanes])
-        : forward(Max(TYRE_LANES(forward.extremumSlip), Splat(1e-4f)), TYRE_LANES(forward.extremumValue),
-                  TYRE_LANES(forward.asymptoteSlip), TYRE_LANES(forward.asymptoteValue)),
-          sideways(Max(TYRE_LANES(sideways.extremumSlip), Splat(1e-4f)), TYRE_LANES(sideways.extremumValue),
-                   TYRE_LANES(sideways.asymptoteSlip), TYRE_LANES(sideways.asymptoteValue)) {
-        radius = TYRE_LANES(radius);
-        forwardSpeed = TYRE_LANES(forwardSpeed);
-        motorTorque = TYRE_LANES(motorTorque);
-        dampingRate = TYRE_LANES(dampingRate);
-        const F4 load = Max(TYRE_LANES(load), F4{});
+    explicit Tyres(const TyreLanes& in) : forward(in.forward), sideways(in.sideways) {
+        radius = in.radius;
+        forwardSpeed = in.forwardSpeed;
+        motorTorque = in.motorTorque;
+        dampingRate = in.dampingRate;
+        const F4 load = Max(in.load, F4{});
         const F4 d = Max(Abs(forwardSpeed), Splat(kSlipSpeedFloor));
         denom = d;
         const F4 esF = forward.es, esS = sideways.es;
         inverseSlipScale = 1.0f / (d * esF);
-        sy = TYRE_LANES(sidewaysSpeed) / d / esS;
-        const F4 stiffF = TYRE_LANES(forward.stiffness);
-        const F4 lf = load * stiffF, ls = -load * TYRE_LANES(sideways.stiffness);
+        sy = in.sidewaysSpeed / d / esS;
+        const F4 lf = load * in.forward.stiffness, ls = -load * in.sideways.stiffness;
         loadF = lf;
         loadS = ls;
         slopeF = lf * 1.5f * forward.extremumValue;
         slopeS = ls * 1.5f * sideways.extremumValue;
-        const F4 step = TYRE_LANES(dt) / static_cast<float>(kSpinSubsteps);
+        const F4 step = in.dt / static_cast<float>(kSpinSubsteps);
         // Slope of the forward force against spin in the linear part of the curve.
-        const F4 kx = load * stiffF * 1.5f * forward.extremumValue / esF * radius * radius / d;
-        const F4 sd = Max(TYRE_LANES(inertia), Splat(1e-4f)) + step * kx;
+        const F4 kx = load * in.forward.stiffness * 1.5f * forward.extremumValue / esF * radius * radius / d;
+        const F4 sd = Max(in.inertia, Splat(1e-4f)) + step * kx;
         spinGain = step / sd;
-        brakeStep = step * Max(TYRE_LANES(brakeTorque), F4{}) / sd;
+        brakeStep = step * Max(in.brakeTorque, F4{}) / sd;
         const I4 acting = brakeStep != 0.0f;
         braking = (acting[0] | acting[1] | acting[2] | acting[3]) != 0;
     }
 };
-#undef TYRE_LANES
 
 // The parts of the step for four tyres: spin in `w`, summed forces out. Without a brake the
 // brake's clamp only turns a spin of -0 into +0, as adding +0 does, so that loop goes without it.
@@ -152,36 +140,49 @@ void SpinLanes(const Tyres& t, F4& w, F4& sumX, F4& sumY) {
 
 } // namespace
 
+TyreLaneResults StepTyreLanes(const TyreLanes& in, F4& omega) {
+    const Tyres tyres(in);
+    F4 sumX{}, sumY{};
+    if (tyres.braking) SpinLanes<true>(tyres, omega, sumX, sumY);
+    else SpinLanes<false>(tyres, omega, sumX, sumY);
+    TyreLaneResults r;
+    const F4 slip = omega * in.radius - in.forwardSpeed;
+    r.forwardForce = sumX / static_cast<float>(kSpinSubsteps);
+    r.sidewaysForce = sumY / static_cast<float>(kSpinSubsteps);
+    const F4 m = Max(in.effectiveMass, F4{});
+    const F4 maxY = m * Abs(in.sidewaysSpeed) / in.dt, maxX = m * Abs(slip) / in.dt;
+    const I4 limited = in.dt > 0.0f;
+    r.sidewaysForce = limited ? Clamp(r.sidewaysForce, -maxY, maxY) : r.sidewaysForce;
+    r.forwardForce = limited ? Clamp(r.forwardForce, -maxX, maxX) : r.forwardForce;
+    r.forwardSlip = slip / tyres.denom;
+    r.sidewaysSlip = in.sidewaysSpeed / tyres.denom;
+    return r;
+}
+
 void StepTyres(int count, float* const* omega, const TyreInput* in, TyreResult* out) {
-    static const TyreInput idle; // fills the lanes past the last tyre, harmlessly
     for (int first = 0; first < count; first += kLanes) {
         const int n = std::min(kLanes, count - first);
-        const TyreInput* lanes[kLanes];
-        F4 w{}, sumX{}, sumY{};
-        for (int k = 0; k < kLanes; ++k) {
-            lanes[k] = k < n ? &in[first + k] : &idle;
-            if (k < n) w[k] = *omega[first + k];
-        }
-        const Tyres tyres(lanes);
-        if (tyres.braking) SpinLanes<true>(tyres, w, sumX, sumY);
-        else SpinLanes<false>(tyres, w, sumX, sumY);
-        const F4 slip = w * tyres.radius - tyres.forwardSpeed;
-        const F4 sideways = Gather(lanes, [](const TyreInput& t) { return t.sidewaysSpeed; });
-        const F4 dt = Gather(lanes, [](const TyreInput& t) { return t.dt; });
-        F4 forwardForce = sumX / static_cast<float>(kSpinSubsteps);
-        F4 sidewaysForce = sumY / static_cast<float>(kSpinSubsteps);
-        const F4 m = Max(Gather(lanes, [](const TyreInput& t) { return t.effectiveMass; }), F4{});
-        const F4 maxY = m * Abs(sideways) / dt, maxX = m * Abs(slip) / dt;
-        const I4 limited = dt > 0.0f;
-        sidewaysForce = limited ? Clamp(sidewaysForce, -maxY, maxY) : sidewaysForce;
-        forwardForce = limited ? Clamp(forwardForce, -maxX, maxX) : forwardForce;
-        const F4 forwardSlip = slip / tyres.denom, sidewaysSlip = sideways / tyres.denom;
+        TyreLanes lanes{};
+        F4 w{};
         for (int k = 0; k < n; ++k) {
-            TyreResult& r = out[first + k];
-            r.forwardSlip = forwardSlip[k];
-            r.sidewaysSlip = sidewaysSlip[k];
-            r.forwardForce = forwardForce[k];
-            r.sidewaysForce = sidewaysForce[k];
+            const TyreInput& t = in[first + k];
+            lanes.dt[k] = t.dt;
+            lanes.load[k] = t.load;
+            lanes.forwardSpeed[k] = t.forwardSpeed;
+            lanes.sidewaysSpeed[k] = t.sidewaysSpeed;
+            lanes.radius[k] = t.radius;
+            lanes.inertia[k] = t.inertia;
+            lanes.motorTorque[k] = t.motorTorque;
+            lanes.brakeTorque[k] = t.brakeTorque;
+            lanes.dampingRate[k] = t.dampingRate;
+            lanes.effectiveMass[k] = t.effectiveMass;
+            lanes.forward.Set(k, t.forward);
+            lanes.sideways.Set(k, t.sideways);
+            w[k] = *omega[first + k];
+        }
+        const TyreLaneResults r = StepTyreLanes(lanes, w);
+        for (int k = 0; k < n; ++k) {
+            out[first + k] = {r.forwardForce[k], r.sidewaysForce[k], r.forwardSlip[k], r.sidewaysSlip[k]};
             *omega[first + k] = w[k];
         }
     }

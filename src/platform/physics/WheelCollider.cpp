@@ -86,7 +86,7 @@ btVector3 VelocityAt(const BodyEntry* b, const btVector3& p) {
     return b->body->getVelocityInLocalPoint(p - b->body->getCenterOfMassPosition());
 }
 
-// The wheel's own part of the tyre's input (the ground's part follows once it is grounded).
+// The spin input of a wheel in the air.
 void SetTyre(TyreInput& in, const WheelCollider& w, float h, float radius) {
     in.dt = h;
     in.radius = radius;
@@ -94,8 +94,18 @@ void SetTyre(TyreInput& in, const WheelCollider& w, float h, float radius) {
     in.motorTorque = w.motorTorque;
     in.brakeTorque = std::max(w.brakeTorque, 0.0f);
     in.dampingRate = std::max(w.wheelDampingRate, 0.0f);
-    in.forward = w.forwardFriction;
-    in.sideways = w.sidewaysFriction;
+}
+
+// The wheel's own part of its tyre's input, in lane k (the ground's part follows with its load).
+void SetTyre(TyreLanes& in, int k, const WheelCollider& w, float h, float radius) {
+    in.dt[k] = h;
+    in.radius[k] = radius;
+    in.inertia[k] = 0.5f * std::max(w.mass, 0.1f) * radius * radius;
+    in.motorTorque[k] = w.motorTorque;
+    in.brakeTorque[k] = std::max(w.brakeTorque, 0.0f);
+    in.dampingRate[k] = std::max(w.wheelDampingRate, 0.0f);
+    in.forward.Set(k, w.forwardFriction);
+    in.sideways.Set(k, w.sidewaysFriction);
 }
 
 // Four wheels' vectors side by side, lane k for the group's wheel k: the sums btVector3 works
@@ -126,18 +136,21 @@ struct Group {
     F4 cs{}, sn{}; // the steer angle's cosine and sine
     // Worked out in lanes: the tyre's axes on the ground, and the contact point's slip speed.
     Vec4 fwd, side, v;
+    // The grounded wheels' tyres and spins (idle lanes for wheels in the air).
+    TyreLanes tyre{};
+    F4 omega{};
     // Per wheel, as the force needs them once the tyre has run.
     WheelCollider* wheel[4] = {};
     const BodyEntry* groundBody[4] = {};
     const ColliderEntry* ground[4] = {};
-    float dist[4] = {}, radius[4] = {}, load[4] = {}, extension[4] = {};
+    float dist[4] = {}, radius[4] = {}, extension[4] = {};
     float rollingSpin[4] = {}; // a kinematic body's wheels roll without slip
 };
 
 // Probes the ground under the group's wheel k; true with its lanes filled in when it stands on
 // something. A wheel in the air is done here.
 bool ProbeWheel(BodyEntry& b, const btTransform& bodyPose, ColliderEntry& e, WheelProbe& probe,
-                std::uint32_t groundLayers, float h, Group& c, int k, TyreInput& in) {
+                std::uint32_t groundLayers, float h, Group& c, int k) {
     WheelCollider& w = *e.wheel;
     WheelState& st = w.state();
     RefreshMount(b, w, st);
@@ -151,14 +164,16 @@ bool ProbeWheel(BodyEntry& b, const btTransform& bodyPose, ColliderEntry& e, Whe
 
     RayResult ground;
     const bool grounded = probe.Cast(origin, origin - up * (travel + radius), groundLayers, ground);
-    SetTyre(in, w, h, radius);
-
     if (!grounded) {
         st.grounded = false;
         st.extension = travel;
+        TyreInput in;
+        SetTyre(in, w, h, radius);
         SpinFreeWheel(st.omega, in);
         return false;
     }
+    SetTyre(c.tyre, k, w, h, radius);
+    c.omega[k] = st.omega;
     c.dist[k] = ground.fraction * (travel + radius);
     c.radius[k] = radius;
     // The mount's forward axis turned about its up axis: with the right axis square to both,
@@ -214,7 +229,7 @@ struct Lean {
 };
 
 // The suspension load of the group's grounded wheel k, and the rest of its tyre's input.
-void LoadWheel(const BodyEntry& b, float g, Group& c, const Lean& lean, int k, TyreInput& in) {
+void LoadWheel(const BodyEntry& b, float g, Group& c, const Lean& lean, int k) {
     WheelCollider& w = *c.wheel[k];
     const WheelState& st = w.state();
     const float radius = c.radius[k], dist = c.dist[k];
@@ -232,23 +247,21 @@ void LoadWheel(const BodyEntry& b, float g, Group& c, const Lean& lean, int k, T
     }
     load = std::max(load, 0.0f);
 
-    in.load = load;
-    in.forwardSpeed = lean.forwardSpeed[k];
-    in.sidewaysSpeed = lean.sidewaysSpeed[k];
-    in.effectiveMass = st.sprungMass;
-    if (b.kinematic) c.rollingSpin[k] = in.forwardSpeed / radius;
-    c.load[k] = load;
+    c.tyre.load[k] = load;
+    c.tyre.effectiveMass[k] = st.sprungMass;
+    if (b.kinematic) c.rollingSpin[k] = lean.forwardSpeed[k] / radius;
     c.extension[k] = ext;
 }
 
 // Records the contact of the group's grounded wheel k.
-void RecordContact(const Group& c, int k, const TyreResult* tyre) {
+void RecordContact(const Group& c, int k, const TyreLaneResults* tyre) {
     WheelState& st = c.wheel[k]->state();
     if (!tyre) {
         st.omega = c.rollingSpin[k];
     } else {
-        st.hit.forwardSlip = tyre->forwardSlip;
-        st.hit.sidewaysSlip = tyre->sidewaysSlip;
+        st.omega = c.omega[k];
+        st.hit.forwardSlip = tyre->forwardSlip[k];
+        st.hit.sidewaysSlip = tyre->sidewaysSlip[k];
     }
     st.grounded = true;
     st.extension = c.extension[k];
@@ -256,7 +269,7 @@ void RecordContact(const Group& c, int k, const TyreResult* tyre) {
     st.hit.normal = c.n.Out(k);
     st.hit.forwardDir = c.fwd.Out(k);
     st.hit.sidewaysDir = c.side.Out(k);
-    st.hit.force = c.load[k];
+    st.hit.force = c.tyre.load[k];
     // A reference is dear to make; the ground is mostly the same collider step after step.
     if (st.hit.collider.get() != c.ground[k]->collider) st.hit.collider = c.ground[k]->collider;
 }
@@ -306,38 +319,29 @@ void StepWheels(BodyEntry& b, btDynamicsWorld& world, float h, const btVector3& 
         Group c;
         bool grounded[kGroup];
         bool any = false;
-        float* omegas[kGroup];
-        TyreInput inputs[kGroup]; // of the tyres to step, in wheel order
-        int tyres = 0;
-        int slot[kGroup]; // each wheel's tyre input
         for (std::size_t k = 0; k < n; ++k) {
             ColliderEntry& e = *b.wheels[first + k];
             if (e.layer != layer) groundLayers = GroundLayers(layer = e.layer);
-            slot[k] = tyres;
-            grounded[k] = ProbeWheel(b, pose, e, probe, groundLayers, h, c, static_cast<int>(k), inputs[tyres]);
+            grounded[k] = ProbeWheel(b, pose, e, probe, groundLayers, h, c, static_cast<int>(k));
             any |= grounded[k];
-            if (grounded[k] && !b.kinematic) omegas[tyres++] = &e.wheel->state().omega;
         }
+        TyreLaneResults tyre{};
+        Vec4 force{}, torque{};
         if (any) {
             FrameWheels(body, c);
             const Lean lean(c, gravity, g);
             for (std::size_t k = 0; k < n; ++k)
-                if (grounded[k]) LoadWheel(b, g, c, lean, static_cast<int>(k), inputs[slot[k]]);
+                if (grounded[k]) LoadWheel(b, g, c, lean, static_cast<int>(k));
+            c.tyre.forwardSpeed = lean.forwardSpeed;
+            c.tyre.sidewaysSpeed = lean.sidewaysSpeed;
         }
-        TyreResult results[kGroup];
-        StepTyres(tyres, omegas, inputs, results);
-        Vec4 force{}, torque{};
         if (any && !b.kinematic) {
+            tyre = StepTyreLanes(c.tyre, c.omega);
             // Each wheel's push (applyForce's sums), in lanes; then added to the body's in
             // wheel order.
-            F4 forward{}, sideways{}, rise{};
-            for (std::size_t k = 0; k < n; ++k) {
-                rise[k] = c.wheel[k] ? c.wheel[k]->forceAppPointDistance : 0.0f;
-                if (!grounded[k]) continue;
-                forward[k] = results[slot[k]].forwardForce;
-                sideways[k] = results[slot[k]].sidewaysForce;
-            }
-            const F4 load{c.load[0], c.load[1], c.load[2], c.load[3]};
+            F4 rise{};
+            for (std::size_t k = 0; k < n; ++k) rise[k] = c.wheel[k] ? c.wheel[k]->forceAppPointDistance : 0.0f;
+            const F4 load = c.tyre.load, forward = tyre.forwardForce, sideways = tyre.sidewaysForce;
             force = {c.up.x * load + c.fwd.x * forward + c.side.x * sideways,
                      c.up.y * load + c.fwd.y * forward + c.side.y * sideways,
                      c.up.z * load + c.fwd.z * forward + c.side.z * sideways};
@@ -357,7 +361,7 @@ void StepWheels(BodyEntry& b, btDynamicsWorld& world, float h, const btVector3& 
                     if (under && under->inWorld && !under->kinematic)
                         under->body->applyForce(-push, c.p.At(i) - under->body->getCenterOfMassPosition());
                 }
-                RecordContact(c, i, b.kinematic ? nullptr : &results[slot[k]]);
+                RecordContact(c, i, b.kinematic ? nullptr : &tyre);
             }
             AdvanceSpinAngle(st, h);
         }
