@@ -64,10 +64,14 @@ struct Curve4 {
         drop = asymptoteValue - extremumValue;
         settle = beyond ? asymptoteSlip : F4{};
     }
+    // The curve up to its extremum, the part a gripping tyre stays on.
+    F4 Rising(F4 s) const {
+        const F4 t = s * inverseEs;
+        return extremumValue * (1.5f * t - 0.5f * t * t * t);
+    }
     // WheelFrictionCurve::Evaluate, lane by lane, to rounding, for slips of zero or more.
     F4 Evaluate(F4 s) const {
-        const F4 t = s * inverseEs;
-        const F4 rising = extremumValue * (1.5f * t - 0.5f * t * t * t);
+        const F4 rising = Rising(s);
         const F4 u = (s - es) * inverseSpan;
         const F4 falling = extremumValue + drop * (u * u * (3.0f - 2.0f * u));
         const F4 settled = s >= settle ? asymptoteValue : falling;
@@ -126,8 +130,17 @@ void SpinLanes(const Tyres& t, F4& w, F4& sumX, F4& sumY) {
         // lanes there are thrown away).
         const I4 tiny = rho < 1e-6f;
         const F4 inverseRho = 1.0f / rho;
-        const F4 x = tiny ? t.slopeF * sx : t.loadF * t.forward.Evaluate(rho * esF) * sx * inverseRho;
-        const F4 y = tiny ? t.slopeS * t.sy : t.loadS * t.sideways.Evaluate(rho * esS) * t.sy * inverseRho;
+        const F4 sF = rho * esF, sS = rho * esS;
+        F4 x, y;
+        if (All(~tiny & (sF <= esF) & (sS <= esS))) {
+            // Every tyre grips, on the rising part of both curves: the other parts would be
+            // worked out only to be thrown away.
+            x = t.loadF * t.forward.Rising(sF) * sx * inverseRho;
+            y = t.loadS * t.sideways.Rising(sS) * t.sy * inverseRho;
+        } else {
+            x = tiny ? t.slopeF * sx : t.loadF * t.forward.Evaluate(sF) * sx * inverseRho;
+            y = tiny ? t.slopeS * t.sy : t.loadS * t.sideways.Evaluate(sS) * t.sy * inverseRho;
+        }
         // Spin (above) with this step's fixed terms.
         const F4 torque = t.motorTorque - x * t.radius - t.dampingRate * w;
         const F4 free = w + torque * t.spinGain;
