@@ -130,9 +130,12 @@ Vec4 Cross(const Vec4& a, const Vec4& b) {
 
 // A group's grounded wheels between their probes and their tyres.
 struct Group {
-    // From the probes: the mount's forward (col2) and right (col0) axes, its up axis, the
-    // ground's normal, the hit point and the velocity of what the wheel stands on.
-    Vec4 col2{}, col0{}, up{}, n{}, p{}, groundVelocity{}; // zeros in the lanes of wheels in the air
+    // The mount's forward (col2) and right (col0) axes and its up axis: the body's own, put
+    // in every lane at once, unless the probe finds the wheel turned on its body.
+    Vec4 col2, col0, up;
+    // From the probes: the ground's normal, the hit point and the velocity of what the wheel
+    // stands on.
+    Vec4 n{}, p{}, groundVelocity{}; // zeros in the lanes of wheels in the air
     F4 cs{}, sn{}; // the steer angle's cosine and sine
     // Worked out in lanes: the tyre's axes on the ground, and the contact point's slip speed.
     Vec4 fwd, side, v;
@@ -186,9 +189,11 @@ bool ProbeWheel(BodyEntry& b, const btTransform& bodyPose, ColliderEntry& e, Whe
     }
     c.cs[k] = cs;
     c.sn[k] = sn;
-    c.col2.Put(k, basis.getColumn(2));
-    c.col0.Put(k, basis.getColumn(0));
-    c.up.Put(k, up);
+    if (!st.squareMount) {
+        c.col2.Put(k, basis.getColumn(2));
+        c.col0.Put(k, basis.getColumn(0));
+        c.up.Put(k, up);
+    }
     c.n.Put(k, ground.normal);
     c.p.Put(k, ground.point);
     c.groundBody[k] = ground.collider->body;
@@ -317,6 +322,9 @@ void StepWheels(BodyEntry& b, btDynamicsWorld& world, float h, const btVector3& 
     for (std::size_t first = 0; first < b.wheels.size(); first += kGroup) {
         const std::size_t n = std::min(kGroup, b.wheels.size() - first);
         Group c;
+        c.col2 = Splat(pose.getBasis().getColumn(2));
+        c.col0 = Splat(pose.getBasis().getColumn(0));
+        c.up = Splat(pose.getBasis().getColumn(1));
         bool grounded[kGroup];
         bool any = false;
         for (std::size_t k = 0; k < n; ++k) {
