@@ -86,7 +86,7 @@ struct Tyres {
     F4 denom, sy, loadF, loadS, slopeF, slopeS;
     F4 brakeStep;
     F4 inverseSlipScale; // 1 / (denom * forward extremum slip)
-    F4 spinGain;         // h / spinDenom
+    F4 spinGain;         // part length / (inertia + part length * the forward force's slope)
     bool braking;        // any lane's brake can act
     Curve4 forward, sideways;
 
@@ -112,8 +112,7 @@ struct Tyres {
         const F4 sd = Max(in.inertia, Splat(1e-4f)) + step * kx;
         spinGain = step / sd;
         brakeStep = step * Max(in.brakeTorque, F4{}) / sd;
-        const I4 acting = brakeStep != 0.0f;
-        braking = (acting[0] | acting[1] | acting[2] | acting[3]) != 0;
+        braking = !All(brakeStep == 0.0f);
     }
 };
 
