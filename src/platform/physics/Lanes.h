@@ -24,6 +24,15 @@ inline F4 Select(I4 mask, F4 yes, F4 no) {
     return reinterpret_cast<F4>((reinterpret_cast<I4>(yes) & mask) | (reinterpret_cast<I4>(no) & ~mask));
 }
 
+// True when every lane of the mask is set.
+inline bool All(I4 mask) {
+#if defined(__SSE__)
+    return __builtin_ia32_movmskps(reinterpret_cast<F4>(mask)) == 0xf;
+#else
+    return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
+#endif
+}
+
 inline F4 Sqrt(F4 v) {
 #if defined(__SSE__)
     return __builtin_ia32_sqrtps(v); // correctly rounded, as std::sqrt

@@ -7,6 +7,7 @@
 // Both curves are read together on the combined slip (each slip in units of its own curve's
 // extremum), so a wheel that slides one way also loses grip the other way: a locked rear wheel
 // lets the tail swing out.
+#include "platform/physics/Lanes.h"
 #include "platform/physics/WheelTypes.h"
 
 namespace engine {
@@ -40,10 +41,38 @@ inline constexpr float kSlipSpeedFloor = 1.0f;
 // parts of each physics step.
 inline constexpr int kSpinSubsteps = 8;
 
+// A friction curve's fields for four tyres, lane k for tyre k.
+struct CurveLanes {
+    F4 extremumSlip, extremumValue, asymptoteSlip, asymptoteValue, stiffness;
+    void Set(int k, const WheelFrictionCurve& c) {
+        extremumSlip[k] = c.extremumSlip;
+        extremumValue[k] = c.extremumValue;
+        asymptoteSlip[k] = c.asymptoteSlip;
+        asymptoteValue[k] = c.asymptoteValue;
+        stiffness[k] = c.stiffness;
+    }
+};
+
+// The inputs of four tyres side by side, lane k holding TyreInput's field of tyre k, so that a
+// caller with its wheels in lanes can hand them over without a gather. All zeros is an idle
+// lane that stays finite.
+struct TyreLanes {
+    F4 dt, load, forwardSpeed, sidewaysSpeed, radius, inertia, motorTorque, brakeTorque, dampingRate,
+        effectiveMass;
+    CurveLanes forward, sideways;
+};
+
+struct TyreLaneResults {
+    F4 forwardForce, sidewaysForce, forwardSlip, sidewaysSlip;
+};
+
 // Advances the wheel spin `omega` (rad/s) over in.dt and returns the mean tyre force.
 TyreResult StepTyre(float& omega, const TyreInput& in);
 // The same for `count` tyres at once (the wheels of one body): omega[i] with in[i] into out[i].
 void StepTyres(int count, float* const* omega, const TyreInput* in, TyreResult* out);
+// The same for the four tyres in lanes: spin in `omega` lane by lane. Each lane's answer is
+// StepTyre's for that tyre, to the bit.
+TyreLaneResults StepTyreLanes(const TyreLanes& in, F4& omega);
 // A wheel in the air: only motor, brake and damping act on its spin.
 void SpinFreeWheel(float& omega, const TyreInput& in);
 

@@ -86,7 +86,7 @@ btVector3 VelocityAt(const BodyEntry* b, const btVector3& p) {
     return b->body->getVelocityInLocalPoint(p - b->body->getCenterOfMassPosition());
 }
 
-// The wheel's own part of the tyre's input (the ground's part follows once it is grounded).
+// The spin input of a wheel in the air.
 void SetTyre(TyreInput& in, const WheelCollider& w, float h, float radius) {
     in.dt = h;
     in.radius = radius;
@@ -94,8 +94,18 @@ void SetTyre(TyreInput& in, const WheelCollider& w, float h, float radius) {
     in.motorTorque = w.motorTorque;
     in.brakeTorque = std::max(w.brakeTorque, 0.0f);
     in.dampingRate = std::max(w.wheelDampingRate, 0.0f);
-    in.forward = w.forwardFriction;
-    in.sideways = w.sidewaysFriction;
+}
+
+// The wheel's own part of its tyre's input, in lane k (the ground's part follows with its load).
+void SetTyre(TyreLanes& in, int k, const WheelCollider& w, float h, float radius) {
+    in.dt[k] = h;
+    in.radius[k] = radius;
+    in.inertia[k] = 0.5f * std::max(w.mass, 0.1f) * radius * radius;
+    in.motorTorque[k] = w.motorTorque;
+    in.brakeTorque[k] = std::max(w.brakeTorque, 0.0f);
+    in.dampingRate[k] = std::max(w.wheelDampingRate, 0.0f);
+    in.forward.Set(k, w.forwardFriction);
+    in.sideways.Set(k, w.sidewaysFriction);
 }
 
 // Four wheels' vectors side by side, lane k for the group's wheel k: the sums btVector3 works
@@ -120,29 +130,36 @@ Vec4 Cross(const Vec4& a, const Vec4& b) {
 
 // A group's grounded wheels between their probes and their tyres.
 struct Group {
-    // From the probes: the mount's forward (col2) and right (col0) axes, its up axis, the
-    // ground's normal, the hit point and the velocity of what the wheel stands on.
-    Vec4 col2{}, col0{}, up{}, n{}, p{}, groundVelocity{}; // zeros in the lanes of wheels in the air
+    // The mount's forward (col2) and right (col0) axes and its up axis: the body's own, put
+    // in every lane at once, unless the probe finds the wheel turned on its body.
+    Vec4 col2, col0, up;
+    // From the probes: the ground's normal, the hit point and the velocity of what the wheel
+    // stands on.
+    Vec4 n{}, p{}, groundVelocity{}; // zeros in the lanes of wheels in the air
     F4 cs{}, sn{}; // the steer angle's cosine and sine
     // Worked out in lanes: the tyre's axes on the ground, and the contact point's slip speed.
     Vec4 fwd, side, v;
+    // The grounded wheels' tyres and spins (idle lanes for wheels in the air).
+    TyreLanes tyre{};
+    F4 omega{};
     // Per wheel, as the force needs them once the tyre has run.
     WheelCollider* wheel[4] = {};
     const BodyEntry* groundBody[4] = {};
     const ColliderEntry* ground[4] = {};
-    float dist[4] = {}, radius[4] = {}, load[4] = {}, extension[4] = {};
+    float dist[4] = {}, radius[4] = {}, extension[4] = {};
     float rollingSpin[4] = {}; // a kinematic body's wheels roll without slip
 };
 
 // Probes the ground under the group's wheel k; true with its lanes filled in when it stands on
 // something. A wheel in the air is done here.
 bool ProbeWheel(BodyEntry& b, const btTransform& bodyPose, ColliderEntry& e, WheelProbe& probe,
-                std::uint32_t groundLayers, float h, Group& c, int k, TyreInput& in) {
+                std::uint32_t groundLayers, float h, Group& c, int k) {
     WheelCollider& w = *e.wheel;
     WheelState& st = w.state();
     RefreshMount(b, w, st);
-    // A wheel mostly hangs square to its body: its axes are then the body's own.
-    const btMatrix3x3 basis = st.squareMount ? bodyPose.getBasis() : bodyPose.getBasis() * st.mount.getBasis();
+    // A wheel mostly hangs square to its body: its axes are then the body's own (read in place).
+    btMatrix3x3 turned;
+    const btMatrix3x3& basis = st.squareMount ? bodyPose.getBasis() : (turned = bodyPose.getBasis() * st.mount.getBasis());
     const btVector3 up = basis.getColumn(1);
     const btVector3 origin = bodyPose(st.mount.getOrigin());
     const float radius = std::max(w.radius, 0.01f);
@@ -150,14 +167,16 @@ bool ProbeWheel(BodyEntry& b, const btTransform& bodyPose, ColliderEntry& e, Whe
 
     RayResult ground;
     const bool grounded = probe.Cast(origin, origin - up * (travel + radius), groundLayers, ground);
-    SetTyre(in, w, h, radius);
-
     if (!grounded) {
         st.grounded = false;
         st.extension = travel;
+        TyreInput in;
+        SetTyre(in, w, h, radius);
         SpinFreeWheel(st.omega, in);
         return false;
     }
+    SetTyre(c.tyre, k, w, h, radius);
+    c.omega[k] = st.omega;
     c.dist[k] = ground.fraction * (travel + radius);
     c.radius[k] = radius;
     // The mount's forward axis turned about its up axis: with the right axis square to both,
@@ -170,9 +189,11 @@ bool ProbeWheel(BodyEntry& b, const btTransform& bodyPose, ColliderEntry& e, Whe
     }
     c.cs[k] = cs;
     c.sn[k] = sn;
-    c.col2.Put(k, basis.getColumn(2));
-    c.col0.Put(k, basis.getColumn(0));
-    c.up.Put(k, up);
+    if (!st.squareMount) {
+        c.col2.Put(k, basis.getColumn(2));
+        c.col0.Put(k, basis.getColumn(0));
+        c.up.Put(k, up);
+    }
     c.n.Put(k, ground.normal);
     c.p.Put(k, ground.point);
     c.groundBody[k] = ground.collider->body;
@@ -203,18 +224,26 @@ void FrameWheels(const btRigidBody& body, Group& c) {
            linear.z + spin.z - c.groundVelocity.z};
 }
 
+// What the loads of a group's wheels read, in lanes: the suspension's compression speed, the
+// share of gravity along the wheel's up axis, and the contact's slip speeds on the tyre's axes.
+struct Lean {
+    F4 compression, upright, forwardSpeed, sidewaysSpeed;
+    Lean(const Group& c, const btVector3& gravity, float g)
+        : compression(-Dot(c.v, c.up)), upright(-Dot(c.up, Splat(gravity)) / g),
+          forwardSpeed(Dot(c.v, c.fwd)), sidewaysSpeed(Dot(c.v, c.side)) {}
+};
+
 // The suspension load of the group's grounded wheel k, and the rest of its tyre's input.
-void LoadWheel(const BodyEntry& b, float g, Group& c, const F4& compression,
-               const F4& lean, int k, TyreInput& in) {
+void LoadWheel(const BodyEntry& b, float g, Group& c, const Lean& lean, int k) {
     WheelCollider& w = *c.wheel[k];
     const WheelState& st = w.state();
     const float radius = c.radius[k], dist = c.dist[k];
     const float travel = std::max(w.suspensionDistance, 0.0f);
     const float ext = std::clamp(dist - radius, 0.0f, travel);
-    const float compressionSpeed = compression[k];
+    const float compressionSpeed = lean.compression[k];
     const JointSpring& spring = w.suspensionSpring;
     const float rest = std::clamp(spring.targetPosition, 0.0f, 1.0f) * travel;
-    const float carried = g > 0 ? st.sprungMass * g * std::max(0.0f, -lean[k] / g) : 0.0f;
+    const float carried = g > 0 ? st.sprungMass * g * std::max(0.0f, lean.upright[k]) : 0.0f;
     float load = carried + spring.spring * (rest - ext) + spring.damper * compressionSpeed;
     if (dist < radius) {
         // Past full compression: a stiff bump stop keeps the body off the ground.
@@ -223,23 +252,21 @@ void LoadWheel(const BodyEntry& b, float g, Group& c, const F4& compression,
     }
     load = std::max(load, 0.0f);
 
-    in.load = load;
-    in.forwardSpeed = Dot(c.v, c.fwd)[k];
-    in.sidewaysSpeed = Dot(c.v, c.side)[k];
-    in.effectiveMass = st.sprungMass;
-    if (b.kinematic) c.rollingSpin[k] = in.forwardSpeed / radius;
-    c.load[k] = load;
+    c.tyre.load[k] = load;
+    c.tyre.effectiveMass[k] = st.sprungMass;
+    if (b.kinematic) c.rollingSpin[k] = lean.forwardSpeed[k] / radius;
     c.extension[k] = ext;
 }
 
 // Records the contact of the group's grounded wheel k.
-void RecordContact(const Group& c, int k, const TyreResult* tyre) {
+void RecordContact(const Group& c, int k, const TyreLaneResults* tyre) {
     WheelState& st = c.wheel[k]->state();
     if (!tyre) {
         st.omega = c.rollingSpin[k];
     } else {
-        st.hit.forwardSlip = tyre->forwardSlip;
-        st.hit.sidewaysSlip = tyre->sidewaysSlip;
+        st.omega = c.omega[k];
+        st.hit.forwardSlip = tyre->forwardSlip[k];
+        st.hit.sidewaysSlip = tyre->sidewaysSlip[k];
     }
     st.grounded = true;
     st.extension = c.extension[k];
@@ -247,7 +274,7 @@ void RecordContact(const Group& c, int k, const TyreResult* tyre) {
     st.hit.normal = c.n.Out(k);
     st.hit.forwardDir = c.fwd.Out(k);
     st.hit.sidewaysDir = c.side.Out(k);
-    st.hit.force = c.load[k];
+    st.hit.force = c.tyre.load[k];
     // A reference is dear to make; the ground is mostly the same collider step after step.
     if (st.hit.collider.get() != c.ground[k]->collider) st.hit.collider = c.ground[k]->collider;
 }
@@ -295,40 +322,34 @@ void StepWheels(BodyEntry& b, btDynamicsWorld& world, float h, const btVector3& 
     for (std::size_t first = 0; first < b.wheels.size(); first += kGroup) {
         const std::size_t n = std::min(kGroup, b.wheels.size() - first);
         Group c;
+        c.col2 = Splat(pose.getBasis().getColumn(2));
+        c.col0 = Splat(pose.getBasis().getColumn(0));
+        c.up = Splat(pose.getBasis().getColumn(1));
         bool grounded[kGroup];
         bool any = false;
-        float* omegas[kGroup];
-        TyreInput inputs[kGroup]; // of the tyres to step, in wheel order
-        int tyres = 0;
-        int slot[kGroup]; // each wheel's tyre input
         for (std::size_t k = 0; k < n; ++k) {
             ColliderEntry& e = *b.wheels[first + k];
             if (e.layer != layer) groundLayers = GroundLayers(layer = e.layer);
-            slot[k] = tyres;
-            grounded[k] = ProbeWheel(b, pose, e, probe, groundLayers, h, c, static_cast<int>(k), inputs[tyres]);
+            grounded[k] = ProbeWheel(b, pose, e, probe, groundLayers, h, c, static_cast<int>(k));
             any |= grounded[k];
-            if (grounded[k] && !b.kinematic) omegas[tyres++] = &e.wheel->state().omega;
         }
+        TyreLaneResults tyre{};
+        Vec4 force{}, torque{};
         if (any) {
             FrameWheels(body, c);
-            const F4 compression = -Dot(c.v, c.up), lean = Dot(c.up, Splat(gravity));
+            const Lean lean(c, gravity, g);
             for (std::size_t k = 0; k < n; ++k)
-                if (grounded[k]) LoadWheel(b, g, c, compression, lean, static_cast<int>(k), inputs[slot[k]]);
+                if (grounded[k]) LoadWheel(b, g, c, lean, static_cast<int>(k));
+            c.tyre.forwardSpeed = lean.forwardSpeed;
+            c.tyre.sidewaysSpeed = lean.sidewaysSpeed;
         }
-        TyreResult results[kGroup];
-        StepTyres(tyres, omegas, inputs, results);
-        Vec4 force{}, torque{};
         if (any && !b.kinematic) {
+            tyre = StepTyreLanes(c.tyre, c.omega);
             // Each wheel's push (applyForce's sums), in lanes; then added to the body's in
             // wheel order.
-            F4 forward{}, sideways{}, rise{};
-            for (std::size_t k = 0; k < n; ++k) {
-                rise[k] = c.wheel[k] ? c.wheel[k]->forceAppPointDistance : 0.0f;
-                if (!grounded[k]) continue;
-                forward[k] = results[slot[k]].forwardForce;
-                sideways[k] = results[slot[k]].sidewaysForce;
-            }
-            const F4 load{c.load[0], c.load[1], c.load[2], c.load[3]};
+            F4 rise{};
+            for (std::size_t k = 0; k < n; ++k) rise[k] = c.wheel[k] ? c.wheel[k]->forceAppPointDistance : 0.0f;
+            const F4 load = c.tyre.load, forward = tyre.forwardForce, sideways = tyre.sidewaysForce;
             force = {c.up.x * load + c.fwd.x * forward + c.side.x * sideways,
                      c.up.y * load + c.fwd.y * forward + c.side.y * sideways,
                      c.up.z * load + c.fwd.z * forward + c.side.z * sideways};
@@ -348,7 +369,7 @@ void StepWheels(BodyEntry& b, btDynamicsWorld& world, float h, const btVector3& 
                     if (under && under->inWorld && !under->kinematic)
                         under->body->applyForce(-push, c.p.At(i) - under->body->getCenterOfMassPosition());
                 }
-                RecordContact(c, i, b.kinematic ? nullptr : &results[slot[k]]);
+                RecordContact(c, i, b.kinematic ? nullptr : &tyre);
             }
             AdvanceSpinAngle(st, h);
         }

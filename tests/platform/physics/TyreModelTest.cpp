@@ -100,16 +100,23 @@ TEST(StepTyre, ALockedWheelLosesItsSidewaysGrip) {
 }
 
 TEST(StepTyres, EachTyreOfABatchComesOutExactlyAsSteppedAlone) {
-    // Rolling, driven, locked, creeping and sliding tyres, over more than one group of lanes.
-    std::vector<TyreInput> in(6, Rolling(20));
-    std::vector<float> spin = {20 / 0.33f, 31, 0, 0, 60, 58};
-    in[1].motorTorque = 900;
-    in[2].brakeTorque = 1e5f;
-    in[3] = Rolling(0);
-    in[3].sidewaysSpeed = 0.05f;
-    in[4].sidewaysSpeed = 7;
-    in[4].sideways = {0.3f, 1.1f, 0.2f, 0.6f, 0.9f}; // asymptote before the extremum
-    in[5].forwardSpeed = -12;
+    // Four gripping tyres (a group whose lanes all stay below the curves' extremum, which
+    // a tyre stepped alone beside idle lanes never is), then rolling, driven, locked, creeping
+    // and sliding tyres, over more than one group of lanes.
+    std::vector<TyreInput> in(10, Rolling(20));
+    std::vector<float> spin = {61.2f, 60.1f, 62.5f, 60.6f, 20 / 0.33f, 31, 0, 0, 60, 58};
+    const float grip[4] = {0.5f, -0.8f, 1.2f, 0.2f};
+    for (int i = 0; i < 4; ++i) in[i].sidewaysSpeed = grip[i];
+    in[2].motorTorque = 300;
+    in[3].brakeTorque = 150;
+    const int o = 4;
+    in[o + 1].motorTorque = 900;
+    in[o + 2].brakeTorque = 1e5f;
+    in[o + 3] = Rolling(0);
+    in[o + 3].sidewaysSpeed = 0.05f;
+    in[o + 4].sidewaysSpeed = 7;
+    in[o + 4].sideways = {0.3f, 1.1f, 0.2f, 0.6f, 0.9f}; // asymptote before the extremum
+    in[o + 5].forwardSpeed = -12;
     std::vector<float> batch = spin;
     std::vector<float*> omegas;
     for (float& w : batch) omegas.push_back(&w);
@@ -122,6 +129,7 @@ TEST(StepTyres, EachTyreOfABatchComesOutExactlyAsSteppedAlone) {
         EXPECT_EQ(out[i].forwardForce, r.forwardForce) << i;
         EXPECT_EQ(out[i].sidewaysForce, r.sidewaysForce) << i;
         EXPECT_EQ(out[i].forwardSlip, r.forwardSlip) << i;
+        EXPECT_EQ(out[i].sidewaysSlip, r.sidewaysSlip) << i;
     }
 }
 
