@@ -144,8 +144,21 @@ void Statistics::CalculateRaceTimes() {
         }
         _totalTimeCounter += dt;
     }
-    RaceManager::FormatTime(_lapTimeCounter, currentLapTime);
-    RaceManager::FormatTime(_totalTimeCounter, totalRaceTime);
+    lapClockDue_ = _lapTimeCounter;
+    totalClockDue_ = _totalTimeCounter;
+    clocksUnprinted_ = true;
+    if (const engine::World* world = gameObject().world(); !world || world->drawn()) PrintClocks();
+}
+
+void Statistics::PrintClocks() {
+    if (!clocksUnprinted_) return;
+    RaceManager::FormatTime(lapClockDue_, currentLapTime);
+    RaceManager::FormatTime(totalClockDue_, totalRaceTime);
+    clocksUnprinted_ = false;
+}
+
+std::string Statistics::TotalRaceTimeText() const {
+    return clocksUnprinted_ ? RaceManager::FormatTime(totalClockDue_) : totalRaceTime;
 }
 
 void Statistics::CheckForWrongway() {
@@ -236,6 +249,7 @@ void Statistics::EnterVolume(engine::GameObject& volume) {
 void Statistics::NewLap() {
     if (finishedRace || knockedOut) return;
     RaceManager& race = *RaceManager::instance;
+    PrintClocks();
     prevLapTime = currentLapTime;
     _prevLapCounter = _lapTimeCounter;
     CheckForBestTime();
