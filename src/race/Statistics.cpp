@@ -326,7 +326,8 @@ void Statistics::PlayerMode() {
 }
 
 float Statistics::CurrentSpeed() const {
-    if (const auto* car = GetComponent<engine::CarController>()) return std::round(car->speed);
+    if (!car_) car_ = GetComponent<engine::CarController>();
+    if (const engine::CarController* car = car_.get()) return std::round(car->speed);
     // A car without a controller (moved by a replay or a script) is read off its movement,
     // in km/h, whole, as the car package reports speed.
     return std::round(engine::Vec::Magnitude(Velocity()) * 3.6f);

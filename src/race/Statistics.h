@@ -11,6 +11,10 @@
 #include "race/CheckpointType.h"
 #include "race/RacerDetails.h"
 
+namespace engine {
+class CarController;
+}
+
 namespace Tolvex {
 
 class Checkpoint;
@@ -99,6 +103,8 @@ private:
     bool measured_ = false;
     // Nobody sees the clock texts in an undrawn world: they are printed only when read.
     bool clocksUnprinted_ = false;
+    // Looked up once and kept while it lives (a car's first controller stays its first).
+    mutable engine::Ref<engine::CarController> car_;
     float lapClockDue_ = 0, totalClockDue_ = 0;
     engine::RememberedPosition nodePosition_; // the next node's: nodes stand still
 };
