@@ -43,7 +43,7 @@ Json Racer(const Tolvex::Statistics& s) {
     r["finishedRace"] = s.finishedRace;
     r["knockedOut"] = s.knockedOut;
     r["bestLapTime"] = s.bestLapTime;
-    r["totalRaceTime"] = s.totalRaceTime;
+    r["totalRaceTime"] = s.TotalRaceTimeText();
     r["totalRaceSeconds"] = s._totalTimeCounter;
     r["raceCompletion"] = tracker ? tracker->raceCompletion : 0.0f;
     r["respawns"] = s.respawns;

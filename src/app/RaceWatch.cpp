@@ -24,12 +24,15 @@ void RaceWatch::Sample(float frameSeconds) {
     if (!race || !race->raceStarted) return;
     if (!listed_) {
         for (Tolvex::Statistics* s : Tolvex::RaceManager::Racers()) racers_.emplace_back(s);
+        figures_.assign(racers_.size(), Figures{});
+        sampled_.assign(racers_.size(), false);
         listed_ = true;
     }
-    for (const auto& racer : racers_) {
-        Tolvex::Statistics* s = racer.get();
+    for (std::size_t i = 0; i < racers_.size(); ++i) {
+        Tolvex::Statistics* s = racers_[i].get();
         if (!s) continue;
-        Figures& f = figures_[s];
+        sampled_[i] = true;
+        Figures& f = figures_[i];
         // A finished or knocked-out racer no longer races for places or time.
         if (s->finishedRace || s->knockedOut) {
             f.slowSeconds = 0;
@@ -58,8 +61,9 @@ bool RaceWatch::EveryoneDone() const {
 }
 
 const RaceWatch::Figures* RaceWatch::Find(const Tolvex::Statistics& racer) const {
-    auto it = figures_.find(&racer);
-    return it == figures_.end() ? nullptr : &it->second;
+    for (std::size_t i = 0; i < racers_.size(); ++i)
+        if (sampled_[i] && racers_[i].get() == &racer) return &figures_[i];
+    return nullptr;
 }
 
 } // namespace tolvex::app

@@ -3,7 +3,6 @@
 // crawling after the start and how many places it gained. The report reads them per racer.
 // Being put back on the route ends a spell: the game's answer to a stuck car is that respawn,
 // and what follows it is a standing start, like the one at the green light.
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -45,8 +44,10 @@ private:
     // Taken once at the start: finding the racers among all objects every frame would cost
     // more than the drivers' sensors.
     std::vector<engine::Ref<Tolvex::Statistics>> racers_;
+    // Each racer's figures, by its place in racers_: a frame's sampling needs no look-up.
+    std::vector<Figures> figures_;
+    std::vector<bool> sampled_;
     bool listed_ = false;
-    std::unordered_map<const Tolvex::Statistics*, Figures> figures_;
 };
 
 } // namespace tolvex::app

@@ -144,8 +144,21 @@ void Statistics::CalculateRaceTimes() {
         }
         _totalTimeCounter += dt;
     }
-    RaceManager::FormatTime(_lapTimeCounter, currentLapTime);
-    RaceManager::FormatTime(_totalTimeCounter, totalRaceTime);
+    lapClockDue_ = _lapTimeCounter;
+    totalClockDue_ = _totalTimeCounter;
+    clocksUnprinted_ = true;
+    if (const engine::World* world = gameObject().world(); !world || world->drawn()) PrintClocks();
+}
+
+void Statistics::PrintClocks() {
+    if (!clocksUnprinted_) return;
+    RaceManager::FormatTime(lapClockDue_, currentLapTime);
+    RaceManager::FormatTime(totalClockDue_, totalRaceTime);
+    clocksUnprinted_ = false;
+}
+
+std::string Statistics::TotalRaceTimeText() const {
+    return clocksUnprinted_ ? RaceManager::FormatTime(totalClockDue_) : totalRaceTime;
 }
 
 void Statistics::CheckForWrongway() {
@@ -236,6 +249,7 @@ void Statistics::EnterVolume(engine::GameObject& volume) {
 void Statistics::NewLap() {
     if (finishedRace || knockedOut) return;
     RaceManager& race = *RaceManager::instance;
+    PrintClocks();
     prevLapTime = currentLapTime;
     _prevLapCounter = _lapTimeCounter;
     CheckForBestTime();
@@ -312,7 +326,8 @@ void Statistics::PlayerMode() {
 }
 
 float Statistics::CurrentSpeed() const {
-    if (const auto* car = GetComponent<engine::CarController>()) return std::round(car->speed);
+    if (!car_) car_ = GetComponent<engine::CarController>();
+    if (const engine::CarController* car = car_.get()) return std::round(car->speed);
     // A car without a controller (moved by a replay or a script) is read off its movement,
     // in km/h, whole, as the car package reports speed.
     return std::round(engine::Vec::Magnitude(Velocity()) * 3.6f);

@@ -11,6 +11,10 @@
 #include "race/CheckpointType.h"
 #include "race/RacerDetails.h"
 
+namespace engine {
+class CarController;
+}
+
 namespace Tolvex {
 
 class Checkpoint;
@@ -79,6 +83,9 @@ public:
     // respawn point yet.
     engine::GameObject* RespawnNode() const;
     bool IsPlayer() const;
+    // The race clock as text. An undrawn world leaves the clock texts unprinted each frame, so
+    // whoever reads them without a screen asks here.
+    std::string TotalRaceTimeText() const;
     // The car's velocity: its body's, or, for a car without one, measured from its movement.
     engine::Vector3 Velocity() const;
     // Speed shown at a speed trap, from whichever car controller the racer has.
@@ -87,11 +94,18 @@ public:
 private:
     engine::Routine StuckChecks();
     void MeasureVelocity();
+    // Prints the clock texts with the values they were last due to show.
+    void PrintClocks();
 
     bool stuckChecksRunning_ = false;
     engine::Vector3 framePosition_{0, 0, 0};
     engine::Vector3 measuredVelocity_{0, 0, 0};
     bool measured_ = false;
+    // Nobody sees the clock texts in an undrawn world: they are printed only when read.
+    bool clocksUnprinted_ = false;
+    // Looked up once and kept while it lives (a car's first controller stays its first).
+    mutable engine::Ref<engine::CarController> car_;
+    float lapClockDue_ = 0, totalClockDue_ = 0;
     engine::RememberedPosition nodePosition_; // the next node's: nodes stand still
 };
 

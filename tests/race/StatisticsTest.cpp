@@ -223,6 +223,29 @@ TEST_F(StatisticsTest, CheckpointBudgetAndTimeOut) {
     EXPECT_EQ(me.currentLapTime, frozen);
 }
 
+// An undrawn world does not print the clocks every frame, yet the last lap's text and the
+// race time a report reads are the ones a drawn world shows.
+TEST_F(StatisticsTest, ClockTextsUndrawnMatchDrawn) {
+    race->totalLaps = 3;
+    Statistics& me = OnGrid("Me", true);
+    Go();
+    Drive({{&me, 40}}, 11.3f);
+    ASSERT_EQ(me.lap, 2);
+    const std::string drawnLast = me.prevLapTime, drawnTotal = me.totalRaceTime;
+    EXPECT_EQ(me.TotalRaceTimeText(), drawnTotal);
+
+    world.SetDrawn(false);
+    Drive({{&me, 40}}, 10);
+    ASSERT_EQ(me.lap, 3);
+    EXPECT_EQ(me.TotalRaceTimeText(), Tolvex::RaceManager::FormatTime(me._totalTimeCounter));
+    EXPECT_NE(me.TotalRaceTimeText(), drawnTotal);
+    EXPECT_NE(me.prevLapTime, drawnLast) << "the lap just ended, printed when it ended";
+    EXPECT_EQ(me.prevLapTime, Tolvex::RaceManager::FormatTime(me._prevLapCounter));
+    world.SetDrawn(true);
+    Frames(1);
+    EXPECT_EQ(me.totalRaceTime, Tolvex::RaceManager::FormatTime(me._totalTimeCounter));
+}
+
 // Speed traps add the car's speed in a speed-trap race, and nothing in other modes.
 TEST_F(StatisticsTest, SpeedTrapsRecordSpeed) {
     engine::GameObject& gates = world.CreateGameObject("Checkpoints");
