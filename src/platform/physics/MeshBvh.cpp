@@ -210,13 +210,6 @@ btStridingMeshInterface* WithBox(btStridingMeshInterface* interface, const Colli
 
 } // namespace
 
-std::unique_ptr<btOptimizedBvh> BuildMeshBvh(const CollisionMesh& mesh, const btVector3& aabbMin,
-                                             const btVector3& aabbMax) {
-    auto tree = std::make_unique<TreeBuilder>();
-    tree->Build(mesh, aabbMin, aabbMax);
-    return tree;
-}
-
 MeshTreeShape::MeshTreeShape(btStridingMeshInterface* interface, const CollisionMesh& mesh)
     : btBvhTriangleMeshShape(WithBox(interface, mesh), true, false), mesh_(mesh) {
     auto tree = std::make_unique<TreeBuilder>();

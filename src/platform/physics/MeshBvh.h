@@ -3,7 +3,7 @@
 // build makes it (the same splits and the same order, so contacts and ray hits come in the
 // same order) but several times faster: Bullet decodes every leaf's quantized box again at
 // every level of the tree, a division per axis and corner, which made the track's tree the
-// largest single cost of loading a race. Used by PhysicsShapes only.
+// largest single cost of loading a race. Made by PhysicsShapes; MeshClearance walks it directly.
 #include <cstdint>
 #include <memory>
 
@@ -15,12 +15,9 @@
 
 namespace engine {
 
-// The quantized tree over `mesh`'s triangles (part 0, triangle i = the i-th index triple)
+// A static mesh shape over `interface` (which reads `mesh` in place) that carries its
+// quantized tree over `mesh`'s triangles (part 0, triangle i = the i-th index triple), built
 // within the box Bullet's mesh shape computes for it. `mesh` must be valid.
-std::unique_ptr<btOptimizedBvh> BuildMeshBvh(const CollisionMesh& mesh, const btVector3& aabbMin,
-                                             const btVector3& aabbMax);
-
-// A static mesh shape over `interface` (which reads `mesh` in place) that carries its tree.
 class MeshTreeShape final : public btBvhTriangleMeshShape {
 public:
     MeshTreeShape(btStridingMeshInterface* interface, const CollisionMesh& mesh);

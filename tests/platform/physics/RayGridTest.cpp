@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <btBulletCollisionCommon.h>
@@ -161,21 +162,21 @@ TEST(RayGridTest, SharedGridOfMeshesFindsWhatEachMeshFinds) {
                 return expected = f;
             });
         }
-        float actual = 1;
-        int actualMesh = -1;
-        shared.Raycast(from, to, 1, mask, [&](unsigned m, const btVector3&, btScalar f, int) {
-            actualMesh = static_cast<int>(m);
-            return actual = f;
-        });
+        // The nearest hit (fraction, mesh) a shared cast reports.
+        auto nearestOf = [&](auto cast) {
+            std::pair<float, int> hit{1.0f, -1};
+            cast([&](unsigned m, const btVector3&, btScalar f, int) {
+                hit.second = static_cast<int>(m);
+                return hit.first = f;
+            });
+            return hit;
+        };
+        const auto [actual, actualMesh] = nearestOf([&](auto report) { shared.Raycast(from, to, 1, mask, report); });
         ASSERT_EQ(actual, expected) << "ray " << i;
         ASSERT_EQ(actualMesh, expectedMesh) << "ray " << i;
         // The level ray's short cut over clear cells finds the same.
-        float viaLevel = 1;
-        int levelMesh = -1;
-        shared.RaycastLevel(from, to, 1, mask, [&](unsigned m, const btVector3&, btScalar f, int) {
-            levelMesh = static_cast<int>(m);
-            return viaLevel = f;
-        });
+        const auto [viaLevel, levelMesh] =
+            nearestOf([&](auto report) { shared.RaycastLevel(from, to, 1, mask, report); });
         ASSERT_EQ(viaLevel, expected) << "ray " << i;
         ASSERT_EQ(levelMesh, expectedMesh) << "ray " << i;
         // A probe within one cell tests only the triangles whose shadow reaches the cell: on the
