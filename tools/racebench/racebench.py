@@ -1,16 +1,20 @@
 #!/usr/bin/env python3
 """Whole-process race speed: simulated race seconds per CPU second of the real binary.
 
-Runs `tolvex --headless --player ai` on one core (taskset) for a fixed stretch of simulated
-time with 8, 32 and 100 racers, and prints the speed-up over real time and the CPU cost per car
+Runs `tolvex --headless --player ai` for a fixed stretch of simulated time with 8, 32 and 100
+racers, and prints the speed-up over real time and the CPU cost per car
 per simulated second. CPU time is the process's own (user + system), so a busy machine changes
 the figures little; loading the scene is included, as a player's run includes it. With
 --against, a second binary (an older build) runs the same races, alternating with the first,
 so both sets of figures come from one run on one machine state.
 
+The headless race runs on one thread, so it uses one core whether or not it is pinned. It is not
+pinned unless --core says so: on a virtual machine a fixed core may share its physical core with
+another guest, and core 0 of the build machine ran the same race 1.6x slower than the others.
+
     tools/racebench/racebench.py [--binary build/release/tolvex] [--against OLD_BINARY]
                                  [--scene Environment-1] [--seconds 120] [--cars 8,32,100]
-                                 [--repeat 3] [--seeds 3]
+                                 [--repeat 3] [--seeds 3] [--core N]
 
 Each size runs the races of seeds 1..--seeds, each --repeat times; the fastest run of a seed
 counts (its work is identical, so the spread is only the machine's noise), and the figures are
@@ -20,7 +24,6 @@ import argparse
 import json
 import os
 import resource
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -31,13 +34,13 @@ def cpu_seconds():
     return u.ru_utime + u.ru_stime
 
 
-def one_run(binary, scene, cars, seconds, seed, folder):
+def one_run(binary, scene, cars, seconds, seed, folder, core):
     report = os.path.join(folder, f"r{cars}.json")
     cmd = [binary, "--headless", "--scene", scene, "--player", "ai", "--set", "Race_Type=Circuit",
            "--set", "Race_Laps=3", "--set", f"Opponents_Count={cars}", "--seed", str(seed),
            "--max-seconds", str(seconds), "--profile", os.path.join(folder, f"p{cars}-{seed}.db"), "--report", report]
-    if shutil.which("taskset"):
-        cmd = ["taskset", "-c", "0"] + cmd
+    if core is not None:
+        cmd = ["taskset", "-c", str(core)] + cmd
     before = cpu_seconds()
     subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
     used = cpu_seconds() - before
@@ -56,6 +59,7 @@ def main():
     ap.add_argument("--cars", default="8,32,100")
     ap.add_argument("--repeat", type=int, default=3, help="runs per size; the fastest counts")
     ap.add_argument("--seeds", type=int, default=3, help="races per size, seeds 1..N")
+    ap.add_argument("--core", type=int, help="pin every run to this core (with taskset)")
     args = ap.parse_args()
 
     binaries = [("this", args.binary)] + ([("against", args.against)] if args.against else [])
@@ -68,7 +72,7 @@ def main():
                 best = {}
                 for _ in range(args.repeat):
                     for name, binary in binaries:
-                        run = one_run(binary, args.scene, cars, args.seconds, seed, folder)
+                        run = one_run(binary, args.scene, cars, args.seconds, seed, folder, args.core)
                         if name not in best or run[1] < best[name][1]:
                             best[name] = run
                 for name, _ in binaries:
