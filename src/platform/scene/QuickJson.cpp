@@ -64,12 +64,9 @@ private:
         switch (*at_) {
         case '{': return Object(out, depth + 1);
         case '[': return Array(out, depth + 1);
-        case '"': {
-            std::string s;
-            if (!String(s)) return false;
-            out = std::move(s);
-            return true;
-        }
+        case '"':
+            out = Json::string_t();
+            return String(*out.get_ptr<Json::string_t*>());
         case 't': out = true; return Literal("true");
         case 'f': out = false; return Literal("false");
         case 'n': out = nullptr; return Literal("null");
@@ -87,11 +84,11 @@ private:
             if (at_ == end_ || *at_ != ':') return false;
             ++at_;
             SkipSpace();
-            Json value;
-            if (!Value(value, depth)) return false;
-            // A repeated key keeps its last value, as with the general parser.
-            members.insert_or_assign(std::move(key), std::move(value));
-            return true;
+            // Read straight into the member's node. A repeated key keeps its last value, as
+            // with the general parser.
+            auto [member, fresh] = members.try_emplace(std::move(key));
+            if (!fresh) member->second = nullptr;
+            return Value(member->second, depth);
         });
     }
 
