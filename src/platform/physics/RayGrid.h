@@ -122,7 +122,7 @@ private:
         int c0, r0, c1, r1;
     };
     std::vector<Span> spans_;
-    std::vector<bool> huge_;
+    std::vector<std::uint8_t> huge_; // bytes: read and written per item, faster than packed bits
     // Each walk marks what it visited, so an item in several cells is seen once.
     mutable std::vector<std::uint32_t> stamps_;
     mutable std::uint32_t query_ = 0;
