@@ -28,6 +28,8 @@ public:
 
 private:
     void SkipSpace() {
+        // Most calls stand on the next token already: every blank is at or below ' '.
+        if (at_ != end_ && static_cast<unsigned char>(*at_) > ' ') return;
         for (;;) {
             while (at_ != end_ && (*at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
             if (at_ == end_ || *at_ != ' ') return;
