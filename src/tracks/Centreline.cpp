@@ -17,8 +17,13 @@ struct DensePoint {
 
 float Smooth(float u) { return u * u * (3 - 2 * u); }
 
-Vector3 Centripetal(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3,
-                    float u) {
+// The knots of a centripetal segment: they depend on its four points only, so a segment's
+// many samples share them.
+struct Knots {
+    float t1, t2, t3;
+};
+
+Knots KnotsOf(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3) {
     auto knot = [](const Vector3& a, const Vector3& b) {
         return std::max(std::sqrt(glm::length(b - a)), 1e-3f);
     };
@@ -26,6 +31,12 @@ Vector3 Centripetal(const Vector3& p0, const Vector3& p1, const Vector3& p2, con
     const float t1 = t0 + knot(p0, p1);
     const float t2 = t1 + knot(p1, p2);
     const float t3 = t2 + knot(p2, p3);
+    return {t1, t2, t3};
+}
+
+Vector3 Centripetal(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3,
+                    const Knots& knots, float u) {
+    const float t0 = 0, t1 = knots.t1, t2 = knots.t2, t3 = knots.t3;
     const float t = t1 + (t2 - t1) * u;
     const Vector3 a1 = (t1 - t) / (t1 - t0) * p0 + (t - t0) / (t1 - t0) * p1;
     const Vector3 a2 = (t2 - t) / (t2 - t1) * p1 + (t - t1) / (t2 - t1) * p2;
@@ -74,9 +85,10 @@ Centreline Centreline::FromLayout(const TrackLayout& layout) {
         const ControlNode& n3 = nodes[(i + 2) % count];
         const float chord = glm::length(Position(n2) - Position(n1));
         const int steps = std::max(16, static_cast<int>(std::ceil(chord / 0.25f)));
+        const Knots knots = KnotsOf(Position(n0), Position(n1), Position(n2), Position(n3));
         for (int s = 0; s < steps; ++s) {
             const float u = static_cast<float>(s) / static_cast<float>(steps);
-            const Vector3 p = Centripetal(Position(n0), Position(n1), Position(n2), Position(n3), u);
+            const Vector3 p = Centripetal(Position(n0), Position(n1), Position(n2), Position(n3), knots, u);
             if (!dense.empty()) run += glm::length(p - dense.back().position);
             if (s == 0) nodeDistance[i] = run;
             const float w = Smooth(u);

@@ -19,8 +19,12 @@ struct TrackMesh {
     void AddQuad(uint32_t a, uint32_t b, uint32_t c, uint32_t d); // a-b-c-d around the quad
     // A box with a face of its own on each side (flat normals), facing outward.
     void AddBox(engine::Vector3 centre, engine::Quaternion rotation, engine::Vector3 size);
-    // Room for `boxes` more boxes, so a long run of them is not copied as the lists grow.
-    void ReserveBoxes(size_t boxes);
+    // The same box as positions and triangles only, for a mesh that is collided with and never
+    // drawn: its normals and texture coordinates would go unread.
+    void AddBoxShape(engine::Vector3 centre, engine::Quaternion rotation, engine::Vector3 size);
+    // Room for `boxes` more boxes, so a long run of them is not copied as the lists grow
+    // (`shaded`: with the normals and texture coordinates AddBox adds).
+    void ReserveBoxes(size_t boxes, bool shaded = true);
     size_t TriangleCount() const { return indices.size() / 3; }
 };
 

@@ -81,13 +81,14 @@ std::vector<std::string> FindProblems(const TrackModel& m) {
     for (int i = 0; i < n; ++i) reach[static_cast<std::size_t>(i)] = BarrierOffset(m.layout, s[i]) + m.layout.barrierThickness;
     for (int i = 0; i < n && !(crossed && crowded); ++i) {
         const CentrelineSample& a = s[i];
+        const Vector3& aNext = line.Sample(i + 1).position;
         const float reachA = reach[static_cast<std::size_t>(i)];
         index.ForEachNearAfter(i, a.position.x, a.position.z, 2 * reachA + corridorGap + 10.f, [&](int j, float gap) {
             const CentrelineSample& b = s[j];
             const float reachB = reach[static_cast<std::size_t>(j)];
             const float along = line.Separation(a.distance, b.distance);
             if (!crossed && along > 4 * line.spacing() &&
-                SegmentsCross(a.position, line.Sample(i + 1).position, b.position, line.Sample(j + 1).position)) {
+                SegmentsCross(a.position, aNext, b.position, line.Sample(j + 1).position)) {
                 crossed = true;
                 problems.push_back(name + ": the road crosses itself near " + At(a.position));
             }

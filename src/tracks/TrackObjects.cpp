@@ -146,12 +146,12 @@ std::unique_ptr<GameObject> MakeCircuitObjects(const TrackModel& m, bool drawn) 
     // real barrier: a car that strikes the wall at a glancing angle climbs it, and a wall of
     // only its visible height would let it ride over.
     TrackMesh walls, fence;
-    fence.ReserveBoxes(sf.barriers.size());
+    fence.ReserveBoxes(sf.barriers.size(), false);
     if (drawn) walls.ReserveBoxes(sf.barriers.size());
     for (const BarrierBox& b : sf.barriers) {
         if (drawn) walls.AddBox(b.centre, b.rotation, b.size);
         const Vector3 size(b.size.x, b.size.y + kFenceHeight, b.size.z);
-        fence.AddBox(b.centre + Vector3(0, 0.5f * kFenceHeight, 0), b.rotation, size);
+        fence.AddBoxShape(b.centre + Vector3(0, 0.5f * kFenceHeight, 0), b.rotation, size);
     }
     if (drawn) {
         GameObject& barriers = Surface(*root, N::kBarriers, walls, kBarrier, Paint("Barrier", {0.85f, 0.85f, 0.82f, 1}), drawn);

@@ -64,17 +64,19 @@ public:
     std::uint64_t objectsVersion() const { return objectsVersion_; }
     GameObject* FindWithTag(std::string_view tag) const;
     std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+    // Each class's answer is learnt once: a search walks every component, and a failed
+    // dynamic_cast climbs the whole class tree.
     template <typename T> T* FindObjectOfType(bool includeInactive = false) const {
         for (Component* c : components_)
             if (c && (includeInactive || c->gameObject().activeInHierarchy()))
-                if (auto* t = dynamic_cast<T*>(c)) return t;
+                if (auto* t = detail::ComponentAs<T>(c)) return t;
         return nullptr;
     }
     template <typename T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
         for (Component* c : components_)
             if (c && (includeInactive || c->gameObject().activeInHierarchy()))
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+                if (auto* t = detail::ComponentAs<T>(c)) out.push_back(t);
         return out;
     }
 

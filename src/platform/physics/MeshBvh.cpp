@@ -1,5 +1,7 @@
 #include "platform/physics/MeshBvh.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <utility>
@@ -19,6 +21,9 @@ public:
     void Build(const CollisionMesh& mesh, const btVector3& aabbMin, const btVector3& aabbMax) {
         m_useQuantization = true;
         setQuantizationValues(aabbMin, aabbMax);
+        // Every internal node starts as the whole tree's box turned inside out, quantized.
+        quantize(insideOutMin_, m_bvhAabbMax, 0);
+        quantize(insideOutMax_, m_bvhAabbMin, 1);
         MakeLeaves(mesh);
         m_quantizedContiguousNodes.resize(2 * static_cast<int>(leaves_.size()));
         m_curNodeIndex = 0;
@@ -45,57 +50,90 @@ private:
         unsigned short max[3];
     };
 
+    // Bullet's quantize: the point's place in the tree's box in steps, rounded down to even
+    // for a minimum and up to odd for a maximum.
+    void QuantizeLanes(unsigned short* out, __m128 point, bool isMax) const {
+        __m128 v = _mm_mul_ps(_mm_sub_ps(point, bvhMin_), quantization_);
+        if (isMax) v = _mm_add_ps(v, _mm_set1_ps(btScalar(1.)));
+        alignas(16) std::int32_t whole[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(whole), _mm_cvttps_epi32(v));
+        for (int a = 0; a < 3; ++a) {
+            const auto step = static_cast<unsigned short>(whole[a]);
+            out[a] = static_cast<unsigned short>(isMax ? step | 1 : step & 0xfffe);
+        }
+    }
+    // Bullet's unQuantize.
+    __m128 UnquantizeLanes(const unsigned short* in) const {
+        const __m128 steps = _mm_cvtepi32_ps(_mm_setr_epi32(in[0], in[1], in[2], 0));
+        return _mm_add_ps(_mm_div_ps(steps, quantization_), bvhMin_);
+    }
+
+    // Each leaf's box as Bullet's build makes it, its coordinates side by side: the same
+    // comparisons and float operations per coordinate as Bullet's scalar code.
     void MakeLeaves(const CollisionMesh& mesh) {
         const int count = mesh.triangleCount();
         leaves_.resize(static_cast<std::size_t>(count));
         centres_.resize(static_cast<std::size_t>(count));
         order_.resize(static_cast<std::size_t>(count));
+        bvhMin_ = _mm_setr_ps(m_bvhAabbMin.x(), m_bvhAabbMin.y(), m_bvhAabbMin.z(), 0);
+        quantization_ = _mm_setr_ps(m_bvhQuantization.x(), m_bvhQuantization.y(), m_bvhQuantization.z(), 1);
         const btScalar minDimension = btScalar(0.002), minHalfDimension = btScalar(0.001);
         for (int t = 0; t < count; ++t) {
-            btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
-            btVector3 hi(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
+            __m128 lo = _mm_set1_ps(BT_LARGE_FLOAT), hi = _mm_set1_ps(-BT_LARGE_FLOAT);
             for (int j = 0; j < 3; ++j) {
                 const Vector3& v = mesh.vertices[mesh.indices[3 * static_cast<std::size_t>(t) + j]];
-                const btVector3 corner(v.x, v.y, v.z);
-                lo.setMin(corner);
-                hi.setMax(corner);
+                const __m128 corner = _mm_setr_ps(v.x, v.y, v.z, 0);
+                lo = _mm_min_ps(corner, lo); // setMin: the corner where it is below
+                hi = _mm_max_ps(corner, hi); // setMax: the corner where it is above
             }
+            alignas(16) float l[4], h[4];
+            _mm_store_ps(l, lo);
+            _mm_store_ps(h, hi);
             for (int axis = 0; axis < 3; ++axis) {
-                if (hi[axis] - lo[axis] < minDimension) {
-                    hi[axis] = hi[axis] + minHalfDimension;
-                    lo[axis] = lo[axis] - minHalfDimension;
+                if (h[axis] - l[axis] < minDimension) {
+                    h[axis] = h[axis] + minHalfDimension;
+                    l[axis] = l[axis] - minHalfDimension;
                 }
             }
             Leaf& leaf = leaves_[static_cast<std::size_t>(t)];
-            quantize(leaf.node.m_quantizedAabbMin, lo, 0);
-            quantize(leaf.node.m_quantizedAabbMax, hi, 1);
+            QuantizeLanes(leaf.node.m_quantizedAabbMin, _mm_load_ps(l), false);
+            QuantizeLanes(leaf.node.m_quantizedAabbMax, _mm_load_ps(h), true);
             leaf.node.m_escapeIndexOrTriangleIndex = (0 << (31 - MAX_NUM_PARTS_IN_BITS)) | t;
-            const btVector3 decodedMin = unQuantize(leaf.node.m_quantizedAabbMin);
-            const btVector3 decodedMax = unQuantize(leaf.node.m_quantizedAabbMax);
+            const __m128 decodedMin = UnquantizeLanes(leaf.node.m_quantizedAabbMin);
+            const __m128 decodedMax = UnquantizeLanes(leaf.node.m_quantizedAabbMax);
             // The centre of the decoded box, as Bullet's split tests see it.
-            centres_[static_cast<std::size_t>(t)] = btScalar(0.5) * (decodedMax + decodedMin);
+            centres_[static_cast<std::size_t>(t)] = Vector(_mm_mul_ps(_mm_add_ps(decodedMax, decodedMin), _mm_set1_ps(btScalar(0.5))));
             order_[static_cast<std::size_t>(t)] = t;
-            quantize(leaf.min, decodedMin, 0);
-            quantize(leaf.max, decodedMax, 1);
+            QuantizeLanes(leaf.min, decodedMin, false);
+            QuantizeLanes(leaf.max, decodedMax, true);
         }
+    }
+
+    // The sums below take x, y and z side by side in one register: each lane does what
+    // Bullet's scalar loop does to that coordinate, in the same order, so the floats agree.
+    static __m128 Lanes(const btVector3& v) { return _mm_loadu_ps(v.m_floats); }
+    static btVector3 Vector(__m128 lanes) {
+        alignas(16) float f[4];
+        _mm_store_ps(f, lanes);
+        return btVector3(f[0], f[1], f[2]);
     }
 
     btVector3 Mean(int start, int end) const {
-        btVector3 means(btScalar(0.), btScalar(0.), btScalar(0.));
-        for (int i = start; i < end; ++i) means += centres_[static_cast<std::size_t>(i)];
-        means *= (btScalar(1.) / static_cast<btScalar>(end - start));
-        return means;
+        __m128 means = _mm_setzero_ps();
+        for (int i = start; i < end; ++i) means = _mm_add_ps(means, Lanes(centres_[static_cast<std::size_t>(i)]));
+        means = _mm_mul_ps(means, _mm_set1_ps(btScalar(1.) / static_cast<btScalar>(end - start)));
+        return Vector(means);
     }
 
     int SplittingAxis(int start, int end, const btVector3& means) const {
-        btVector3 variance(btScalar(0.), btScalar(0.), btScalar(0.));
+        const __m128 m = Lanes(means);
+        __m128 variance = _mm_setzero_ps();
         for (int i = start; i < end; ++i) {
-            btVector3 diff2 = centres_[static_cast<std::size_t>(i)] - means;
-            diff2 = diff2 * diff2;
-            variance += diff2;
+            const __m128 diff = _mm_sub_ps(Lanes(centres_[static_cast<std::size_t>(i)]), m);
+            variance = _mm_add_ps(variance, _mm_mul_ps(diff, diff));
         }
-        variance *= (btScalar(1.) / (static_cast<btScalar>(end - start) - 1));
-        return variance.maxAxis();
+        variance = _mm_mul_ps(variance, _mm_set1_ps(btScalar(1.) / (static_cast<btScalar>(end - start) - 1)));
+        return Vector(variance).maxAxis();
     }
 
     // Leaves whose centre lies above the mean on `axis` move to the front, in Bullet's
@@ -143,8 +181,10 @@ private:
         const int split = SortAndSplit(start, end, axis, means);
 
         const int internal = m_curNodeIndex;
-        setInternalNodeAabbMin(internal, m_bvhAabbMax);
-        setInternalNodeAabbMax(internal, m_bvhAabbMin);
+        for (int a = 0; a < 3; ++a) {
+            m_quantizedContiguousNodes[internal].m_quantizedAabbMin[a] = insideOutMin_[a];
+            m_quantizedContiguousNodes[internal].m_quantizedAabbMax[a] = insideOutMax_[a];
+        }
         ++m_curNodeIndex;
 
         const int left = m_curNodeIndex;
@@ -173,6 +213,8 @@ private:
     std::vector<Leaf> leaves_;                 // by triangle
     std::vector<btVector3> centres_;           // in the current order
     std::vector<int> order_;                   // the triangle at each place of that order
+    unsigned short insideOutMin_[3] = {}, insideOutMax_[3] = {};
+    __m128 bvhMin_ = _mm_setzero_ps(), quantization_ = _mm_setzero_ps(); // lanes of the box and steps
 };
 
 // Hands `interface` the box Bullet's mesh shape would otherwise work out at construction with

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/physics/BulletMemory.h"
 #include "platform/physics/DynamicsWorld.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/RayIndex.h"
@@ -33,6 +34,10 @@ struct PhysicsWorldImpl {
     PhysicsWorldImpl();
     ~PhysicsWorldImpl();
 
+    // First, so that the Bullet objects below take their memory from the cleared allocator.
+    struct ClearedMemory {
+        ClearedMemory() { UseClearedBulletMemory(); }
+    } clearedMemory;
     btDefaultCollisionConfiguration config{PoolSizes()};
     ContactTracker contacts;
     TriggerDispatcher dispatcher{&config, contacts};

@@ -40,7 +40,7 @@ void RayGrid::Build(const std::vector<Footprint>& items) {
     stamps_.assign(items.size(), 0u);
     // Bounds of everything, then again without what covers a quarter of that: one huge ground
     // plane must not stretch the cells of the whole track.
-    auto boundsOf = [&](const std::vector<bool>* skip) {
+    auto boundsOf = [&](const std::vector<std::uint8_t>* skip) {
         Footprint b{3.4e38f, 3.4e38f, -3.4e38f, -3.4e38f};
         for (std::size_t i = 0; i < items.size(); ++i) {
             if (Empty(items[i]) || (skip && (*skip)[i])) continue;
@@ -53,8 +53,8 @@ void RayGrid::Build(const std::vector<Footprint>& items) {
     };
     const Footprint all = boundsOf(nullptr);
     if (Empty(all)) return;
-    std::vector<bool>& huge = huge_;
-    huge.assign(items.size(), false);
+    std::vector<std::uint8_t>& huge = huge_;
+    huge.assign(items.size(), 0);
     std::size_t placed = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (Empty(items[i])) continue;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -116,13 +117,24 @@ private:
     std::uint32_t itemCount_ = 0;
     std::vector<std::uint32_t> everywhere_;
     std::vector<std::uint32_t> start_; // per cell, into items_; one more than cells
-    std::vector<std::uint32_t> items_;
+    // Left uncleared when sized: Build writes every place once, and a track's grid holds
+    // several places per triangle.
+    template <typename T> struct Uncleared : std::allocator<T> {
+        template <typename U> struct rebind {
+            using other = Uncleared<U>;
+        };
+        template <typename U> void construct(U* at) noexcept { ::new (static_cast<void*>(at)) U; }
+        template <typename U, typename... A> void construct(U* at, A&&... a) {
+            ::new (static_cast<void*>(at)) U(std::forward<A>(a)...);
+        }
+    };
+    std::vector<std::uint32_t, Uncleared<std::uint32_t>> items_;
     // Scratch of Build, kept so that grids rebuilt every step do not allocate.
     struct Span {
         int c0, r0, c1, r1;
     };
     std::vector<Span> spans_;
-    std::vector<bool> huge_;
+    std::vector<std::uint8_t> huge_; // bytes: read and written per item, faster than packed bits
     // Each walk marks what it visited, so an item in several cells is seen once.
     mutable std::vector<std::uint32_t> stamps_;
     mutable std::uint32_t query_ = 0;

@@ -40,6 +40,38 @@ const std::string* TemplateName(const Json& v) {
 
 } // namespace
 
+// The keys of one object description, met in one walk over its members rather than looked up
+// one by one; of the keys a plain object or a template's copy may not have, the first (in the
+// members' order, as UnknownKey finds it) is kept for the fault.
+struct FileBuilder::ObjectKeys {
+    const Json *name = nullptr, *tag = nullptr, *layer = nullptr, *active = nullptr, *position = nullptr,
+               *rotation = nullptr, *scale = nullptr, *components = nullptr, *children = nullptr,
+               *templateFile = nullptr, *fields = nullptr;
+    const std::string* unknownPlain = nullptr;
+    const std::string* unknownInstance = nullptr;
+
+    explicit ObjectKeys(const Json& d) {
+        for (const auto& [key, value] : d.get_ref<const Json::object_t&>()) {
+            const Json** slot = nullptr;
+            bool plain = true; // "template" and "fields" belong to a template's copy only
+            if (key == "name") slot = &name;
+            else if (key == "tag") slot = &tag;
+            else if (key == "layer") slot = &layer;
+            else if (key == "active") slot = &active;
+            else if (key == "position") slot = &position;
+            else if (key == "rotation") slot = &rotation;
+            else if (key == "scale") slot = &scale;
+            else if (key == "components") slot = &components;
+            else if (key == "children") slot = &children;
+            else if (key == "template") slot = &templateFile, plain = false;
+            else if (key == "fields") slot = &fields, plain = false;
+            if (slot) *slot = &value;
+            if ((!slot || !plain) && !unknownPlain) unknownPlain = &key;
+            if (!slot && !unknownInstance) unknownInstance = &key;
+        }
+    }
+};
+
 FileBuilder::FileBuilder(TemplateSession& templates, std::string display)
     : templates_(templates), display_(std::move(display)) {}
 
@@ -87,8 +119,9 @@ void FileBuilder::BuildOne(const Pending& p) {
     if (!d.is_object())
         Fail(p.parent, "", (p.parent ? "child " : "object ") + std::to_string(p.index) +
                                " is " + JsonKind(d) + ", not an object");
-    GameObject& o = d.contains("template") ? BuildInstance(d, p.parent) : BuildPlain(d, p.parent);
-    QueueChildren(o, d);
+    const ObjectKeys keys(d);
+    GameObject& o = keys.templateFile ? BuildInstance(keys, p.parent) : BuildPlain(keys, p.parent);
+    QueueChildren(o, keys);
     ++built_;
 }
 
@@ -98,24 +131,22 @@ GameObject& FileBuilder::Attach(std::unique_ptr<GameObject> object, GameObject* 
     return *roots_.back();
 }
 
-GameObject& FileBuilder::BuildPlain(const Json& d, GameObject* parent) {
+GameObject& FileBuilder::BuildPlain(const ObjectKeys& keys, GameObject* parent) {
     std::string name = "GameObject";
-    if (auto it = d.find("name"); it != d.end()) {
-        if (!it->is_string()) Fail(parent, "name", "expected a string, found " + JsonKind(*it));
-        name = it->get<std::string>();
+    if (const Json* given = keys.name) {
+        if (!given->is_string()) Fail(parent, "name", "expected a string, found " + JsonKind(*given));
+        name = given->get<std::string>();
     }
     GameObject& o = Attach(std::make_unique<GameObject>(std::move(name)), parent);
-    const std::string unknown =
-        UnknownKey(d, {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"});
-    if (!unknown.empty()) Fail(&o, "", "unknown key \"" + unknown + "\"");
-    ApplyObjectValues(o, d);
-    if (auto it = d.find("components"); it != d.end()) AddComponents(o, *it);
+    if (keys.unknownPlain) Fail(&o, "", "unknown key \"" + *keys.unknownPlain + "\"");
+    ApplyObjectValues(o, keys);
+    if (keys.components) AddComponents(o, *keys.components);
     return o;
 }
 
-GameObject& FileBuilder::BuildInstance(const Json& d, GameObject* parent) {
-    const Json& file = d["template"];
-    const Json* nameOverride = d.contains("name") ? &d["name"] : nullptr;
+GameObject& FileBuilder::BuildInstance(const ObjectKeys& keys, GameObject* parent) {
+    const Json& file = *keys.templateFile;
+    const Json* nameOverride = keys.name;
     if (nameOverride && !nameOverride->is_string())
         Fail(parent, "name", "expected a string, found " + JsonKind(*nameOverride));
     if (!file.is_string()) Fail(parent, "template", "expected a template file name, found " + JsonKind(file));
@@ -135,21 +166,19 @@ GameObject& FileBuilder::BuildInstance(const Json& d, GameObject* parent) {
     // the game runs are the ones marked "(Clone)".
     copy->name = nameOverride ? nameOverride->get<std::string>() : original->name;
     GameObject& o = Attach(std::move(copy), parent);
-    const std::string unknown = UnknownKey(d, {"template", "name", "tag", "layer", "active", "position", "rotation",
-                                               "scale", "fields", "components", "children"});
-    if (!unknown.empty()) Fail(&o, "", "unknown key \"" + unknown + "\"");
-    ApplyObjectValues(o, d);
-    if (auto it = d.find("fields"); it != d.end()) OverrideFields(o, *it);
-    if (auto it = d.find("components"); it != d.end()) AddComponents(o, *it);
+    if (keys.unknownInstance) Fail(&o, "", "unknown key \"" + *keys.unknownInstance + "\"");
+    ApplyObjectValues(o, keys);
+    if (keys.fields) OverrideFields(o, *keys.fields);
+    if (keys.components) AddComponents(o, *keys.components);
     return o;
 }
 
-void FileBuilder::ApplyObjectValues(GameObject& o, const Json& d) {
-    if (auto it = d.find("tag"); it != d.end()) {
+void FileBuilder::ApplyObjectValues(GameObject& o, const ObjectKeys& keys) {
+    if (const Json* it = keys.tag) {
         if (!it->is_string()) Fail(&o, "tag", "expected a string, found " + JsonKind(*it));
         o.tag = it->get<std::string>();
     }
-    if (auto it = d.find("layer"); it != d.end()) {
+    if (const Json* it = keys.layer) {
         int layer = -1;
         if (it->is_string()) {
             layer = Layers::NameToLayer(it->get_ref<const std::string&>());
@@ -163,16 +192,15 @@ void FileBuilder::ApplyObjectValues(GameObject& o, const Json& d) {
         }
         o.layer = layer;
     }
-    if (auto it = d.find("active"); it != d.end()) {
+    if (const Json* it = keys.active) {
         if (!it->is_boolean()) Fail(&o, "active", "expected true or false, found " + JsonKind(*it));
         o.SetActive(it->get<bool>());
     }
     Transform& t = o.transform();
-    auto read = [&](const char* key, auto& value, auto apply) {
-        auto it = d.find(key);
-        if (it == d.end()) return;
+    auto read = [&](const char* key, const Json* given, auto& value, auto apply) {
+        if (!given) return;
         try {
-            FieldCodec<std::remove_reference_t<decltype(value)>>::Read(*it, value, *this);
+            FieldCodec<std::remove_reference_t<decltype(value)>>::Read(*given, value, *this);
         } catch (const FieldError& e) {
             Fail(&o, key, e.what());
         }
@@ -180,9 +208,9 @@ void FileBuilder::ApplyObjectValues(GameObject& o, const Json& d) {
     };
     Vector3 position = t.localPosition(), scale = t.localScale();
     Quaternion rotation = t.localRotation();
-    read("position", position, [&](Vector3 v) { t.SetLocalPosition(v); });
-    read("rotation", rotation, [&](Quaternion q) { t.SetLocalRotation(q); });
-    read("scale", scale, [&](Vector3 v) { t.SetLocalScale(v); });
+    read("position", keys.position, position, [&](Vector3 v) { t.SetLocalPosition(v); });
+    read("rotation", keys.rotation, rotation, [&](Quaternion q) { t.SetLocalRotation(q); });
+    read("scale", keys.scale, scale, [&](Vector3 v) { t.SetLocalScale(v); });
 }
 
 void FileBuilder::AddComponents(GameObject& o, const Json& list) {
@@ -190,20 +218,29 @@ void FileBuilder::AddComponents(GameObject& o, const Json& list) {
     const Registry& registry = Registry::Get();
     for (std::size_t i = 0; i < list.size(); ++i) {
         const Json& entry = list[i];
-        if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string())
+        // The entry's keys in one walk; the first unknown one as UnknownKey would find it.
+        const Json *typeValue = nullptr, *enabled = nullptr, *fields = nullptr;
+        const std::string* unknown = nullptr;
+        if (entry.is_object())
+            for (const auto& [key, value] : entry.get_ref<const Json::object_t&>()) {
+                if (key == "type") typeValue = &value;
+                else if (key == "enabled") enabled = &value;
+                else if (key == "fields") fields = &value;
+                else if (!unknown) unknown = &key;
+            }
+        if (!typeValue || !typeValue->is_string())
             Fail(&o, "", "component " + std::to_string(i) + " needs an object with a \"type\" name");
-        const std::string& typeName = entry["type"].get_ref<const std::string&>();
+        const std::string& typeName = typeValue->get_ref<const std::string&>();
         const TypeInfo* type = registry.FindComponent(typeName);
         if (!type) Fail(&o, "", "unknown component type \"" + typeName + "\"");
-        const std::string unknown = UnknownKey(entry, {"type", "enabled", "fields"});
-        if (!unknown.empty()) Fail(&o, "", "component \"" + type->name + "\": unknown key \"" + unknown + "\"");
+        if (unknown) Fail(&o, "", "component \"" + type->name + "\": unknown key \"" + *unknown + "\"");
         std::unique_ptr<Component> created = type->create();
-        if (auto it = entry.find("enabled"); it != entry.end()) {
+        if (const Json* it = enabled) {
             if (!it->is_boolean()) Fail(&o, type->name + ".enabled", "expected true or false, found " + JsonKind(*it));
             created->SetEnabled(it->get<bool>());
         }
         Component& c = o.AddComponent(std::move(created));
-        if (auto it = entry.find("fields"); it != entry.end()) ReadFields(o, c, *type, *it);
+        if (fields) ReadFields(o, c, *type, *fields);
     }
 }
 
@@ -239,11 +276,11 @@ void FileBuilder::ReadFields(GameObject& o, Component& c, const TypeInfo& type, 
     site_ = {};
 }
 
-void FileBuilder::QueueChildren(GameObject& o, const Json& d) {
-    auto it = d.find("children");
-    if (it == d.end()) return;
-    if (!it->is_array()) Fail(&o, "children", "expected an array, found " + JsonKind(*it));
-    for (std::size_t i = 0; i < it->size(); ++i) queue_.push_back({&(*it)[i], &o, i});
+void FileBuilder::QueueChildren(GameObject& o, const ObjectKeys& keys) {
+    const Json* children = keys.children;
+    if (!children) return;
+    if (!children->is_array()) Fail(&o, "children", "expected an array, found " + JsonKind(*children));
+    for (std::size_t i = 0; i < children->size(); ++i) queue_.push_back({&(*children)[i], &o, i});
 }
 
 void FileBuilder::ResolveObject(const Json& value, std::function<void(GameObject*)> assign) {

@@ -63,15 +63,16 @@ private:
         Site site;
     };
 
+    struct ObjectKeys;
     void BuildOne(const Pending& pending);
-    GameObject& BuildPlain(const Json& d, GameObject* parent);
-    GameObject& BuildInstance(const Json& d, GameObject* parent);
+    GameObject& BuildPlain(const ObjectKeys& keys, GameObject* parent);
+    GameObject& BuildInstance(const ObjectKeys& keys, GameObject* parent);
     GameObject& Attach(std::unique_ptr<GameObject> object, GameObject* parent);
-    void ApplyObjectValues(GameObject& o, const Json& d);
+    void ApplyObjectValues(GameObject& o, const ObjectKeys& keys);
     void AddComponents(GameObject& o, const Json& list);
     void OverrideFields(GameObject& o, const Json& overrides);
     void ReadFields(GameObject& o, Component& c, const TypeInfo& type, const Json& fields);
-    void QueueChildren(GameObject& o, const Json& d);
+    void QueueChildren(GameObject& o, const ObjectKeys& keys);
     GameObject* Target(const Deferred& d);
     GameObject* FindPath(std::string_view path, GameObject* from) const;
     static std::string FieldLabel(const Site& site);

@@ -28,6 +28,8 @@ public:
 
 private:
     void SkipSpace() {
+        // Most calls stand on the next token already: every blank is at or below ' '.
+        if (at_ != end_ && static_cast<unsigned char>(*at_) > ' ') return;
         for (;;) {
             while (at_ != end_ && (*at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
             if (at_ == end_ || *at_ != ' ') return;
@@ -64,12 +66,9 @@ private:
         switch (*at_) {
         case '{': return Object(out, depth + 1);
         case '[': return Array(out, depth + 1);
-        case '"': {
-            std::string s;
-            if (!String(s)) return false;
-            out = std::move(s);
-            return true;
-        }
+        case '"':
+            out = Json::string_t();
+            return String(*out.get_ptr<Json::string_t*>());
         case 't': out = true; return Literal("true");
         case 'f': out = false; return Literal("false");
         case 'n': out = nullptr; return Literal("null");
@@ -87,11 +86,11 @@ private:
             if (at_ == end_ || *at_ != ':') return false;
             ++at_;
             SkipSpace();
-            Json value;
-            if (!Value(value, depth)) return false;
-            // A repeated key keeps its last value, as with the general parser.
-            members.insert_or_assign(std::move(key), std::move(value));
-            return true;
+            // Read straight into the member's node. A repeated key keeps its last value, as
+            // with the general parser.
+            auto [member, fresh] = members.try_emplace(std::move(key));
+            if (!fresh) member->second = nullptr;
+            return Value(member->second, depth);
         });
     }
 

@@ -32,6 +32,13 @@ const std::vector<BadFile> kBadFiles = {
      {}, {"object \"Track\": field \"Test.Sample.cuont\": Test.Sample has no such field"}},
     {"UnknownObjectKey", R"({"objects": [{"name": "Track", "positon": [0, 0, 0]}]})", {},
      {"object \"Track\": unknown key \"positon\""}},
+    // Each kind of description has its own keys; the first stray one, in key order, is named.
+    {"FieldsOnAPlainObject", R"({"objects": [{"name": "A", "fields": {}, "zzz": 1}]})", {},
+     {"object \"A\": unknown key \"fields\""}},
+    {"UnknownKeyOnATemplatesCopy", R"({"objects": [{"template": "good.json", "fields": {}, "childs": []}]})",
+     {{"good.json", kGoodTemplate}}, {"object \"Good\": unknown key \"childs\""}},
+    {"UnknownComponentKey", R"({"objects": [{"name": "A", "components": [{"type": "Test.Sample", "enable": true}]}]})",
+     {}, {"object \"A\": component \"Test.Sample\": unknown key \"enable\""}},
     {"WrongType", R"({"objects": [{"name": "Track", "components": [{"type": "Test.Sample", "fields": {"count": "7"}}]}]})",
      {}, {"object \"Track\": field \"Test.Sample.count\": expected an integer, found a string"}},
     {"WrongTypeInARecord",
