@@ -17,6 +17,7 @@
 
 namespace engine {
 
+class BoxCollider;
 class CollisionMesh;
 class TerrainData;
 class WheelCollider;
@@ -61,6 +62,7 @@ struct WheelState {
 struct ColliderEntry {
     Collider* collider = nullptr;
     WheelCollider* wheel = nullptr; // wheels have no shape
+    const BoxCollider* box = nullptr; // the commonest kind, whose key Sync reads in place
     const GameObject* parent = nullptr; // the collider object's parent when last attached
     BodyEntry* body = nullptr;      // the body it moves with, or null when static
     int childIndex = -1;            // index in the body's compound
