@@ -160,6 +160,8 @@ public:
 
 private:
     using Key = std::pair<int, int>; // the two instance ids, lower first
+    // A pair lives from the step that first finds it to the hand-out after the step that no
+    // longer does, so that a lasting contact keeps its record (and its references) all along.
     struct Pair {
         Key key;
         Ref<Collider> a, b; // a has the lower instance id
@@ -168,22 +170,25 @@ private:
         Vector3 relativeVelocity{0, 0, 0}; // of b relative to a
         float impulse = 0;
         std::vector<ContactPoint> contacts; // as seen from a
+        std::uint32_t seen = 0;             // the last step that found the pair
+        bool handed = false;                // handed out before: it stays, or exits
     };
-    // This step's pair of the two ids, added when new.
-    Pair& Find(Key key);
+    // This step's pair of the two colliders, added when new. The step's figures start afresh
+    // at its first sight in the step.
+    Pair& Find(Collider& a, Collider& b, bool trigger);
     // Asked twice for every pair every step, and nearly always of an empty list.
     bool Forgotten(const Collider& c) const {
         return !forgotten_.empty() && std::find(forgotten_.begin(), forgotten_.end(), c.GetInstanceID()) != forgotten_.end();
     }
-    // A step sees a handful of pairs: flat lists beat trees here.
-    std::vector<Pair> previous_; // of the last hand-out, by key
-    std::vector<Pair> current_;  // of this step, in the order first seen
-    std::vector<std::pair<Key, std::uint32_t>> order_; // current_'s places, by key
-    std::vector<Pair> handing_, handed_; // this step's and the last, while the callbacks run
-    std::vector<std::pair<Key, std::uint32_t>> handingOrder_;
+    // A step sees a handful of pairs: a flat list beats a tree here.
+    std::vector<Pair> pairs_;    // by key: this step's and those of the last hand-out
     std::vector<int> forgotten_; // instance ids of colliders that left since the last hand-out
     std::vector<std::pair<ColliderEntry*, ColliderEntry*>> touches_;
+    std::uint32_t step_ = 0;
     int round_ = 0;
+    // While the callbacks run, colliders that leave are only noted (the list is being walked).
+    bool delivering_ = false;
+    bool clearAfter_ = false;
 };
 
 // Ray cast with the rules of the game's queries or of a wheel's ground probe.
