@@ -45,7 +45,8 @@ std::uint8_t CollisionCallback(Phase phase) {
 }
 
 // The objects that hear about a contact of `c`: its own, and its body's when that differs.
-std::array<GameObject*, 2> Listeners(const Collider& c) {
+// A pair keeps them while it lives: a collider that moves to another body leaves its pairs.
+Listening Listeners(const Collider& c) {
     GameObject* own = &c.gameObject();
     Rigidbody* body = c.attachedRigidbody();
     GameObject* carrier = body ? &body->gameObject() : nullptr;
@@ -58,14 +59,13 @@ bool Hears(const GameObject* o, std::uint8_t callback) {
 
 // Whether any component would hear the callback: most contacts concern nobody, and then
 // there is nothing to build or to walk.
-bool Heard(const Collider& c, std::uint8_t callback) {
-    const auto objects = Listeners(c);
+bool Heard(const Listening& objects, std::uint8_t callback) {
     return Hears(objects[0], callback) || Hears(objects[1], callback);
 }
 
-// Calls every component that handles `callback` on the objects that hear about `c`.
-template <typename F> void ForEachListener(Collider& c, std::uint8_t callback, F&& call) {
-    for (GameObject* o : Listeners(c)) {
+// Calls every component that handles `callback` on the objects that hear about a collider.
+template <typename F> void ForEachListener(const Listening& objects, std::uint8_t callback, F&& call) {
+    for (GameObject* o : objects) {
         if (!Hears(o, callback)) continue;
         // Callbacks may add or remove components, or destroy the object: walk a snapshot and
         // call each component only while it is still on the living object. (One reference to
@@ -87,6 +87,11 @@ template <typename F> void ForEachListener(Collider& c, std::uint8_t callback, F
         std::size_t n = 0;
         for (std::size_t i = 0; i < all.size(); ++i)
             if (all[i]->contactCallbacks() & callback) targets[n++] = {i, all[i].get()};
+        // One handler (the usual case) is called before anything could change the object.
+        if (n == 1) {
+            call(*targets[0].component);
+            continue;
+        }
         for (std::size_t k = 0; k < n && object; ++k) {
             const auto& now = o->components();
             const std::size_t i = targets[k].index;
@@ -98,7 +103,7 @@ template <typename F> void ForEachListener(Collider& c, std::uint8_t callback, F
     }
 }
 
-void SendTrigger(Phase phase, Collider& to, Collider& other) {
+void SendTrigger(Phase phase, const Listening& to, Collider& other) {
     ForEachListener(to, TriggerCallback(phase), [&](Component& comp) {
         switch (phase) {
         case Phase::Enter: comp.OnTriggerEnter(other); break;
@@ -108,7 +113,7 @@ void SendTrigger(Phase phase, Collider& to, Collider& other) {
     });
 }
 
-void SendCollision(Phase phase, Collider& to, const Collision& c) {
+void SendCollision(Phase phase, const Listening& to, const Collision& c) {
     ForEachListener(to, CollisionCallback(phase), [&](Component& comp) {
         switch (phase) {
         case Phase::Enter: comp.OnCollisionEnter(c); break;
@@ -151,6 +156,8 @@ ContactTracker::Pair& ContactTracker::Find(Collider& a, Collider& b, bool trigge
     if (!pair.a || !pair.b) {
         pair.a = &a;
         pair.b = &b;
+        pair.hearA = Listeners(a);
+        pair.hearB = Listeners(b);
     }
     pair.seen = step_;
     pair.trigger = trigger;
@@ -224,22 +231,24 @@ void ContactTracker::Deliver() {
         if (!a || !b || Forgotten(*a) || Forgotten(*b)) return;
         if (p.trigger) {
             // The trigger's side hears first.
-            const bool aIsTrigger = a->isTrigger;
-            Collider& trig = aIsTrigger ? *a : *b;
-            Collider& other = aIsTrigger ? *b : *a;
-            SendTrigger(phase, trig, other);
-            SendTrigger(phase, other, trig);
+            if (a->isTrigger) {
+                SendTrigger(phase, p.hearA, *b);
+                SendTrigger(phase, p.hearB, *a);
+            } else {
+                SendTrigger(phase, p.hearB, *a);
+                SendTrigger(phase, p.hearA, *b);
+            }
             return;
         }
         const std::uint8_t callback = CollisionCallback(phase);
-        if (Heard(*a, callback)) SendCollision(phase, *a, About(*b, p.relativeVelocity, p.impulse, p.contacts));
-        if (!Heard(*b, callback)) return;
+        if (Heard(p.hearA, callback)) SendCollision(phase, p.hearA, About(*b, p.relativeVelocity, p.impulse, p.contacts));
+        if (!Heard(p.hearB, callback)) return;
         std::vector<ContactPoint> mirrored = p.contacts;
         for (ContactPoint& cp : mirrored) {
             cp.normal = -cp.normal;
             std::swap(cp.thisCollider, cp.otherCollider);
         }
-        SendCollision(phase, *b, About(*a, -p.relativeVelocity, p.impulse, std::move(mirrored)));
+        SendCollision(phase, p.hearB, About(*a, -p.relativeVelocity, p.impulse, std::move(mirrored)));
     };
 
     // In key order: a pair this step found is new or stays; one only handed out before exits

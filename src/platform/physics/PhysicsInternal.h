@@ -2,6 +2,7 @@
 // Inside the physics module: the Bullet side of bodies and colliders. Only physics sources
 // include this header; game code sees the components and PhysicsWorld alone.
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -145,6 +146,9 @@ std::uint32_t ChainVersion(const Transform& t, const Transform* stop);
 // collider cannot have one (no mesh, a broken mesh, no terrain data).
 bool BuildShape(ColliderEntry& e, bool onBody);
 
+// The objects told of a collider's contacts: its own and its body's (null when the same).
+using Listening = std::array<GameObject*, 2>;
+
 // Contacts gathered during the steps, handed out afterwards.
 class ContactTracker {
 public:
@@ -170,6 +174,7 @@ private:
         Vector3 relativeVelocity{0, 0, 0}; // of b relative to a
         float impulse = 0;
         std::vector<ContactPoint> contacts; // as seen from a
+        Listening hearA{}, hearB{};         // the objects that hear about a's and b's contacts
         std::uint32_t seen = 0;             // the last step that found the pair
         bool handed = false;                // handed out before: it stays, or exits
     };
