@@ -126,11 +126,10 @@ void CarController::ChooseDirection(const Pedals& p) {
     else if (direction < 0 && p.drive >= 0.1f && speed > -kStandstill) direction = 1;
 }
 
-float CarController::EngineTorque(float drive, float boost, float dt) {
+float CarController::EngineTorque(const Wheels& all, float drive, float boost, float dt) {
     const float finalDrive = finalDriveRatio();
     float omega = 0;
     int driven = 0;
-    const auto all = wheels();
     for (int i = 0; i < 4; ++i) {
         const bool front = i < 2;
         const bool powered = driveType == CarDriveType::AWD || (front == (driveType == CarDriveType::FWD));
@@ -183,7 +182,7 @@ float CarController::EngineTorque(float drive, float boost, float dt) {
     return torque * ratio * finalDrive * drivetrainEfficiency;
 }
 
-void CarController::DriveWheels(float wheelTorque, float handbrake, const BehaviorType& aids) {
+void CarController::DriveWheels(const Wheels& all, float wheelTorque, float handbrake, const BehaviorType& aids) {
     const float frontShare =
         driveType == CarDriveType::FWD ? 1.0f : driveType == CarDriveType::RWD ? 0.0f : Mathf::Clamp01(frontTorqueShare);
     auto axle = [&](WheelCollider* left, WheelCollider* right, float torque, int firstIndex) {
@@ -211,13 +210,12 @@ void CarController::DriveWheels(float wheelTorque, float handbrake, const Behavi
             pair[i]->motorTorque = t * share;
         }
     };
-    axle(frontLeftWheelCollider, frontRightWheelCollider, wheelTorque * frontShare, 0);
+    axle(all[0], all[1], wheelTorque * frontShare, 0);
     // Pulling the handbrake declutches the rear axle.
-    axle(rearLeftWheelCollider, rearRightWheelCollider, wheelTorque * (1 - frontShare) * (1 - handbrake), 2);
+    axle(all[2], all[3], wheelTorque * (1 - frontShare) * (1 - handbrake), 2);
 }
 
-void CarController::Brake(float pedal, float handbrake, const BehaviorType& aids) {
-    const auto all = wheels();
+void CarController::Brake(const Wheels& all, float pedal, float handbrake, const BehaviorType& aids) {
     const bool abs = aids.ABS;
     for (int i = 0; i < 4; ++i) {
         WheelCollider* w = all[i];
@@ -237,12 +235,12 @@ void CarController::Brake(float pedal, float handbrake, const BehaviorType& aids
     }
 }
 
-void CarController::Steer(float steer, float dt, const BehaviorType& aids) {
+void CarController::Steer(const Wheels& all, float steer, float dt, const BehaviorType& aids) {
     steerNow_ = Mathf::MoveTowards(steerNow_, steer, std::max(steeringSpeed, 0.0f) * dt);
     float lock = Mathf::Lerp(steerAngle, highspeedsteerAngle,
                              highspeedsteerAngleAtspeed > 0 ? std::fabs(speed) / highspeedsteerAngleAtspeed : 1.0f);
-    WheelCollider* fl = frontLeftWheelCollider;
-    WheelCollider* fr = frontRightWheelCollider;
+    WheelCollider* fl = all[0];
+    WheelCollider* fr = all[1];
     if (aids.tractionHelper && fl && fr) {
         const float slide = 0.5f * (std::fabs(Slip(fl, false)) + std::fabs(Slip(fr, false)));
         const float peak = fl->sidewaysFriction.extremumSlip;
@@ -252,8 +250,7 @@ void CarController::Steer(float steer, float dt, const BehaviorType& aids) {
     if (fr) fr->steerAngle = steerNow_ * lock;
 }
 
-void CarController::ApplyGrip(const BehaviorType& aids) {
-    const auto all = wheels();
+void CarController::ApplyGrip(const Wheels& all, const BehaviorType& aids) {
     for (std::size_t i = 0; i < all.size() && i < baseStiffness_.size(); ++i) {
         if (!all[i]) continue;
         const float rear = i >= 2 ? aids.rearSidewaysGrip : 1.0f;
@@ -272,11 +269,12 @@ void CarController::FixedUpdate() {
     const float drive = direction > 0 ? p.drive : p.brake;
     const float pedal = direction > 0 ? p.brake : p.drive;
     const BehaviorType& aids = behavior();
-    DriveWheels(EngineTorque(drive, p.boost, dt), p.handbrake, aids);
-    Brake(pedal, p.handbrake, aids);
-    Steer(p.steer, dt, aids);
-    ApplyGrip(aids);
-    CarAssists::Apply(*this, aids, p.handbrake);
+    const Wheels all = wheels();
+    DriveWheels(all, EngineTorque(all, drive, p.boost, dt), p.handbrake, aids);
+    Brake(all, pedal, p.handbrake, aids);
+    Steer(all, p.steer, dt, aids);
+    ApplyGrip(all, aids);
+    CarAssists::Apply(*this, aids, p.handbrake, all);
 }
 
 void CarController::Update() {
