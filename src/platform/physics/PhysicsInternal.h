@@ -132,6 +132,12 @@ struct BodyEntry {
     btVector3 stepAngularVelocity{0, 0, 0};
     ObjectTag tag;
     MeshClearances clearances; // of its parts from the static meshes
+    // The compound's box in its own frame (the sweeps read it every step), and the compound,
+    // its revision and its margin it was taken for; Rebuild forgets it.
+    btVector3 localLo{0, 0, 0}, localHi{0, 0, 0};
+    const btCompoundShape* localBoxOf = nullptr;
+    int localBoxRevision = 0;
+    btScalar localBoxMargin = 0;
 
     btTransform ObjectPose() const; // the object's frame from the body's centre of mass
 };

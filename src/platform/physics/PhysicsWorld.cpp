@@ -389,6 +389,7 @@ void PhysicsWorldImpl::Rebuild(BodyEntry& b) {
     b.comLocal = com;
 
     b.compound = std::make_unique<btCompoundShape>(false);
+    b.localBoxOf = nullptr; // a new compound may take the old one's address
     for (std::size_t i = 0; i < solid.size(); ++i) {
         solid[i]->localPose = Offset(-com) * inObject[i];
         solid[i]->childIndex = static_cast<int>(i);
