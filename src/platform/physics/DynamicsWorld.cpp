@@ -1,5 +1,7 @@
 #include "platform/physics/DynamicsWorld.h"
 
+#include <cstring>
+
 namespace engine {
 
 namespace {
@@ -51,6 +53,16 @@ btVector3 GyroscopicImpulse(const btRigidBody& b, btScalar h) {
 void Mark(btAlignedObjectArray<char>& marks, const btPersistentManifold& m, char value) {
     for (const btCollisionObject* o : {m.getBody0(), m.getBody1()})
         if (o->getWorldArrayIndex() >= 0 && o->getWorldArrayIndex() < marks.size()) marks[o->getWorldArrayIndex()] = value;
+}
+
+// Whether two vectors hold the same bits, as btVector3's == compares them (all four lanes).
+bool SameBits(const btVector3& a, const btVector3& b) { return std::memcmp(a.m_floats, b.m_floats, sizeof a.m_floats) == 0; }
+
+// The same for poses, as btTransform's == compares them (the basis without its rows' fourth lanes).
+bool SamePose(const btTransform& a, const btTransform& b) {
+    for (int r = 0; r < 3; ++r)
+        if (std::memcmp(a.getBasis()[r].m_floats, b.getBasis()[r].m_floats, 3 * sizeof(btScalar)) != 0) return false;
+    return SameBits(a.getOrigin(), b.getOrigin());
 }
 
 } // namespace
@@ -172,10 +184,13 @@ bool DynamicsWorld::StillPlaced(const btRigidBody& body, int index) const {
     const auto* proxy = static_cast<const btDbvtProxy*>(body.getBroadphaseHandle());
     const btCollisionShape* shape = body.getCollisionShape();
     // In the current stage inside its leaf, FitBox would set the very box the proxy holds.
+    // The numbers are compared bit for bit: a record holds only a finite pose and box (PlaceBox
+    // keeps none of a box Bullet must see to), so equal bits are equal numbers, and numbers
+    // equal but for the sign of a zero merely have FitBox set the same box again.
     return p.object == &body && p.shape == shape && proxy && proxy->stage == tree_.m_stageCurrent &&
            (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE ||
             static_cast<const btCompoundShape*>(shape)->getUpdateRevision() == p.revision) &&
-           p.pose == body.getWorldTransform() && p.lo == proxy->m_aabbMin && p.hi == proxy->m_aabbMax;
+           SamePose(p.pose, body.getWorldTransform()) && SameBits(p.lo, proxy->m_aabbMin) && SameBits(p.hi, proxy->m_aabbMax);
 }
 
 void DynamicsWorld::SetBodyBox(btRigidBody& body, const btVector3& travel) {
