@@ -35,10 +35,8 @@ float AidShare(float slip, float peak) {
 
 // The torque at which a tyre on its current load reaches its peak grip: more only spins or
 // locks the wheel. Aids hold torques just below it.
-float GripTorque(const WheelCollider& w) {
-    const WheelHit* hit = w.groundHit();
-    if (!hit) return 0;
-    return 0.97f * w.forwardFriction.extremumValue * w.forwardFriction.stiffness * hit->force * w.radius;
+float GripTorque(const WheelCollider& w, const WheelHit& hit) {
+    return 0.97f * w.forwardFriction.extremumValue * w.forwardFriction.stiffness * hit.force * w.radius;
 }
 
 float Slip(const WheelCollider* w, bool forward) {
@@ -201,10 +199,14 @@ void CarController::DriveWheels(const Wheels& all, float wheelTorque, float hand
             float target = 1;
             float t = torques[i];
             if (aids.TCS && t != 0) {
-                const float spin = Slip(pair[i], true) * (t > 0 ? 1.0f : -1.0f);
+                // The wheel's contact, looked up once: none in the air, where it neither slips nor grips.
+                const WheelHit* hit = pair[i]->groundHit();
+                const float spin = (hit ? hit->forwardSlip : 0.0f) * (t > 0 ? 1.0f : -1.0f);
                 target = AidShare(spin, pair[i]->forwardFriction.extremumSlip);
-                const float grip = GripTorque(*pair[i]);
-                if (pair[i]->isGrounded()) t = Mathf::Clamp(t, -grip, grip);
+                if (hit) {
+                    const float grip = GripTorque(*pair[i], *hit);
+                    t = Mathf::Clamp(t, -grip, grip);
+                }
             }
             share += (target - share) * 0.5f;
             pair[i]->motorTorque = t * share;
@@ -225,8 +227,9 @@ void CarController::Brake(const Wheels& all, float pedal, float handbrake, const
         float& share = brakeShare_[i];
         float target = 1;
         if (abs && torque > 0) {
-            target = AidShare(-Slip(w, true), w->forwardFriction.extremumSlip);
-            if (w->isGrounded()) torque = std::min(torque, GripTorque(*w));
+            const WheelHit* hit = w->groundHit();
+            target = AidShare(-(hit ? hit->forwardSlip : 0.0f), w->forwardFriction.extremumSlip);
+            if (hit) torque = std::min(torque, GripTorque(*w, *hit));
         }
         share += (target - share) * 0.5f;
         torque *= share;
