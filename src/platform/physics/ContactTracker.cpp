@@ -70,7 +70,6 @@ template <typename F> void ForEachListener(const Listening& objects, std::uint8_
         // Callbacks may add or remove components, or destroy the object: walk a snapshot and
         // call each component only while it is still on the living object. (One reference to
         // the object instead of one to each component: this runs for every contact every step.)
-        const Ref<GameObject> object(o);
         struct Target {
             std::size_t index;
             Component* component;
@@ -92,6 +91,7 @@ template <typename F> void ForEachListener(const Listening& objects, std::uint8_
             call(*targets[0].component);
             continue;
         }
+        const Ref<GameObject> object(o);
         for (std::size_t k = 0; k < n && object; ++k) {
             const auto& now = o->components();
             const std::size_t i = targets[k].index;
@@ -152,7 +152,8 @@ ContactTracker::Pair& ContactTracker::Find(Collider& a, Collider& b, bool trigge
         it->key = key;
     }
     Pair& pair = *it;
-    if (pair.seen == step_ && pair.a && pair.b) return pair;
+    // Seen already in this step, when its colliders were alive (nothing dies during a step).
+    if (pair.seen == step_) return pair;
     if (!pair.a || !pair.b) {
         pair.a = &a;
         pair.b = &b;
