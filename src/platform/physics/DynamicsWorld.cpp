@@ -67,6 +67,46 @@ bool SamePose(const btTransform& a, const btTransform& b) {
 
 } // namespace
 
+void DynamicsWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {
+    rigidListed_ = false;
+    btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
+}
+
+void DynamicsWorld::addRigidBody(btRigidBody* body) {
+    rigidListed_ = false;
+    btDiscreteDynamicsWorld::addRigidBody(body);
+}
+
+void DynamicsWorld::addRigidBody(btRigidBody* body, int group, int mask) {
+    rigidListed_ = false;
+    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+}
+
+void DynamicsWorld::removeRigidBody(btRigidBody* body) {
+    rigidListed_ = false;
+    btDiscreteDynamicsWorld::removeRigidBody(body);
+}
+
+void DynamicsWorld::removeCollisionObject(btCollisionObject* object) {
+    rigidListed_ = false;
+    btDiscreteDynamicsWorld::removeCollisionObject(object);
+}
+
+void DynamicsWorld::saveKinematicState(btScalar timeStep) {
+    // Bullet's own pass, over the rigid bodies alone (which object is one never changes).
+    if (!rigidListed_) {
+        rigidBodies_.resize(0);
+        for (int i = 0; i < m_collisionObjects.size(); ++i)
+            if (btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i])) rigidBodies_.push_back(body);
+        rigidListed_ = true;
+    }
+    for (int i = 0; i < rigidBodies_.size(); ++i) {
+        btRigidBody* body = rigidBodies_[i];
+        // To work out its velocity at the next step.
+        if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject()) body->saveKinematicState(timeStep);
+    }
+}
+
 void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
     // Bullet predicts each body's pose for its swept box and for swept contacts. Boxes are fat
     // here anyway (FitBox), and only a body with a motion threshold gets swept contacts.
