@@ -107,6 +107,13 @@ void DynamicsWorld::saveKinematicState(btScalar timeStep) {
     }
 }
 
+void DynamicsWorld::synchronizeMotionStates() {
+    // Bullet's pass does nothing for a body without a motion state.
+    bool any = m_synchronizeAllMotionStates;
+    for (int i = 0; i < m_nonStaticRigidBodies.size() && !any; ++i) any = m_nonStaticRigidBodies[i]->getMotionState() != nullptr;
+    if (any) btDiscreteDynamicsWorld::synchronizeMotionStates();
+}
+
 void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
     // Bullet predicts each body's pose for its swept box and for swept contacts. Boxes are fat
     // here anyway (FitBox), and only a body with a motion threshold gets swept contacts.

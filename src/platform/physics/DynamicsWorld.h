@@ -13,7 +13,8 @@
 //   test read; only the pairs, which the narrow phase tests part by part anyway, come from the
 //   fatter leaves.
 // - Bullet walks every collision object at every step for the kinematic bodies among them;
-//   here only the rigid bodies, listed whenever objects come or go.
+//   here only the rigid bodies, listed whenever objects come or go. And it hands each body's
+//   pose to its motion state, which ours have none of.
 // - Bullet sorts the bodies into islands at every step, so that sleeping ones can be left out
 //   of the solver; ours never sleep, so with no joints the solver takes all of them at once,
 //   with the manifolds that hold contact points (empty ones add no constraint). A body that no
@@ -29,6 +30,7 @@ public:
         : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), tree_(*broadphase) {}
 
     void updateAabbs() override;
+    void synchronizeMotionStates() override;
     // Objects coming and going, noted for the list of rigid bodies.
     void addCollisionObject(btCollisionObject* object, int group = btBroadphaseProxy::StaticFilter,
                             int mask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter) override;
