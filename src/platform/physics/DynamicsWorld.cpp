@@ -151,6 +151,17 @@ void DynamicsWorld::calculateSimulationIslands() {
     if (!Islandless()) btDiscreteDynamicsWorld::calculateSimulationIslands();
 }
 
+void DynamicsWorld::updateActivationState(btScalar timeStep) {
+    // Bullet's pass neither puts to sleep nor wakes a body that may never sleep.
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        const btRigidBody* b = m_nonStaticRigidBodies[i];
+        if (b && b->getActivationState() != DISABLE_DEACTIVATION) {
+            btDiscreteDynamicsWorld::updateActivationState(timeStep);
+            return;
+        }
+    }
+}
+
 void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
     if (!Islandless()) {
         btDiscreteDynamicsWorld::solveConstraints(info);

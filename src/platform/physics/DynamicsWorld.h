@@ -47,6 +47,7 @@ protected:
     void predictUnconstraintMotion(btScalar timeStep) override;
     void createPredictiveContacts(btScalar timeStep) override;
     void calculateSimulationIslands() override;
+    void updateActivationState(btScalar timeStep) override;
     void solveConstraints(btContactSolverInfo& info) override;
 
 private:
