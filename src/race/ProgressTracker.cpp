@@ -35,15 +35,19 @@ void ProgressTracker::Update() {
     const Vector3 position = transform().position();
     if (dt > 0) speed = engine::Mathf::Lerp(speed, engine::Vec::Distance(lastPosition, position) / dt, dt);
 
+    const bool progressDue =
+        !progressKnown_ || progressAt_ != progressDistance || progressRoute_ != route || progressRevision_ != route->revision();
     if (target) {
+        // The route keeps the last look-up's query fields: those of this frame's last one.
         engine::Transform& t = target->transform();
-        t.SetPosition(route->GetRoutePosition(progressDistance + lookAheadForTargetOffset + lookAheadForTargetFactor * speed, &targetSegment_));
-        const Vector3 heading = route->GetRoutePoint(progressDistance + lookAheadForSpeedOffset + lookAheadForSpeedFactor * speed, &headingSegment_)
-                                  .direction;
+        t.SetPosition(route->PeekRoutePosition(progressDistance + lookAheadForTargetOffset + lookAheadForTargetFactor * speed, &targetSegment_));
+        const float ahead = progressDistance + lookAheadForSpeedOffset + lookAheadForSpeedFactor * speed;
+        const Vector3 heading =
+            (progressDue ? route->PeekRoutePoint(ahead, &headingSegment_) : route->GetRoutePoint(ahead, &headingSegment_)).direction;
         t.SetRotation(engine::Quat::LookRotation(heading));
     }
 
-    if (!progressKnown_ || progressAt_ != progressDistance || progressRoute_ != route || progressRevision_ != route->revision()) {
+    if (progressDue) {
         progressPoint_ = route->GetRoutePoint(progressDistance, &progressSegment_);
         progressKnown_ = true;
         progressAt_ = progressDistance;

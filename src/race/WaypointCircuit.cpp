@@ -68,10 +68,18 @@ bool WaypointCircuit::Answers(float dist) {
 
 Vector3 WaypointCircuit::GetRoutePosition(float dist, int* segment) {
     if (!Answers(dist)) return Fallback();
-    return At(dist, segment);
+    const Landing at = Land(dist, segment);
+    Note(at);
+    return Evaluate(segments_[at.point], at.i);
 }
 
-Vector3 WaypointCircuit::At(float dist, int* segment, int* landed) {
+Vector3 WaypointCircuit::PeekRoutePosition(float dist, int* segment) {
+    if (!Answers(dist)) return Fallback();
+    const Landing at = Land(dist, segment);
+    return Evaluate(segments_[at.point], at.i);
+}
+
+WaypointCircuit::Landing WaypointCircuit::Land(float dist, int* segment) const {
     const int n = static_cast<int>(waypointList.items.size());
     const float length = length_;
     dist = dist - std::floor(dist / length) * length;
@@ -91,11 +99,17 @@ Vector3 WaypointCircuit::At(float dist, int* segment, int* landed) {
         while (point < n && distances[point] < dist) ++point;
     }
     point = std::min(point, n);
+    // The stretch runs from the node before (wrapping round the loop) to this one.
+    const int before = point == 0 ? n - 1 : point - 1;
+    return {point, engine::Mathf::InverseLerp(distances[before], distances[point], dist)};
+}
 
+void WaypointCircuit::Note(const Landing& at) {
+    const int n = static_cast<int>(waypointList.items.size());
+    const int point = at.point;
     // The neighbours wrap round the loop (point runs 0..n).
     p1n = point == 0 ? n - 1 : point - 1;
-    p2n = point;
-    i = engine::Mathf::InverseLerp(distances[p1n], distances[p2n], dist);
+    i = at.i;
     p0n = point >= 2 ? point - 2 : point + n - 2;
     p3n = point + 1 >= n ? point + 1 - n : point + 1;
     p2n = point == n ? 0 : point;
@@ -104,26 +118,29 @@ Vector3 WaypointCircuit::At(float dist, int* segment, int* landed) {
     P1 = points[p1n];
     P2 = points[p2n];
     P3 = points[p3n];
-    if (landed) *landed = point;
-    return Evaluate(segments_[point], i);
 }
 
-RoutePoint WaypointCircuit::GetRoutePoint(float dist, int* segment) {
+RoutePoint WaypointCircuit::GetRoutePoint(float dist, int* segment) { return Point(dist, segment, true); }
+
+RoutePoint WaypointCircuit::Point(float dist, int* segment, bool note) {
     RoutePoint rp;
     // A sound route and distance stay sound just ahead (a finite distance plus 0.1 is finite).
     if (!Answers(dist)) {
-        rp.position = GetRoutePosition(dist, segment);
-        rp.direction = engine::Vec::Normalized(GetRoutePosition(dist + 0.1f, nullptr) - rp.position);
+        rp.position = Fallback();
+        rp.direction = engine::Vec::Normalized(Fallback() - rp.position);
         return rp;
     }
-    int point = 0;
-    rp.position = At(dist, segment, &point);
+    const Landing at = Land(dist, segment);
+    if (note) Note(at);
+    rp.position = Evaluate(segments_[at.point], at.i);
     // The spline's own slope here: what the chord to a point a step ahead tends to, without a
     // second look-up. Only where the curve stalls (doubled nodes) does the chord stand in.
-    rp.direction = engine::Vec::Normalized(Slope(segments_[point], i));
+    rp.direction = engine::Vec::Normalized(Slope(segments_[at.point], at.i));
     if (rp.direction == engine::Vector3(0, 0, 0)) {
         int ahead = segment ? *segment : 0;
-        rp.direction = engine::Vec::Normalized(At(dist + 0.1f, segment ? &ahead : nullptr) - rp.position);
+        const Landing next = Land(dist + 0.1f, segment ? &ahead : nullptr);
+        if (note) Note(next);
+        rp.direction = engine::Vec::Normalized(Evaluate(segments_[next.point], next.i) - rp.position);
     }
     return rp;
 }

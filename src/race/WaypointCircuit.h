@@ -48,6 +48,10 @@ public:
     // nearly the same distances frame after frame, so its place is found without a search.
     RoutePoint GetRoutePoint(float dist, int* segment);
     engine::Vector3 GetRoutePosition(float dist, int* segment);
+    // The same answers, leaving the fields of the last query as they were: for a look-up that
+    // a later one of the same caller follows anyway.
+    RoutePoint PeekRoutePoint(float dist, int* segment) { return Point(dist, segment, false); }
+    engine::Vector3 PeekRoutePosition(float dist, int* segment);
     static engine::Vector3 CatmullRom(engine::Vector3 p0, engine::Vector3 p1, engine::Vector3 p2, engine::Vector3 p3, float i);
     void CachePositionsAndDistances();
 
@@ -67,8 +71,16 @@ private:
     // Whether the route can answer for `dist`; otherwise a look-up gives the fallback point.
     bool Answers(float dist);
     engine::Vector3 Fallback() const { return points.empty() ? engine::Vector3(0, 0, 0) : points.front(); }
+    // Where a look-up lands: the table entry and the share of the stretch before it.
+    struct Landing {
+        int point;
+        float i;
+    };
     // The look-up proper, for a distance the route answers for.
-    engine::Vector3 At(float dist, int* segment, int* landed = nullptr);
+    Landing Land(float dist, int* segment) const;
+    // Keeps the landing as the last query's (p0n..p3n, P0..P3, i).
+    void Note(const Landing& at);
+    RoutePoint Point(float dist, int* segment, bool note);
 
     float length_ = 0;
     unsigned revision_ = 0;

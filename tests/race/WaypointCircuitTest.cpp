@@ -99,6 +99,28 @@ TEST_F(WaypointCircuitTest, CarriedSegmentLandsWhereASearchDoes) {
     }
 }
 
+// A peek answers as the look-up does, bit for bit, and leaves the last query's fields alone.
+TEST_F(WaypointCircuitTest, PeekAnswersAsALookUpAndKeepsTheLastQuery) {
+    WaypointCircuit& c = MakeRoute({{0, 0, 0}, {10, 0, 0}, {10, 0, 0}, {25, 0, 8}, {12, 0, 30}, {0, 0, 12}});
+    int looked = 0, peeked = 0;
+    for (float dist = -3; dist < 2 * c.Length(); dist += 0.61f) {
+        SCOPED_TRACE(dist);
+        const Tolvex::RoutePoint a = c.GetRoutePoint(dist, &looked);
+        const int p0 = c.p0n, p3 = c.p3n;
+        const float share = c.i;
+        const Vector3 last = c.P2;
+        const Tolvex::RoutePoint b = c.PeekRoutePoint(dist, &peeked);
+        const Vector3 at = c.PeekRoutePosition(dist + 7, &peeked);
+        EXPECT_EQ(c.p0n, p0);
+        EXPECT_EQ(c.p3n, p3);
+        EXPECT_EQ(c.i, share);
+        EXPECT_EQ(std::memcmp(&c.P2, &last, sizeof last), 0);
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+        const Vector3 fresh = c.GetRoutePosition(dist + 7);
+        EXPECT_EQ(std::memcmp(&at, &fresh, sizeof at), 0);
+    }
+}
+
 // The heading is the curve's slope: it runs with the way to the point a little further on,
 // round corners, across nodes and over a doubled node, and is always of unit length.
 TEST_F(WaypointCircuitTest, HeadingFollowsTheRouteAhead) {

@@ -109,6 +109,11 @@ float Wheelbase(const Transform& car, const std::array<WheelCollider*, 4>& w, Wh
 } // namespace
 
 void CarAssists::Apply(CarController& car, const BehaviorType& aids, float handbrake) {
+    Apply(car, aids, handbrake, car.wheels());
+}
+
+void CarAssists::Apply(CarController& car, const BehaviorType& aids, float handbrake,
+                       const std::array<WheelCollider*, 4>& wheels) {
     Rigidbody* rbp = car.rigid();
     if (!rbp) return;
     Rigidbody& rb = *rbp;
@@ -116,7 +121,6 @@ void CarAssists::Apply(CarController& car, const BehaviorType& aids, float handb
     const Vector3 up = t.up(), forward = t.forward();
     const Vector3 v = rb.velocity();
     const float speed = Vec::Magnitude(v);
-    const auto wheels = car.wheels();
     int grounded = 0;
     for (const WheelCollider* w : wheels)
         if (w && w->isGrounded()) ++grounded;

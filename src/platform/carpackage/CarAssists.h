@@ -1,14 +1,20 @@
 #pragma once
 // Forces a package car adds to its body each physics step besides the tyres: air drag,
 // downforce, anti-roll bars, and the driving aids of its handling preset.
+#include <array>
+
 namespace engine {
 
 class CarController;
+class WheelCollider;
 struct BehaviorType;
 
 class CarAssists {
 public:
     static void Apply(CarController& car, const BehaviorType& aids, float handbrake);
+    // With the car's wheels (front left, front right, rear left, rear right) already at hand.
+    static void Apply(CarController& car, const BehaviorType& aids, float handbrake,
+                      const std::array<WheelCollider*, 4>& wheels);
 };
 
 } // namespace engine

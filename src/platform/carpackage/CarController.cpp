@@ -35,10 +35,8 @@ float AidShare(float slip, float peak) {
 
 // The torque at which a tyre on its current load reaches its peak grip: more only spins or
 // locks the wheel. Aids hold torques just below it.
-float GripTorque(const WheelCollider& w) {
-    const WheelHit* hit = w.groundHit();
-    if (!hit) return 0;
-    return 0.97f * w.forwardFriction.extremumValue * w.forwardFriction.stiffness * hit->force * w.radius;
+float GripTorque(const WheelCollider& w, const WheelHit& hit) {
+    return 0.97f * w.forwardFriction.extremumValue * w.forwardFriction.stiffness * hit.force * w.radius;
 }
 
 float Slip(const WheelCollider* w, bool forward) {
@@ -126,11 +124,10 @@ void CarController::ChooseDirection(const Pedals& p) {
     else if (direction < 0 && p.drive >= 0.1f && speed > -kStandstill) direction = 1;
 }
 
-float CarController::EngineTorque(float drive, float boost, float dt) {
+float CarController::EngineTorque(const Wheels& all, float drive, float boost, float dt) {
     const float finalDrive = finalDriveRatio();
     float omega = 0;
     int driven = 0;
-    const auto all = wheels();
     for (int i = 0; i < 4; ++i) {
         const bool front = i < 2;
         const bool powered = driveType == CarDriveType::AWD || (front == (driveType == CarDriveType::FWD));
@@ -183,7 +180,7 @@ float CarController::EngineTorque(float drive, float boost, float dt) {
     return torque * ratio * finalDrive * drivetrainEfficiency;
 }
 
-void CarController::DriveWheels(float wheelTorque, float handbrake, const BehaviorType& aids) {
+void CarController::DriveWheels(const Wheels& all, float wheelTorque, float handbrake, const BehaviorType& aids) {
     const float frontShare =
         driveType == CarDriveType::FWD ? 1.0f : driveType == CarDriveType::RWD ? 0.0f : Mathf::Clamp01(frontTorqueShare);
     auto axle = [&](WheelCollider* left, WheelCollider* right, float torque, int firstIndex) {
@@ -202,22 +199,25 @@ void CarController::DriveWheels(float wheelTorque, float handbrake, const Behavi
             float target = 1;
             float t = torques[i];
             if (aids.TCS && t != 0) {
-                const float spin = Slip(pair[i], true) * (t > 0 ? 1.0f : -1.0f);
+                // The wheel's contact, looked up once: none in the air, where it neither slips nor grips.
+                const WheelHit* hit = pair[i]->groundHit();
+                const float spin = (hit ? hit->forwardSlip : 0.0f) * (t > 0 ? 1.0f : -1.0f);
                 target = AidShare(spin, pair[i]->forwardFriction.extremumSlip);
-                const float grip = GripTorque(*pair[i]);
-                if (pair[i]->isGrounded()) t = Mathf::Clamp(t, -grip, grip);
+                if (hit) {
+                    const float grip = GripTorque(*pair[i], *hit);
+                    t = Mathf::Clamp(t, -grip, grip);
+                }
             }
             share += (target - share) * 0.5f;
             pair[i]->motorTorque = t * share;
         }
     };
-    axle(frontLeftWheelCollider, frontRightWheelCollider, wheelTorque * frontShare, 0);
+    axle(all[0], all[1], wheelTorque * frontShare, 0);
     // Pulling the handbrake declutches the rear axle.
-    axle(rearLeftWheelCollider, rearRightWheelCollider, wheelTorque * (1 - frontShare) * (1 - handbrake), 2);
+    axle(all[2], all[3], wheelTorque * (1 - frontShare) * (1 - handbrake), 2);
 }
 
-void CarController::Brake(float pedal, float handbrake, const BehaviorType& aids) {
-    const auto all = wheels();
+void CarController::Brake(const Wheels& all, float pedal, float handbrake, const BehaviorType& aids) {
     const bool abs = aids.ABS;
     for (int i = 0; i < 4; ++i) {
         WheelCollider* w = all[i];
@@ -227,8 +227,9 @@ void CarController::Brake(float pedal, float handbrake, const BehaviorType& aids
         float& share = brakeShare_[i];
         float target = 1;
         if (abs && torque > 0) {
-            target = AidShare(-Slip(w, true), w->forwardFriction.extremumSlip);
-            if (w->isGrounded()) torque = std::min(torque, GripTorque(*w));
+            const WheelHit* hit = w->groundHit();
+            target = AidShare(-(hit ? hit->forwardSlip : 0.0f), w->forwardFriction.extremumSlip);
+            if (hit) torque = std::min(torque, GripTorque(*w, *hit));
         }
         share += (target - share) * 0.5f;
         torque *= share;
@@ -237,12 +238,12 @@ void CarController::Brake(float pedal, float handbrake, const BehaviorType& aids
     }
 }
 
-void CarController::Steer(float steer, float dt, const BehaviorType& aids) {
+void CarController::Steer(const Wheels& all, float steer, float dt, const BehaviorType& aids) {
     steerNow_ = Mathf::MoveTowards(steerNow_, steer, std::max(steeringSpeed, 0.0f) * dt);
     float lock = Mathf::Lerp(steerAngle, highspeedsteerAngle,
                              highspeedsteerAngleAtspeed > 0 ? std::fabs(speed) / highspeedsteerAngleAtspeed : 1.0f);
-    WheelCollider* fl = frontLeftWheelCollider;
-    WheelCollider* fr = frontRightWheelCollider;
+    WheelCollider* fl = all[0];
+    WheelCollider* fr = all[1];
     if (aids.tractionHelper && fl && fr) {
         const float slide = 0.5f * (std::fabs(Slip(fl, false)) + std::fabs(Slip(fr, false)));
         const float peak = fl->sidewaysFriction.extremumSlip;
@@ -252,8 +253,7 @@ void CarController::Steer(float steer, float dt, const BehaviorType& aids) {
     if (fr) fr->steerAngle = steerNow_ * lock;
 }
 
-void CarController::ApplyGrip(const BehaviorType& aids) {
-    const auto all = wheels();
+void CarController::ApplyGrip(const Wheels& all, const BehaviorType& aids) {
     for (std::size_t i = 0; i < all.size() && i < baseStiffness_.size(); ++i) {
         if (!all[i]) continue;
         const float rear = i >= 2 ? aids.rearSidewaysGrip : 1.0f;
@@ -272,11 +272,12 @@ void CarController::FixedUpdate() {
     const float drive = direction > 0 ? p.drive : p.brake;
     const float pedal = direction > 0 ? p.brake : p.drive;
     const BehaviorType& aids = behavior();
-    DriveWheels(EngineTorque(drive, p.boost, dt), p.handbrake, aids);
-    Brake(pedal, p.handbrake, aids);
-    Steer(p.steer, dt, aids);
-    ApplyGrip(aids);
-    CarAssists::Apply(*this, aids, p.handbrake);
+    const Wheels all = wheels();
+    DriveWheels(all, EngineTorque(all, drive, p.boost, dt), p.handbrake, aids);
+    Brake(all, pedal, p.handbrake, aids);
+    Steer(all, p.steer, dt, aids);
+    ApplyGrip(all, aids);
+    CarAssists::Apply(*this, aids, p.handbrake, all);
 }
 
 void CarController::Update() {

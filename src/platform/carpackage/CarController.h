@@ -114,12 +114,13 @@ private:
     };
     Pedals ReadPedals();
     void ChooseDirection(const Pedals& raw);
-    float EngineTorque(float drive, float boost, float dt);
-    // Each takes the handling preset FixedUpdate looked up once for the step.
-    void DriveWheels(float wheelTorque, float handbrake, const BehaviorType& aids);
-    void Brake(float pedal, float handbrake, const BehaviorType& aids);
-    void Steer(float steer, float dt, const BehaviorType& aids);
-    void ApplyGrip(const BehaviorType& aids);
+    // Each takes the wheels and the handling preset FixedUpdate looked up once for the step.
+    using Wheels = std::array<WheelCollider*, 4>;
+    float EngineTorque(const Wheels& all, float drive, float boost, float dt);
+    void DriveWheels(const Wheels& all, float wheelTorque, float handbrake, const BehaviorType& aids);
+    void Brake(const Wheels& all, float pedal, float handbrake, const BehaviorType& aids);
+    void Steer(const Wheels& all, float steer, float dt, const BehaviorType& aids);
+    void ApplyGrip(const Wheels& all, const BehaviorType& aids);
     void FindWheels();
 
     Rigidbody* rigid_ = nullptr;

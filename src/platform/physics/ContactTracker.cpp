@@ -45,7 +45,8 @@ std::uint8_t CollisionCallback(Phase phase) {
 }
 
 // The objects that hear about a contact of `c`: its own, and its body's when that differs.
-std::array<GameObject*, 2> Listeners(const Collider& c) {
+// A pair keeps them while it lives: a collider that moves to another body leaves its pairs.
+Listening Listeners(const Collider& c) {
     GameObject* own = &c.gameObject();
     Rigidbody* body = c.attachedRigidbody();
     GameObject* carrier = body ? &body->gameObject() : nullptr;
@@ -58,19 +59,17 @@ bool Hears(const GameObject* o, std::uint8_t callback) {
 
 // Whether any component would hear the callback: most contacts concern nobody, and then
 // there is nothing to build or to walk.
-bool Heard(const Collider& c, std::uint8_t callback) {
-    const auto objects = Listeners(c);
+bool Heard(const Listening& objects, std::uint8_t callback) {
     return Hears(objects[0], callback) || Hears(objects[1], callback);
 }
 
-// Calls every component that handles `callback` on the objects that hear about `c`.
-template <typename F> void ForEachListener(Collider& c, std::uint8_t callback, F&& call) {
-    for (GameObject* o : Listeners(c)) {
+// Calls every component that handles `callback` on the objects that hear about a collider.
+template <typename F> void ForEachListener(const Listening& objects, std::uint8_t callback, F&& call) {
+    for (GameObject* o : objects) {
         if (!Hears(o, callback)) continue;
         // Callbacks may add or remove components, or destroy the object: walk a snapshot and
         // call each component only while it is still on the living object. (One reference to
         // the object instead of one to each component: this runs for every contact every step.)
-        const Ref<GameObject> object(o);
         struct Target {
             std::size_t index;
             Component* component;
@@ -87,6 +86,12 @@ template <typename F> void ForEachListener(Collider& c, std::uint8_t callback, F
         std::size_t n = 0;
         for (std::size_t i = 0; i < all.size(); ++i)
             if (all[i]->contactCallbacks() & callback) targets[n++] = {i, all[i].get()};
+        // One handler (the usual case) is called before anything could change the object.
+        if (n == 1) {
+            call(*targets[0].component);
+            continue;
+        }
+        const Ref<GameObject> object(o);
         for (std::size_t k = 0; k < n && object; ++k) {
             const auto& now = o->components();
             const std::size_t i = targets[k].index;
@@ -98,7 +103,7 @@ template <typename F> void ForEachListener(Collider& c, std::uint8_t callback, F
     }
 }
 
-void SendTrigger(Phase phase, Collider& to, Collider& other) {
+void SendTrigger(Phase phase, const Listening& to, Collider& other) {
     ForEachListener(to, TriggerCallback(phase), [&](Component& comp) {
         switch (phase) {
         case Phase::Enter: comp.OnTriggerEnter(other); break;
@@ -108,7 +113,7 @@ void SendTrigger(Phase phase, Collider& to, Collider& other) {
     });
 }
 
-void SendCollision(Phase phase, Collider& to, const Collision& c) {
+void SendCollision(Phase phase, const Listening& to, const Collision& c) {
     ForEachListener(to, CollisionCallback(phase), [&](Component& comp) {
         switch (phase) {
         case Phase::Enter: comp.OnCollisionEnter(c); break;
@@ -132,33 +137,43 @@ Collision About(Collider& other, Vector3 relativeVelocity, float impulse, std::v
 } // namespace
 
 void ContactTracker::BeginStep() {
-    current_.clear();
-    order_.clear();
+    ++step_;
     // Only colliders that leave while the callbacks run need remembering; one re-enabled
     // since then is a newcomer again.
     forgotten_.clear();
     round_ = 0;
 }
 
-ContactTracker::Pair& ContactTracker::Find(Key key) {
-    auto it = std::lower_bound(order_.begin(), order_.end(), key, [](const auto& e, const Key& k) { return e.first < k; });
-    if (it != order_.end() && it->first == key) return current_[it->second];
-    order_.insert(it, {key, static_cast<std::uint32_t>(current_.size())});
-    Pair& pair = current_.emplace_back();
-    pair.key = key;
+ContactTracker::Pair& ContactTracker::Find(Collider& a, Collider& b, bool trigger) {
+    const Key key{a.GetInstanceID(), b.GetInstanceID()};
+    auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key, [](const Pair& p, const Key& k) { return p.key < k; });
+    if (it == pairs_.end() || it->key != key) {
+        it = pairs_.emplace(it);
+        it->key = key;
+    }
+    Pair& pair = *it;
+    // Seen already in this step, when its colliders were alive (nothing dies during a step).
+    if (pair.seen == step_) return pair;
+    if (!pair.a || !pair.b) {
+        pair.a = &a;
+        pair.b = &b;
+        pair.hearA = Listeners(a);
+        pair.hearB = Listeners(b);
+    }
+    pair.seen = step_;
+    pair.trigger = trigger;
+    pair.round = round_;
+    pair.relativeVelocity = Vector3(0, 0, 0);
+    pair.impulse = 0;
+    pair.contacts.clear();
     return pair;
 }
 
 void ContactTracker::Gather(btDispatcher& dispatcher) {
     ++round_;
     for (const auto& [trigger, other] : touches_) {
-        const int t = trigger->collider->GetInstanceID(), o = other->collider->GetInstanceID();
-        Pair& pair = Find({std::min(t, o), std::max(t, o)});
-        if (pair.a) continue;
-        pair.a = t < o ? trigger->collider : other->collider;
-        pair.b = t < o ? other->collider : trigger->collider;
-        pair.trigger = true;
-        pair.round = round_;
+        const bool first = trigger->collider->GetInstanceID() < other->collider->GetInstanceID();
+        Find(first ? *trigger->collider : *other->collider, first ? *other->collider : *trigger->collider, true);
     }
     touches_.clear();
     const int count = dispatcher.getNumManifolds();
@@ -185,17 +200,11 @@ void ContactTracker::Gather(btDispatcher& dispatcher) {
             const ObjectTag& ta = swap ? t1 : t0;
             const ObjectTag& tb = swap ? t0 : t1;
             if (c0 != last0 || c1 != last1) {
-                lastPair = &Find({a->collider->GetInstanceID(), b->collider->GetInstanceID()});
+                lastPair = &Find(*a->collider, *b->collider, trigger);
                 last0 = c0;
                 last1 = c1;
             }
             Pair& pair = *lastPair;
-            if (!pair.a) {
-                pair.a = a->collider;
-                pair.b = b->collider;
-                pair.trigger = trigger;
-                pair.round = round_;
-            }
             if (trigger) continue;
             pair.impulse += pt.getAppliedImpulse();
             // The contact points are those of the first part of the step that saw the pair.
@@ -223,79 +232,62 @@ void ContactTracker::Deliver() {
         if (!a || !b || Forgotten(*a) || Forgotten(*b)) return;
         if (p.trigger) {
             // The trigger's side hears first.
-            const bool aIsTrigger = a->isTrigger;
-            Collider& trig = aIsTrigger ? *a : *b;
-            Collider& other = aIsTrigger ? *b : *a;
-            SendTrigger(phase, trig, other);
-            SendTrigger(phase, other, trig);
+            if (a->isTrigger) {
+                SendTrigger(phase, p.hearA, *b);
+                SendTrigger(phase, p.hearB, *a);
+            } else {
+                SendTrigger(phase, p.hearB, *a);
+                SendTrigger(phase, p.hearA, *b);
+            }
             return;
         }
         const std::uint8_t callback = CollisionCallback(phase);
-        if (Heard(*a, callback)) SendCollision(phase, *a, About(*b, p.relativeVelocity, p.impulse, p.contacts));
-        if (!Heard(*b, callback)) return;
+        if (Heard(p.hearA, callback)) SendCollision(phase, p.hearA, About(*b, p.relativeVelocity, p.impulse, p.contacts));
+        if (!Heard(p.hearB, callback)) return;
         std::vector<ContactPoint> mirrored = p.contacts;
         for (ContactPoint& cp : mirrored) {
             cp.normal = -cp.normal;
             std::swap(cp.thisCollider, cp.otherCollider);
         }
-        SendCollision(phase, *b, About(*a, -p.relativeVelocity, p.impulse, std::move(mirrored)));
+        SendCollision(phase, p.hearB, About(*a, -p.relativeVelocity, p.impulse, std::move(mirrored)));
     };
 
-    // Callbacks may end contacts (by disabling colliders); work on the step's own lists. The
-    // lists swap places rather than move, so that they keep their room from step to step.
-    std::vector<Pair>& now = handing_;
-    std::vector<std::pair<Key, std::uint32_t>>& order = handingOrder_;
-    std::vector<Pair>& before = handed_;
-    now.swap(current_);
-    order.swap(order_);
-    before.swap(previous_);
-    current_.clear();
-    order_.clear();
-    previous_.clear();
-    auto itNow = order.begin();
-    auto itBefore = before.begin();
-    while (itNow != order.end() || itBefore != before.end()) {
-        if (itBefore == before.end() || (itNow != order.end() && itNow->first < itBefore->key)) {
-            send(Phase::Enter, now[itNow->second]);
-            ++itNow;
-        } else if (itNow == order.end() || itBefore->key < itNow->first) {
-            send(Phase::Exit, *itBefore);
-            ++itBefore;
-        } else {
-            send(Phase::Stay, now[itNow->second]);
-            ++itNow;
-            ++itBefore;
-        }
+    // In key order: a pair this step found is new or stays; one only handed out before exits
+    // with what it last had. Callbacks may end contacts (by disabling colliders): the list
+    // stays as it is until they are done.
+    delivering_ = true;
+    for (std::size_t i = 0; i < pairs_.size(); ++i) {
+        Pair& p = pairs_[i];
+        if (p.seen == step_) send(p.handed ? Phase::Stay : Phase::Enter, p);
+        else if (p.handed) send(Phase::Exit, p);
     }
-    // The next hand-out compares with this step's pairs, by key; those of colliders that left
-    // during the callbacks end here, without an exit.
-    for (const auto& [key, i] : order) {
-        Pair& p = now[i];
-        Collider* a = p.a.get();
-        Collider* b = p.b.get();
-        if (a && b && !Forgotten(*a) && !Forgotten(*b)) previous_.push_back(std::move(p));
-    }
-    now.clear();
-    order.clear();
-    before.clear();
+    delivering_ = false;
+    // The next hand-out compares with this step's pairs; those of colliders that left during
+    // the callbacks end here, without an exit.
+    std::erase_if(pairs_, [this](const Pair& p) {
+        const Collider* a = p.a.get();
+        const Collider* b = p.b.get();
+        return p.seen != step_ || !a || !b || Forgotten(*a) || Forgotten(*b);
+    });
+    for (Pair& p : pairs_) p.handed = true;
     forgotten_.clear();
+    if (clearAfter_) Clear();
 }
 
 void ContactTracker::Forget(const Collider& c) {
     const int id = c.GetInstanceID();
     forgotten_.push_back(id);
-    auto involves = [id](const Pair& p) { return p.key.first == id || p.key.second == id; };
-    std::erase_if(previous_, involves);
-    if (std::erase_if(current_, involves) == 0) return;
-    order_.clear();
-    for (std::size_t i = 0; i < current_.size(); ++i) order_.push_back({current_[i].key, static_cast<std::uint32_t>(i)});
-    std::sort(order_.begin(), order_.end());
+    if (delivering_) return;
+    std::erase_if(pairs_, [id](const Pair& p) { return p.key.first == id || p.key.second == id; });
 }
 
 void ContactTracker::Clear() {
-    previous_.clear();
-    current_.clear();
-    order_.clear();
+    if (delivering_) {
+        clearAfter_ = true;
+        return;
+    }
+    clearAfter_ = false;
+    pairs_.clear();
     touches_.clear();
     forgotten_.clear();
 }

@@ -1,5 +1,7 @@
 #include "platform/physics/DynamicsWorld.h"
 
+#include <cstring>
+
 namespace engine {
 
 namespace {
@@ -53,7 +55,64 @@ void Mark(btAlignedObjectArray<char>& marks, const btPersistentManifold& m, char
         if (o->getWorldArrayIndex() >= 0 && o->getWorldArrayIndex() < marks.size()) marks[o->getWorldArrayIndex()] = value;
 }
 
+// Whether two vectors hold the same bits, as btVector3's == compares them (all four lanes).
+bool SameBits(const btVector3& a, const btVector3& b) { return std::memcmp(a.m_floats, b.m_floats, sizeof a.m_floats) == 0; }
+
+// The same for poses, as btTransform's == compares them (the basis without its rows' fourth lanes).
+bool SamePose(const btTransform& a, const btTransform& b) {
+    for (int r = 0; r < 3; ++r)
+        if (std::memcmp(a.getBasis()[r].m_floats, b.getBasis()[r].m_floats, 3 * sizeof(btScalar)) != 0) return false;
+    return SameBits(a.getOrigin(), b.getOrigin());
+}
+
 } // namespace
+
+void DynamicsWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {
+    rigidListed_ = false;
+    btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
+}
+
+void DynamicsWorld::addRigidBody(btRigidBody* body) {
+    rigidListed_ = false;
+    btDiscreteDynamicsWorld::addRigidBody(body);
+}
+
+void DynamicsWorld::addRigidBody(btRigidBody* body, int group, int mask) {
+    rigidListed_ = false;
+    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+}
+
+void DynamicsWorld::removeRigidBody(btRigidBody* body) {
+    rigidListed_ = false;
+    btDiscreteDynamicsWorld::removeRigidBody(body);
+}
+
+void DynamicsWorld::removeCollisionObject(btCollisionObject* object) {
+    rigidListed_ = false;
+    btDiscreteDynamicsWorld::removeCollisionObject(object);
+}
+
+void DynamicsWorld::saveKinematicState(btScalar timeStep) {
+    // Bullet's own pass, over the rigid bodies alone (which object is one never changes).
+    if (!rigidListed_) {
+        rigidBodies_.resize(0);
+        for (int i = 0; i < m_collisionObjects.size(); ++i)
+            if (btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i])) rigidBodies_.push_back(body);
+        rigidListed_ = true;
+    }
+    for (int i = 0; i < rigidBodies_.size(); ++i) {
+        btRigidBody* body = rigidBodies_[i];
+        // To work out its velocity at the next step.
+        if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject()) body->saveKinematicState(timeStep);
+    }
+}
+
+void DynamicsWorld::synchronizeMotionStates() {
+    // Bullet's pass does nothing for a body without a motion state.
+    bool any = m_synchronizeAllMotionStates;
+    for (int i = 0; i < m_nonStaticRigidBodies.size() && !any; ++i) any = m_nonStaticRigidBodies[i]->getMotionState() != nullptr;
+    if (any) btDiscreteDynamicsWorld::synchronizeMotionStates();
+}
 
 void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
     // Bullet predicts each body's pose for its swept box and for swept contacts. Boxes are fat
@@ -90,6 +149,17 @@ bool DynamicsWorld::Islandless() const {
 
 void DynamicsWorld::calculateSimulationIslands() {
     if (!Islandless()) btDiscreteDynamicsWorld::calculateSimulationIslands();
+}
+
+void DynamicsWorld::updateActivationState(btScalar timeStep) {
+    // Bullet's pass neither puts to sleep nor wakes a body that may never sleep.
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        const btRigidBody* b = m_nonStaticRigidBodies[i];
+        if (b && b->getActivationState() != DISABLE_DEACTIVATION) {
+            btDiscreteDynamicsWorld::updateActivationState(timeStep);
+            return;
+        }
+    }
 }
 
 void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
@@ -172,10 +242,13 @@ bool DynamicsWorld::StillPlaced(const btRigidBody& body, int index) const {
     const auto* proxy = static_cast<const btDbvtProxy*>(body.getBroadphaseHandle());
     const btCollisionShape* shape = body.getCollisionShape();
     // In the current stage inside its leaf, FitBox would set the very box the proxy holds.
+    // The numbers are compared bit for bit: a record holds only a finite pose and box (PlaceBox
+    // keeps none of a box Bullet must see to), so equal bits are equal numbers, and numbers
+    // equal but for the sign of a zero merely have FitBox set the same box again.
     return p.object == &body && p.shape == shape && proxy && proxy->stage == tree_.m_stageCurrent &&
            (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE ||
             static_cast<const btCompoundShape*>(shape)->getUpdateRevision() == p.revision) &&
-           p.pose == body.getWorldTransform() && p.lo == proxy->m_aabbMin && p.hi == proxy->m_aabbMax;
+           SamePose(p.pose, body.getWorldTransform()) && SameBits(p.lo, proxy->m_aabbMin) && SameBits(p.hi, proxy->m_aabbMax);
 }
 
 void DynamicsWorld::SetBodyBox(btRigidBody& body, const btVector3& travel) {

@@ -12,6 +12,9 @@
 //   keeps the body's exact box at its pose, which the ray casts and the dispatcher's far-pair
 //   test read; only the pairs, which the narrow phase tests part by part anyway, come from the
 //   fatter leaves.
+// - Bullet walks every collision object at every step for the kinematic bodies among them;
+//   here only the rigid bodies, listed whenever objects come or go. And it hands each body's
+//   pose to its motion state, which ours have none of.
 // - Bullet sorts the bodies into islands at every step, so that sleeping ones can be left out
 //   of the solver; ours never sleep, so with no joints the solver takes all of them at once,
 //   with the manifolds that hold contact points (empty ones add no constraint). A body that no
@@ -27,14 +30,24 @@ public:
         : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), tree_(*broadphase) {}
 
     void updateAabbs() override;
+    void synchronizeMotionStates() override;
+    // Objects coming and going, noted for the list of rigid bodies.
+    void addCollisionObject(btCollisionObject* object, int group = btBroadphaseProxy::StaticFilter,
+                            int mask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter) override;
+    void addRigidBody(btRigidBody* body) override;
+    void addRigidBody(btRigidBody* body, int group, int mask) override;
+    void removeRigidBody(btRigidBody* body) override;
+    void removeCollisionObject(btCollisionObject* object) override;
 
     // The body's box at its pose, between steps; it may move by `travel` in the next step.
     void SetBodyBox(btRigidBody& body, const btVector3& travel);
 
 protected:
+    void saveKinematicState(btScalar timeStep) override;
     void predictUnconstraintMotion(btScalar timeStep) override;
     void createPredictiveContacts(btScalar timeStep) override;
     void calculateSimulationIslands() override;
+    void updateActivationState(btScalar timeStep) override;
     void solveConstraints(btContactSolverInfo& info) override;
 
 private:
@@ -61,6 +74,9 @@ private:
     };
 
     btDbvtBroadphase& tree_;
+    // The world's rigid bodies in its object order, listed anew once objects came or went.
+    btAlignedObjectArray<btRigidBody*> rigidBodies_;
+    bool rigidListed_ = false;
     btAlignedObjectArray<Placed> placed_;
     btAlignedObjectArray<btCollisionObject*> solving_;
     btAlignedObjectArray<btPersistentManifold*> touching_;

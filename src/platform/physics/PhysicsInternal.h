@@ -2,6 +2,7 @@
 // Inside the physics module: the Bullet side of bodies and colliders. Only physics sources
 // include this header; game code sees the components and PhysicsWorld alone.
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 
 namespace engine {
 
+class BoxCollider;
 class CollisionMesh;
 class TerrainData;
 class WheelCollider;
@@ -61,6 +63,7 @@ struct WheelState {
 struct ColliderEntry {
     Collider* collider = nullptr;
     WheelCollider* wheel = nullptr; // wheels have no shape
+    const BoxCollider* box = nullptr; // the commonest kind, whose key Sync reads in place
     const GameObject* parent = nullptr; // the collider object's parent when last attached
     BodyEntry* body = nullptr;      // the body it moves with, or null when static
     int childIndex = -1;            // index in the body's compound
@@ -129,6 +132,12 @@ struct BodyEntry {
     btVector3 stepAngularVelocity{0, 0, 0};
     ObjectTag tag;
     MeshClearances clearances; // of its parts from the static meshes
+    // The compound's box in its own frame (the sweeps read it every step), and the compound,
+    // its revision and its margin it was taken for; Rebuild forgets it.
+    btVector3 localLo{0, 0, 0}, localHi{0, 0, 0};
+    const btCompoundShape* localBoxOf = nullptr;
+    int localBoxRevision = 0;
+    btScalar localBoxMargin = 0;
 
     btTransform ObjectPose() const; // the object's frame from the body's centre of mass
 };
@@ -142,6 +151,9 @@ std::uint32_t ChainVersion(const Transform& t, const Transform* stop);
 // Builds the entry's shape for the object's current scale. False, with a log line, when the
 // collider cannot have one (no mesh, a broken mesh, no terrain data).
 bool BuildShape(ColliderEntry& e, bool onBody);
+
+// The objects told of a collider's contacts: its own and its body's (null when the same).
+using Listening = std::array<GameObject*, 2>;
 
 // Contacts gathered during the steps, handed out afterwards.
 class ContactTracker {
@@ -158,6 +170,8 @@ public:
 
 private:
     using Key = std::pair<int, int>; // the two instance ids, lower first
+    // A pair lives from the step that first finds it to the hand-out after the step that no
+    // longer does, so that a lasting contact keeps its record (and its references) all along.
     struct Pair {
         Key key;
         Ref<Collider> a, b; // a has the lower instance id
@@ -166,22 +180,26 @@ private:
         Vector3 relativeVelocity{0, 0, 0}; // of b relative to a
         float impulse = 0;
         std::vector<ContactPoint> contacts; // as seen from a
+        Listening hearA{}, hearB{};         // the objects that hear about a's and b's contacts
+        std::uint32_t seen = 0;             // the last step that found the pair
+        bool handed = false;                // handed out before: it stays, or exits
     };
-    // This step's pair of the two ids, added when new.
-    Pair& Find(Key key);
+    // This step's pair of the two colliders, added when new. The step's figures start afresh
+    // at its first sight in the step.
+    Pair& Find(Collider& a, Collider& b, bool trigger);
     // Asked twice for every pair every step, and nearly always of an empty list.
     bool Forgotten(const Collider& c) const {
         return !forgotten_.empty() && std::find(forgotten_.begin(), forgotten_.end(), c.GetInstanceID()) != forgotten_.end();
     }
-    // A step sees a handful of pairs: flat lists beat trees here.
-    std::vector<Pair> previous_; // of the last hand-out, by key
-    std::vector<Pair> current_;  // of this step, in the order first seen
-    std::vector<std::pair<Key, std::uint32_t>> order_; // current_'s places, by key
-    std::vector<Pair> handing_, handed_; // this step's and the last, while the callbacks run
-    std::vector<std::pair<Key, std::uint32_t>> handingOrder_;
+    // A step sees a handful of pairs: a flat list beats a tree here.
+    std::vector<Pair> pairs_;    // by key: this step's and those of the last hand-out
     std::vector<int> forgotten_; // instance ids of colliders that left since the last hand-out
     std::vector<std::pair<ColliderEntry*, ColliderEntry*>> touches_;
+    std::uint32_t step_ = 0;
     int round_ = 0;
+    // While the callbacks run, colliders that leave are only noted (the list is being walked).
+    bool delivering_ = false;
+    bool clearAfter_ = false;
 };
 
 // Ray cast with the rules of the game's queries or of a wheel's ground probe.

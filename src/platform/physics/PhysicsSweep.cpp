@@ -20,6 +20,19 @@ constexpr float kSkin = 0.02f;
 // Surfaces this level are ground: the wheels or the normal contacts deal with them.
 constexpr float kGroundLike = 0.7f;
 
+// The compound's own box changes only with its parts or its margin.
+void LocalBox(BodyEntry& b, btVector3& mn, btVector3& mx) {
+    const btCompoundShape& shape = *b.compound;
+    if (b.localBoxOf != &shape || b.localBoxRevision != shape.getUpdateRevision() || b.localBoxMargin != shape.getMargin()) {
+        shape.getAabb(btTransform::getIdentity(), b.localLo, b.localHi);
+        b.localBoxOf = &shape;
+        b.localBoxRevision = shape.getUpdateRevision();
+        b.localBoxMargin = shape.getMargin();
+    }
+    mn = b.localLo;
+    mx = b.localHi;
+}
+
 } // namespace
 
 void SweepFastBody(BodyEntry& b, btDynamicsWorld& world, float h, const btVector3& up) {
@@ -29,7 +42,7 @@ void SweepFastBody(BodyEntry& b, btDynamicsWorld& world, float h, const btVector
     const btVector3 motion = v * h;
     const btVector3 local = pose.getBasis().transpose() * motion;
     btVector3 mn, mx;
-    b.compound->getAabb(btTransform::getIdentity(), mn, mx);
+    LocalBox(b, mn, mx);
     const btVector3 half = (mx - mn) * 0.5f, centre = (mx + mn) * 0.5f;
     const int axis = local.absolute().maxAxis();
     if (std::fabs(local[axis]) < kProbeShare * 2 * half[axis]) return;

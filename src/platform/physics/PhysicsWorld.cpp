@@ -9,6 +9,7 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/physics/PhysicsWorldImpl.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/scene/SceneManager.h"
@@ -45,6 +46,27 @@ btTransform Offset(Vector3 v) { return btTransform(btMatrix3x3::getIdentity(), T
 
 bool SameKey(const Collider::ShapeKey& a, const Collider::ShapeKey& b) {
     return std::memcmp(a.data(), b.data(), sizeof(a)) == 0;
+}
+
+// Whether the fields of a box or a wheel still hold the key it was built from, read in place:
+// Sync asks this of every collider every step, and building the key costs more than the answer.
+bool SameFields(const void* fields, const float* key, std::size_t count) {
+    return std::memcmp(fields, key, count * sizeof(float)) == 0;
+}
+
+bool KeyUnchanged(const ColliderEntry& e) {
+    if (const BoxCollider* b = e.box) return SameFields(&b->center, &e.key[0], 3) && SameFields(&b->size, &e.key[3], 3);
+    if (const WheelCollider* w = e.wheel)
+        return SameFields(&w->center, &e.key[0], 3) && SameFields(&w->radius, &e.key[3], 1) &&
+               SameFields(&w->suspensionDistance, &e.key[4], 1);
+    return SameKey(e.collider->Key(), e.key);
+}
+
+// Parent, layer, trigger flag and shape as CheckCollider last saw them (nearly always).
+bool AsLastSeen(const ColliderEntry& e) {
+    const Collider& c = *e.collider;
+    const GameObject& o = c.gameObject();
+    return o.parent() == e.parent && o.layer == e.layer && (!e.wheel && c.isTrigger) == e.trigger && KeyUnchanged(e);
 }
 
 float ValidMass(const Rigidbody& rb) {
@@ -367,6 +389,7 @@ void PhysicsWorldImpl::Rebuild(BodyEntry& b) {
     b.comLocal = com;
 
     b.compound = std::make_unique<btCompoundShape>(false);
+    b.localBoxOf = nullptr; // a new compound may take the old one's address
     for (std::size_t i = 0; i < solid.size(); ++i) {
         solid[i]->localPose = Offset(-com) * inObject[i];
         solid[i]->childIndex = static_cast<int>(i);
@@ -476,7 +499,9 @@ void PhysicsWorldImpl::Sync() {
     const bool poses = reattach || structureChanged || !stillPosesSeen || watched != seenWatchedChanges;
     structureChanged = false;
     if (reattach) Reattach();
-    for (auto& e : colliders) CheckCollider(*e, poses);
+    // A collider as it was needs no closer look, unless it is a still one whose poses are due.
+    for (auto& e : colliders)
+        if (!AsLastSeen(*e) || !(e->body || e->wheel || (!poses && !e->needsBuild))) CheckCollider(*e, poses);
     // A collider moved to another parent may now belong to another body.
     if (reattach) {
         Reattach();
@@ -644,6 +669,7 @@ void PhysicsWorld::Add(Collider& c) {
     auto e = std::make_unique<ColliderEntry>();
     e->collider = &c;
     e->wheel = dynamic_cast<WheelCollider*>(&c);
+    e->box = dynamic_cast<const BoxCollider*>(&c);
     e->parent = c.gameObject().parent();
     e->layer = c.gameObject().layer;
     e->trigger = !e->wheel && c.isTrigger;

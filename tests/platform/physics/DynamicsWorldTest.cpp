@@ -99,5 +99,29 @@ TEST(DynamicsWorld, TumblingBodyTurnsAsInBulletsOwnWorld) {
     EXPECT_GT((b.getAngularVelocity() - btVector3(3, -1.5f, 2)).length(), 0.5f); // it did precess
 }
 
+// A kinematic body that joins after the world has stepped, or leaves and comes back, still
+// takes its velocity from how it was moved.
+TEST(DynamicsWorld, KinematicBodyJoiningLaterTakesItsVelocityFromItsMoves) {
+    World w;
+    btBoxShape shape(btVector3(1, 1, 1));
+    btRigidBody mover(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &shape));
+    mover.setCollisionFlags(mover.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    mover.setActivationState(DISABLE_DEACTIVATION);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        w.dynamics.stepSimulation(0.02f, 0, 0.02f);
+        w.dynamics.addRigidBody(&mover);
+        btVector3 at(0, -20, 0);
+        for (int s = 0; s < 5; ++s) {
+            at += btVector3(0.1f, 0, 0);
+            mover.setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
+            w.dynamics.stepSimulation(0.02f, 0, 0.02f);
+        }
+        EXPECT_NEAR(mover.getLinearVelocity().x(), 5, 1e-3f);
+        w.dynamics.removeRigidBody(&mover);
+        mover.setLinearVelocity(btVector3(0, 0, 0));
+    }
+}
+
 } // namespace
 } // namespace engine

@@ -147,4 +147,20 @@ TEST_F(RigidbodyTest, CentreOfMassAndInertiaFollowTheColliders) {
     EXPECT_GT(rb.inertiaTensor().x, 10.0f * 4); // now two metres off the centre
 }
 
+TEST_F(RigidbodyTest, AFastBodyIsStoppedAtAThinWallByTheBoxItHasNow) {
+    Box("Wall", {0, 0, 10}, {20, 4, 0.1f});
+    GameObject& body = Box("Body", {0, 0, 0}, {1, 1, 1}, true);
+    Rigidbody& rb = *body.GetComponent<Rigidbody>();
+    rb.useGravity = false;
+    rb.collisionDetectionMode = CollisionDetectionMode::Continuous;
+    Steps(1);
+    // Grown after its first sweep: its front is now 2 m ahead of its centre, not 0.5 m.
+    body.GetComponent<BoxCollider>()->size = {1, 1, 4};
+    Steps(1);
+    rb.SetVelocity({0, 0, 150}); // 3 m a step: through the wall within a step, unswept
+    Steps(10);
+    EXPECT_LT(body.transform().position().z + 2, 10.0f);
+    EXPECT_GT(body.transform().position().z + 2, 9.5f);
+}
+
 } // namespace
