@@ -6,6 +6,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/physics/BoxBodiesAlgorithm.h"
+#include "platform/physics/BoxTriangleAlgorithm.h"
 
 namespace engine {
 
@@ -18,6 +19,7 @@ public:
 private:
     static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
     BoxBodiesAlgorithm::CreateFunc boxBodies_;
+    BoxTriangleAlgorithm::CreateFunc boxTriangle_, triangleBox_;
     ContactTracker& contacts_;
     btManifoldArray manifolds_;
 };
