@@ -6,6 +6,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/physics/BoxBodiesAlgorithm.h"
+#include "platform/physics/BoxMeshAlgorithm.h"
 #include "platform/physics/BoxTriangleAlgorithm.h"
 
 namespace engine {
@@ -20,6 +21,7 @@ private:
     static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
     BoxBodiesAlgorithm::CreateFunc boxBodies_;
     BoxTriangleAlgorithm::CreateFunc boxTriangle_, triangleBox_;
+    BoxMeshAlgorithm::CreateFunc boxMesh_, meshBox_;
     ContactTracker& contacts_;
     btManifoldArray manifolds_;
 };
