@@ -52,6 +52,8 @@ struct World {
         Add(0, &parts[0]);
         Add(1, &lower);
         ground.setCollisionShape(&shape);
+        // Off the origin and turned, so that the triangles move into the world as Bullet moves them.
+        ground.setWorldTransform(btTransform(btQuaternion(btVector3(0, 1, 0), 0.3f), btVector3(0.5f, -0.2f, 1)));
         world.addCollisionObject(&ground);
         Add(2, &parts[1]);
         Add(3, &upper);
