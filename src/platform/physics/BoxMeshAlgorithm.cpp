@@ -57,6 +57,8 @@ void BoxMeshAlgorithm::processCollision(const btCollisionObjectWrapper* body0, c
     manifold_->setBodies(boxWrap->getCollisionObject(), meshWrap->getCollisionObject());
 
     const bool meshFirst = result->getBody0Internal() == meshWrap->getCollisionObject();
+    // Track meshes mostly stand at the origin, where their corners are already in the world.
+    const bool atOrigin = meshPose.getOrigin().isZero() && meshPose.getBasis() == btMatrix3x3::getIdentity();
     const btScalar reach = manifold_->getContactBreakingThreshold() + result->m_closestPointDistanceThreshold;
     // Closest-point queries keep a manifold of their own: GJK's pass has it.
     const bool axes = result->m_closestPointDistanceThreshold <= 0;
@@ -68,7 +70,12 @@ void BoxMeshAlgorithm::processCollision(const btCollisionObjectWrapper* body0, c
             result->setShapeIdentifiersA(0, index);
         else
             result->setShapeIdentifiersB(0, index);
-        const btVector3 world[3] = {meshPose * corners[0], meshPose * corners[1], meshPose * corners[2]};
+        btVector3 moved[3];
+        const btVector3* world = corners;
+        if (!atOrigin) {
+            for (int j = 0; j < 3; ++j) moved[j] = meshPose * corners[j];
+            world = moved;
+        }
         BoxTriangleContact c;
         const BoxTriangleAnswer answer = axes ? BoxAgainstTriangle(boxPose, half, world, boxMargin, margin, reach, c)
                                               : BoxTriangleAnswer::Unsure;

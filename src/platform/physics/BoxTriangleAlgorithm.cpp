@@ -106,10 +106,16 @@ BoxTriangleAnswer BoxAgainstTriangle(const btTransform& box, const btVector3& ha
     Consider(n / btSqrt(n2), p, half, 0, 0, best);
     if (best.separation > apart) return BoxTriangleAnswer::Apart;
     for (int k = 0; k < 3; ++k) {
-        btVector3 axis(0, 0, 0);
-        axis[k] = 1;
-        Consider(axis, p, half, 1, k, best);
-        if (best.separation > apart) return BoxTriangleAnswer::Apart;
+        // A box face's axis reads the corners' coordinates: the products with its zeros add nothing.
+        const btScalar lo = btMin(p[0][k], btMin(p[1][k], p[2][k])), hi = btMax(p[0][k], btMax(p[1][k], p[2][k]));
+        const btScalar above = lo - half[k], below = -half[k] - hi;
+        const btScalar s = btMax(above, below);
+        if (s > best.separation) {
+            btVector3 axis(0, 0, 0);
+            axis[k] = 1;
+            best = {s, above > below ? -axis : axis, 1, k};
+            if (s > apart) return BoxTriangleAnswer::Apart;
+        }
     }
     for (int j = 0; j < 3; ++j) {
         const btVector3 edge = p[(j + 1) % 3] - p[j];

@@ -37,7 +37,7 @@ CollisionMesh RoughGround() {
 }
 
 struct World {
-    explicit World(bool ours) {
+    World(bool ours, const btTransform& groundPose) {
         dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE, &boxTriangle);
         dispatcher.registerCollisionCreateFunc(TRIANGLE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &triangleBox);
         if (ours) {
@@ -52,8 +52,7 @@ struct World {
         Add(0, &parts[0]);
         Add(1, &lower);
         ground.setCollisionShape(&shape);
-        // Off the origin and turned, so that the triangles move into the world as Bullet moves them.
-        ground.setWorldTransform(btTransform(btQuaternion(btVector3(0, 1, 0), 0.3f), btVector3(0.5f, -0.2f, 1)));
+        ground.setWorldTransform(groundPose);
         world.addCollisionObject(&ground);
         Add(2, &parts[1]);
         Add(3, &upper);
@@ -97,8 +96,12 @@ btTransform Pose(int k, int s) {
 
 } // namespace
 
-TEST(BoxMeshAlgorithmTest, LeavesTheManifoldsOfBulletsConcavePass) {
-    World bullet(false), ours(true);
+// The ground at the origin, as tracks stand, and off it and turned, where the pass must move the
+// triangles into the world as Bullet does.
+class BoxMeshAlgorithmTest : public ::testing::TestWithParam<btTransform> {};
+
+TEST_P(BoxMeshAlgorithmTest, LeavesTheManifoldsOfBulletsConcavePass) {
+    World bullet(false, GetParam()), ours(true, GetParam());
     int touching[4] = {0, 0, 0, 0}; // steps each body touched the ground
     for (int s = 0; s < 500; ++s) {
         for (World* w : {&bullet, &ours}) {
@@ -136,5 +139,9 @@ TEST(BoxMeshAlgorithmTest, LeavesTheManifoldsOfBulletsConcavePass) {
     // Every pairing was pressed against the mesh.
     for (int k = 0; k < 4; ++k) EXPECT_GT(touching[k], 50) << "body " << k;
 }
+
+INSTANTIATE_TEST_SUITE_P(GroundPoses, BoxMeshAlgorithmTest,
+                         ::testing::Values(btTransform::getIdentity(),
+                                           btTransform(btQuaternion(btVector3(0, 1, 0), 0.3f), btVector3(0.5f, -0.2f, 1))));
 
 } // namespace engine
