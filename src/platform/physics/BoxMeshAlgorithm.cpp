@@ -11,6 +11,28 @@
 
 namespace engine {
 
+bool BeyondTrianglePlane(const btBoxShape& box, const btTransform& boxPose, const btTransform& meshPose,
+                         const btVector3* corners, btScalar reach) {
+    const btVector3 v0 = meshPose * corners[0], v1 = meshPose * corners[1], v2 = meshPose * corners[2];
+    btVector3 normal = (v1 - v0).cross(v2 - v0);
+    if (!(normal.length2() > 0)) return false; // Bullet's comparisons with no normal fail
+    normal.normalize();
+    for (int side = 0; side < 2; ++side) {
+        const btVector3 point = boxPose * box.localGetSupportingVertex(boxPose.getBasis().inverse() * normal);
+        if (normal.dot(v0) - normal.dot(point) > reach) return true;
+        normal *= -1;
+    }
+    return false;
+}
+
+namespace {
+
+// How near the reach an answer of the axes must be for Bullet's plane test to matter: far more
+// than the two roundings can differ.
+constexpr btScalar kNearReach = 1e-3f;
+
+} // namespace
+
 btCollisionAlgorithm* BoxMeshAlgorithm::CreateFunc::CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
                                                                              const btCollisionObjectWrapper* body0,
                                                                              const btCollisionObjectWrapper* body1) {
@@ -79,8 +101,14 @@ void BoxMeshAlgorithm::processCollision(const btCollisionObjectWrapper* body0, c
         BoxTriangleContact c;
         const BoxTriangleAnswer answer = axes ? BoxAgainstTriangle(boxPose, half, world, boxMargin, margin, reach, c)
                                               : BoxTriangleAnswer::Unsure;
-        if (answer == BoxTriangleAnswer::Touching) result->addContactPoint(c.normalOnB, c.pointOnB, c.depth);
-        if (answer == BoxTriangleAnswer::Unsure) Gjk(boxWrap, meshWrap, corners, index, margin, info, result);
+        if (answer == BoxTriangleAnswer::Apart) return true;
+        if ((answer == BoxTriangleAnswer::Unsure || c.depth > reach - kNearReach) &&
+            BeyondTrianglePlane(*box, boxPose, meshPose, corners, reach))
+            return true;
+        if (answer == BoxTriangleAnswer::Touching)
+            result->addContactPoint(c.normalOnB, c.pointOnB, c.depth);
+        else
+            Gjk(boxWrap, meshWrap, corners, index, margin, info, result);
         return true;
     });
     result->refreshContactPoints();

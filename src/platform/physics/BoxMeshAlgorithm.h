@@ -47,4 +47,10 @@ private:
     bool swapped_; // the mesh is body0
 };
 
+// Bullet's concave pass drops a triangle with the box (margin and all) wholly to one side of
+// its plane beyond `reach` before any pass sees it, by its own rounding. The box-against-triangle
+// axes agree but at the reach itself, where the pass asks this. `corners` in the mesh's frame.
+bool BeyondTrianglePlane(const btBoxShape& box, const btTransform& boxPose, const btTransform& meshPose,
+                         const btVector3* corners, btScalar reach);
+
 } // namespace engine

@@ -8,8 +8,12 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include <btBulletCollisionCommon.h>
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <LinearMath/btAabbUtil2.h>
 
 #include "platform/physics/BoxMeshAlgorithm.h"
 #include "platform/physics/BoxTriangleAlgorithm.h"
@@ -138,6 +142,66 @@ TEST_P(BoxMeshAlgorithmTest, LeavesTheManifoldsOfBulletsConcavePass) {
     }
     // Every pairing was pressed against the mesh.
     for (int k = 0; k < 4; ++k) EXPECT_GT(touching[k], 50) << "body " << k;
+}
+
+// Bullet's concave pass hands a triangle to the box-triangle pass exactly when the plane check
+// keeps it: boxes turned every way, hovering about the contact reach over the rough ground.
+TEST(BoxMeshAlgorithmTest, PlaneCheckKeepsTheTrianglesBulletsPassKeeps) {
+    struct Recorder final : btCollisionAlgorithmCreateFunc {
+        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                       const btCollisionObjectWrapper* body0,
+                                                       const btCollisionObjectWrapper* body1) override {
+            handed.push_back(body1->m_index);
+            return gjk->CreateCollisionAlgorithm(ci, body0, body1);
+        }
+        btCollisionAlgorithmCreateFunc* gjk = nullptr;
+        std::vector<int> handed;
+    };
+    World w(false, btTransform(btQuaternion(btVector3(1, 0, 0), 0.1f), btVector3(0, 0.3f, 0)));
+    Recorder recorder;
+    recorder.gjk = w.gjk;
+    w.dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE, &recorder);
+    btCollisionAlgorithmCreateFunc* concave =
+        w.config.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, TRIANGLE_MESH_SHAPE_PROXYTYPE);
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> u(-1, 1);
+    int kept = 0, dropped = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const btTransform pose(btQuaternion(btVector3(u(random), u(random), u(random) + 0.01f).normalized(), 3.2f * u(random)),
+                               btVector3(6 * u(random), 0, 6 * u(random)));
+        btTransform boxPose = pose;
+        // The box's lowest point (margin and all) a little about the reach above the ground's.
+        btVector3 lo, hi;
+        w.lower.getAabb(pose, lo, hi);
+        boxPose.getOrigin().setY(0.3f - lo.y() + 0.02f + 0.08f * u(random));
+        btCollisionObject& body = w.bodies[1];
+        body.setWorldTransform(boxPose);
+        const btCollisionObjectWrapper boxWrap(nullptr, &w.lower, &body, boxPose, -1, -1);
+        const btCollisionObjectWrapper meshWrap(nullptr, &w.shape, &w.ground, w.ground.getWorldTransform(), -1, -1);
+        btCollisionAlgorithmConstructionInfo ci(&w.dispatcher, 0);
+        btCollisionAlgorithm* pass = concave->CreateCollisionAlgorithm(ci, &boxWrap, &meshWrap);
+        btManifoldArray manifolds;
+        pass->getAllContactManifolds(manifolds);
+        const btScalar reach = manifolds[0]->getContactBreakingThreshold();
+        btManifoldResult result(&boxWrap, &meshWrap);
+        recorder.handed.clear();
+        pass->processCollision(&boxWrap, &meshWrap, btDispatcherInfo(), &result);
+        pass->~btCollisionAlgorithm();
+        w.dispatcher.freeCollisionAlgorithm(pass);
+
+        std::vector<int> ours;
+        w.lower.getAabb(w.ground.getWorldTransform().inverse() * boxPose, lo, hi);
+        w.shape.ForTrianglesNear(lo, hi, [&](btVector3* corners, int index) {
+            if (!TestTriangleAgainstAabb2(corners, lo, hi)) return true;
+            const bool beyond = BeyondTrianglePlane(w.lower, boxPose, w.ground.getWorldTransform(), corners, reach);
+            if (!beyond) ours.push_back(index);
+            ++(beyond ? dropped : kept);
+            return true;
+        });
+        ASSERT_EQ(ours, recorder.handed) << "pose " << i;
+    }
+    EXPECT_GT(kept, 1000);
+    EXPECT_GT(dropped, 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(GroundPoses, BoxMeshAlgorithmTest,
