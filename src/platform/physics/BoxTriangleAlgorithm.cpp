@@ -17,7 +17,7 @@ constexpr btScalar kFacing = 1e-5f;
 // The best axis found so far: `normal` points from the triangle at the box, in the box's frame.
 struct Axis {
     btScalar separation = -BT_LARGE_FLOAT;
-    btVector3 normal;
+    btVector3 normal{0, 0, 0};
     int kind = 0;  // 0 the triangle's face, 1 a box face, 2 a box edge across a triangle edge
     int index = 0; // the box axis, or for edges box axis * 3 + triangle edge
 };
@@ -121,13 +121,27 @@ BoxTriangleAnswer BoxAgainstTriangle(const btTransform& box, const btVector3& ha
         const btVector3 edge = p[(j + 1) % 3] - p[j];
         const btScalar e2 = edge.length2();
         for (int k = 0; k < 3; ++k) {
-            btVector3 axis(0, 0, 0);
-            axis[k] = 1;
-            axis = axis.cross(edge);
-            const btScalar a2 = axis.length2();
+            // Box axis k across the edge: its k-th component is zero, and the products with it
+            // add nothing, so only the other two (i < m) are worked.
+            const int i = k == 0 ? 1 : 0, m = k == 2 ? 1 : 2;
+            const btScalar ai = k == 0 ? -edge.z() : k == 1 ? edge.z() : -edge.y();
+            const btScalar am = k == 0 ? edge.y() : k == 1 ? -edge.x() : edge.x();
+            const btScalar a2 = ai * ai + am * am;
             if (a2 < btScalar(1e-6) * e2) continue; // parallel to a box axis: the face axes cover it
-            Consider(axis / btSqrt(a2), p, half, 2, k * 3 + j, best);
-            if (best.separation > apart) return BoxTriangleAnswer::Apart;
+            const btScalar inverse = btScalar(1) / btSqrt(a2);
+            const btScalar ui = ai * inverse, um = am * inverse;
+            const btScalar a = ui * p[0][i] + um * p[0][m], b = ui * p[1][i] + um * p[1][m], c = ui * p[2][i] + um * p[2][m];
+            const btScalar lo = btMin(a, btMin(b, c)), hi = btMax(a, btMax(b, c));
+            const btScalar r = half[i] * btFabs(ui) + half[m] * btFabs(um);
+            const btScalar above = lo - r, below = -r - hi;
+            const btScalar sep = btMax(above, below);
+            if (sep > best.separation) {
+                btVector3 axis(0, 0, 0);
+                axis[i] = ui;
+                axis[m] = um;
+                best = {sep, above > below ? -axis : axis, 2, k * 3 + j};
+                if (sep > apart) return BoxTriangleAnswer::Apart;
+            }
         }
     }
     btVector3 onTriangle;
