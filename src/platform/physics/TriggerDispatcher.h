@@ -6,6 +6,8 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/physics/BoxBodiesAlgorithm.h"
+#include "platform/physics/BoxMeshAlgorithm.h"
+#include "platform/physics/BoxTriangleAlgorithm.h"
 
 namespace engine {
 
@@ -18,6 +20,8 @@ public:
 private:
     static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
     BoxBodiesAlgorithm::CreateFunc boxBodies_;
+    BoxTriangleAlgorithm::CreateFunc boxTriangle_, triangleBox_;
+    BoxMeshAlgorithm::CreateFunc boxMesh_, meshBox_;
     ContactTracker& contacts_;
     btManifoldArray manifolds_;
 };

@@ -47,6 +47,11 @@ struct Scene {
         broadphase.setVelocityPrediction(prediction);
         if (ours) dispatcher = std::make_unique<TriggerDispatcher>(&config, contacts);
         else dispatcher = std::make_unique<btCollisionDispatcher>(&config);
+        // Both take boxes against triangles the same way, so that only the skipping differs.
+        if (!ours) {
+            dispatcher->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE, &boxTriangle);
+            dispatcher->registerCollisionCreateFunc(TRIANGLE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &triangleBox);
+        }
         world = std::make_unique<btCollisionWorld>(dispatcher.get(), &broadphase, &config);
         shape = std::make_unique<btBvhTriangleMeshShape>(&mesh, true);
         road.setCollisionShape(shape.get());
@@ -73,6 +78,10 @@ struct Scene {
                                     &road_.vertices[0].x, sizeof(Vector3)};
     btDefaultCollisionConfiguration config;
     ContactTracker contacts;
+    BoxTriangleAlgorithm::CreateFunc boxTriangle{
+        config.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE), false};
+    BoxTriangleAlgorithm::CreateFunc triangleBox{
+        config.getCollisionAlgorithmCreateFunc(TRIANGLE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE), true};
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     btDbvtBroadphase broadphase;
     std::unique_ptr<btCollisionWorld> world;
