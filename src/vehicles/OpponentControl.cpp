@@ -411,6 +411,10 @@ void OpponentControl::Sensors() {
             Vector3 half = glm::abs(right) * halfX + glm::abs(forward) * halfZ;
             if (!std::isfinite(centre.x + centre.y + centre.z + half.x + half.y + half.z)) half = Vector3(engine::Mathf::Infinity);
             memo.noneNear = !engine::Physics::MovingNear(centre - half, centre + half, own, near);
+            // The rays start on the car's cross line, forwardLateralDistance either side of the origin.
+            const Vector3 across = glm::abs(right) * std::fabs(forwardLateralDistance) + Vector3(slack);
+            scenery_.lo = centre - half, scenery_.hi = centre + half;
+            scenery_.startLo = origin - across, scenery_.startHi = origin + across;
         }
         if (memo.noneNear) return;
     }
@@ -434,7 +438,8 @@ void OpponentControl::Sensors() {
             seen.cast = true;
             // Most rays pass by every car near: they meet nothing.
             if ((still || near.MayMeet(from, direction, this->*ray.length)) &&
-                engine::Physics::RaycastMoving(from, direction, hit, this->*ray.length, still, own, still ? nullptr : &near) &&
+                engine::Physics::RaycastMoving(from, direction, hit, this->*ray.length, still, own, still ? nullptr : &near,
+                                               &scenery_) &&
                 hit.collider) {
                 seen.met = &hit.collider->gameObject();
                 seen.normalY = hit.normal.y;
