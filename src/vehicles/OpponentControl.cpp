@@ -38,6 +38,9 @@ constexpr float kOvertakeLostAway = 20;
 // is ground a car can drive on: the foot of a climb, a banked turn, a crest's far side. Walls,
 // barriers and car sides face sideways.
 constexpr float kRoadNormalUp = 0.7f;
+// How far the scenery gathered for the sweep reaches beyond its rays, and on ahead (metres).
+constexpr float kSceneryReach = 0.75f;
+constexpr float kSceneryLead = 6;
 
 bool RaceRunning() {
     const RaceManager* race = RaceManager::instance.get();
@@ -415,6 +418,9 @@ void OpponentControl::Sensors() {
             const Vector3 across = glm::abs(right) * std::fabs(forwardLateralDistance) + Vector3(slack);
             scenery_.lo = centre - half, scenery_.hi = centre + half;
             scenery_.startLo = origin - across, scenery_.startHi = origin + across;
+            // Kept longest when it reaches on along the way the car heads.
+            scenery_.reach = kSceneryReach;
+            scenery_.lead = Vector3(forward.x, 0, forward.z) * kSceneryLead;
         }
         if (memo.noneNear) return;
     }

@@ -366,8 +366,9 @@ bool SceneryFor(const PhysicsWorld& world, PhysicsWorldImpl& impl, StillNearby& 
     // Gathered anew only for a ray within the boxes the caller named, and then for all its rays.
     if (!Within(from, s.startLo, s.startHi) || !Within(from, s.lo, s.hi) || !Within(to, s.lo, s.hi)) return false;
     const Vector3 reach(std::max(0.0f, s.reach), std::max(0.0f, s.rise), std::max(0.0f, s.reach));
-    s.coverLo = s.lo - reach, s.coverHi = s.hi + reach;
-    s.coverStartLo = s.startLo - reach, s.coverStartHi = s.startHi + reach;
+    const Vector3 back = glm::min(s.lead, Vector3(0)) - reach, on = glm::max(s.lead, Vector3(0)) + reach;
+    s.coverLo = s.lo + back, s.coverHi = s.hi + on;
+    s.coverStartLo = s.startLo + back, s.coverStartHi = s.startHi + on;
     index.GatherStill(impl.dynamics, ToBt(s.coverLo), ToBt(s.coverHi), ToBt(s.coverStartLo), ToBt(s.coverStartHi),
                       triggers, s.meshesMarked, s.cellColumn, s.cellRow, s.blockedRows, s.objects);
     s.gathered = true;

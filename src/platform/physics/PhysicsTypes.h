@@ -65,9 +65,10 @@ struct StillNearby {
     // Set by the caller before its rays: the box they lie within and the box they start within.
     // A ray outside them is checked against the whole world.
     Vector3 lo{0, 0, 0}, hi{0, 0, 0}, startLo{0, 0, 0}, startHi{0, 0, 0};
-    // How far beyond those boxes a gathering reaches, across and up: a car runs on, and up
-    // and down a little.
+    // How far beyond those boxes a gathering reaches, across and up (a car runs on, and up
+    // and down a little), and how far further on the way it goes.
     float reach = 2, rise = 0.1f;
+    Vector3 lead{0, 0, 0};
 
     // --- what the physics gathered, opaque here --------------------------------------------
     bool gathered = false;

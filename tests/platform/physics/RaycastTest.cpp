@@ -458,6 +458,7 @@ TEST_F(RaycastTest, LookOutSceneryKeptOverManyFansAgreesWithTheWholeStillWorld) 
             hi = glm::max(hi, end);
         }
         scenery.lo = lo - Vector3(0.05f), scenery.hi = hi + Vector3(0.05f);
+        scenery.reach = 1, scenery.lead = ahead * 4.f;
         MovingNearby near;
         if (Physics::MovingNear(scenery.lo, scenery.hi, cars[0], near)) {
             for (int lane = -1; lane <= 1; ++lane)
