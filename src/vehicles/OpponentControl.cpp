@@ -38,6 +38,9 @@ constexpr float kOvertakeLostAway = 20;
 // is ground a car can drive on: the foot of a climb, a banked turn, a crest's far side. Walls,
 // barriers and car sides face sideways.
 constexpr float kRoadNormalUp = 0.7f;
+// How far the scenery gathered for the sweep reaches beyond its rays, and on ahead (metres).
+constexpr float kSceneryReach = 0.75f;
+constexpr float kSceneryLead = 6;
 
 bool RaceRunning() {
     const RaceManager* race = RaceManager::instance.get();
@@ -411,6 +414,13 @@ void OpponentControl::Sensors() {
             Vector3 half = glm::abs(right) * halfX + glm::abs(forward) * halfZ;
             if (!std::isfinite(centre.x + centre.y + centre.z + half.x + half.y + half.z)) half = Vector3(engine::Mathf::Infinity);
             memo.noneNear = !engine::Physics::MovingNear(centre - half, centre + half, own, near);
+            // The rays start on the car's cross line, forwardLateralDistance either side of the origin.
+            const Vector3 across = glm::abs(right) * std::fabs(forwardLateralDistance) + Vector3(slack);
+            scenery_.lo = centre - half, scenery_.hi = centre + half;
+            scenery_.startLo = origin - across, scenery_.startHi = origin + across;
+            // Kept longest when it reaches on along the way the car heads.
+            scenery_.reach = kSceneryReach;
+            scenery_.lead = Vector3(forward.x, 0, forward.z) * kSceneryLead;
         }
         if (memo.noneNear) return;
     }
@@ -434,7 +444,8 @@ void OpponentControl::Sensors() {
             seen.cast = true;
             // Most rays pass by every car near: they meet nothing.
             if ((still || near.MayMeet(from, direction, this->*ray.length)) &&
-                engine::Physics::RaycastMoving(from, direction, hit, this->*ray.length, still, own, still ? nullptr : &near) &&
+                engine::Physics::RaycastMoving(from, direction, hit, this->*ray.length, still, own, still ? nullptr : &near,
+                                               &scenery_) &&
                 hit.collider) {
                 seen.met = &hit.collider->gameObject();
                 seen.normalY = hit.normal.y;

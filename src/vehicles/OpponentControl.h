@@ -157,6 +157,8 @@ private:
 
     // The other cars near the last sweep, kept to spare an allocation each frame.
     engine::MovingNearby nearCars_;
+    // The scenery around the sweep, kept over the frames the car takes to leave it.
+    engine::StillNearby scenery_;
 
     // What the rays of the last sweep met, and what they were cast from. A frame without a
     // physics step in between sweeps an unchanged world from the same pose: the same rays give

@@ -288,6 +288,98 @@ PhysicsWorld& Current() { return PhysicsWorld::Of(World::Require()); }
 
 } // namespace
 
+namespace {
+
+// The shared meshes' part of a cast; returns the fraction later hits must beat.
+float CastMeshes(RayIndex& index, GameRay& ray, const StillMeshes& grid, const std::vector<btCollisionObject*>& owners) {
+    const RayFilter& filter = ray.filter;
+    const std::uint32_t mask = index.MeshMask(FilterKey(filter), filter.ignoreBody, [&](btCollisionObject* owner) {
+        return ray.needsCollision(owner->getBroadphaseHandle());
+    });
+    if (mask == 0 || ray.m_closestHitFraction == 0) return ray.m_closestHitFraction;
+    grid.RaycastLevel(ray.from, ray.to, ray.m_closestHitFraction, mask,
+                      [&](unsigned mesh, const btVector3& normal, btScalar fraction, int triangle) {
+                          btCollisionWorld::LocalShapeInfo info{0, triangle};
+                          btCollisionWorld::LocalRayResult r(owners[mesh], &info, normal, fraction);
+                          return ray.addSingleResult(r, true);
+                      });
+    return ray.m_closestHitFraction;
+}
+
+// One object whose box the segment crosses, tested as Bullet's walk tests it; returns the
+// fraction later hits must beat.
+float CastObject(const RayIndex& index, SegmentWalk& walk, btCollisionObject* object) {
+    GameRay& ray = walk.ray;
+    // The exact walk of a height field costs thousands of instructions; most rays pass well
+    // above the land.
+    if (const btTransform* field = index.FieldFrame(*object);
+        field && WheelProbe::AboveTerrain(*object, *field, walk.from, walk.to, ray.m_closestHitFraction))
+        return ray.m_closestHitFraction;
+    walk.process(object->getBroadphaseHandle());
+    return ray.m_closestHitFraction;
+}
+
+// A cast of the statics alone among the scenery gathered around it, as the walk of the
+// whole still world would find it.
+bool CastStillAmong(const StillNearby& scenery, btDynamicsWorld& world, RayIndex& index, const btVector3& from,
+                    const btVector3& to, const RayFilter& filter, RayResult& nearest) {
+    GameRay ray(filter, from, to, nearest, nullptr);
+    SegmentWalk walk(ray, from, to);
+    float limit = ray.m_closestHitFraction;
+    if (!scenery.meshesMarked || !index.PassesOverMeshes(from, to, scenery.cellColumn, scenery.cellRow, scenery.blockedRows))
+        limit = index.WalkMeshes(world, limit, [&](const StillMeshes& grid, const std::vector<btCollisionObject*>& owners) {
+            return CastMeshes(index, ray, grid, owners);
+        });
+    if (!(limit > 0) || scenery.objects.empty()) return ray.hasHit();
+    const btVector3 d = to - from;
+    const float origin[3] = {from.x(), from.y(), from.z()}, delta[3] = {d.x(), d.y(), d.z()};
+    float inverse[3];
+    detail::InverseRun(delta, inverse);
+    for (const void* o : scenery.objects) {
+        auto* object = static_cast<btCollisionObject*>(const_cast<void*>(o));
+        const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+        if (!proxy || !detail::SegmentMeetsBox(origin, inverse, proxy->m_aabbMin, proxy->m_aabbMax, limit)) continue;
+        // A driver runs through zones for most of their length, and the box test reports no box
+        // a ray starts inside: worked out as it works it out, that needs no more.
+        if (const btCollisionShape* shape = object->getCollisionShape(); shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+            const btVector3 o = object->getWorldTransform().inverse() * from;
+            if (std::fabs(o.x()) < half.x() && std::fabs(o.y()) < half.y() && std::fabs(o.z()) < half.z()) continue;
+        }
+        limit = CastObject(index, walk, object);
+    }
+    return ray.hasHit();
+}
+
+bool Within(const btVector3& p, Vector3 lo, Vector3 hi) {
+    return p.x() >= lo.x && p.x() <= hi.x && p.y() >= lo.y && p.y() <= hi.y && p.z() >= lo.z && p.z() <= hi.z;
+}
+
+// Whether `s` holds what the still world has near the segment, gathering it anew when the
+// segment lies within the caller's boxes but outside those gathered for.
+bool SceneryFor(const PhysicsWorld& world, PhysicsWorldImpl& impl, StillNearby& s, const btVector3& from,
+                const btVector3& to, bool triggers) {
+    RayIndex& index = impl.rays;
+    if (s.gathered && s.world == &world && s.version == index.stillVersion() && s.triggers == triggers &&
+        Within(from, s.coverStartLo, s.coverStartHi) && Within(from, s.coverLo, s.coverHi) && Within(to, s.coverLo, s.coverHi))
+        return true;
+    // Gathered anew only for a ray within the boxes the caller named, and then for all its rays.
+    if (!Within(from, s.startLo, s.startHi) || !Within(from, s.lo, s.hi) || !Within(to, s.lo, s.hi)) return false;
+    const Vector3 reach(std::max(0.0f, s.reach), std::max(0.0f, s.rise), std::max(0.0f, s.reach));
+    const Vector3 back = glm::min(s.lead, Vector3(0)) - reach, on = glm::max(s.lead, Vector3(0)) + reach;
+    s.coverLo = s.lo + back, s.coverHi = s.hi + on;
+    s.coverStartLo = s.startLo + back, s.coverStartHi = s.startHi + on;
+    index.GatherStill(impl.dynamics, ToBt(s.coverLo), ToBt(s.coverHi), ToBt(s.coverStartLo), ToBt(s.coverStartHi),
+                      triggers, s.meshesMarked, s.cellColumn, s.cellRow, s.blockedRows, s.objects);
+    s.gathered = true;
+    s.world = &world;
+    s.version = index.stillVersion();
+    s.triggers = triggers;
+    return true;
+}
+
+} // namespace
+
 bool CastRay(btDynamicsWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter,
              RayResult& nearest, std::vector<RayResult>* all) {
     GameRay ray(filter, from, to, nearest, all);
@@ -298,27 +390,10 @@ bool CastRay(btDynamicsWorld& world, const btVector3& from, const btVector3& to,
         scope.moving = !filter.staticOnly;
         scope.triggers = filter.hitTriggers;
         auto meshes = [&](const StillMeshes& grid, const std::vector<btCollisionObject*>& owners) {
-            const std::uint32_t mask = index->MeshMask(FilterKey(filter), filter.ignoreBody, [&](btCollisionObject* owner) {
-                return ray.needsCollision(owner->getBroadphaseHandle());
-            });
-            if (mask == 0 || ray.m_closestHitFraction == 0) return ray.m_closestHitFraction;
-            grid.RaycastLevel(from, to, ray.m_closestHitFraction, mask,
-                              [&](unsigned mesh, const btVector3& normal, btScalar fraction, int triangle) {
-                                  btCollisionWorld::LocalShapeInfo info{0, triangle};
-                                  btCollisionWorld::LocalRayResult r(owners[mesh], &info, normal, fraction);
-                                  return ray.addSingleResult(r, true);
-                              });
-            return ray.m_closestHitFraction;
+            return CastMeshes(*index, ray, grid, owners);
         };
-        index->Walk(world, from, to, ray.m_closestHitFraction, scope, meshes, [&](btCollisionObject* object) {
-            // The exact walk of a height field costs thousands of instructions; most rays pass
-            // well above the land.
-            if (const btTransform* field = index->FieldFrame(*object);
-                field && WheelProbe::AboveTerrain(*object, *field, from, to, ray.m_closestHitFraction))
-                return ray.m_closestHitFraction;
-            walk.process(object->getBroadphaseHandle());
-            return ray.m_closestHitFraction;
-        });
+        index->Walk(world, from, to, ray.m_closestHitFraction, scope, meshes,
+                    [&](btCollisionObject* object) { return CastObject(*index, walk, object); });
     } else {
         walk.PrepareForBroadphase();
         world.getBroadphase()->rayTest(from, to, walk);
@@ -347,7 +422,7 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
 
 bool PhysicsWorld::RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, bool still,
                                  const Rigidbody* ignore, std::uint32_t layerMask, QueryTriggerInteraction triggers,
-                                 const MovingNearby* near) {
+                                 const MovingNearby* near, StillNearby* scenery) {
     Vector3 unit;
     if (!PrepareRay(direction, maxDistance, unit)) return false;
     impl_->SyncForQuery();
@@ -368,7 +443,10 @@ bool PhysicsWorld::RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& 
     filter.staticOnly = true;
     filter.within = StillMeshes::NextUp(r.fraction);
     RayResult hider;
-    hit = ToHit(CastRay(impl_->dynamics, from, to, filter, hider) ? hider : r, maxDistance);
+    const bool hidden = scenery && SceneryFor(*this, *impl_, *scenery, from, to, filter.hitTriggers)
+                            ? CastStillAmong(*scenery, impl_->dynamics, impl_->rays, from, to, filter, hider)
+                            : CastRay(impl_->dynamics, from, to, filter, hider);
+    hit = ToHit(hidden ? hider : r, maxDistance);
     return true;
 }
 
@@ -440,11 +518,11 @@ bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float 
 }
 
 bool Physics::RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, bool still,
-                            const Rigidbody* ignore, const MovingNearby* near) {
+                            const Rigidbody* ignore, const MovingNearby* near, StillNearby* scenery) {
     // The rays of a fan go to the world its cars were gathered in, not looked up for each.
     PhysicsWorld& world = near && near->world ? *near->world : Current();
     return world.RaycastMoving(origin, direction, hit, maxDistance, still, ignore, Layers::AllLayers,
-                                   QueryTriggerInteraction::UseGlobal, near);
+                                   QueryTriggerInteraction::UseGlobal, near, scenery);
 }
 
 bool Physics::MovingNear(Vector3 centre, float reach, const Rigidbody* ignore, MovingNearby& near) {

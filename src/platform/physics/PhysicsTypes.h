@@ -1,5 +1,6 @@
 #pragma once
 // The records that ray casts and contact callbacks hand to game code.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -53,6 +54,35 @@ struct MovingNearby {
 
     std::vector<const void*> objects; // the physics' own, opaque here
     PhysicsWorld* world = nullptr;    // where they were gathered
+};
+
+// The scenery near a driver's look-out, for the check of what stands in front of a moving hit
+// (PhysicsWorld::RaycastMoving). The still world changes only when colliders come, go or
+// move, and a car covers a few metres in many frames: so the scenery is gathered for a box
+// wider than the rays' and kept while the rays stay within it, and most checks then test a
+// handful of objects, or none, instead of walking the track's grids.
+struct StillNearby {
+    // Set by the caller before its rays: the box they lie within and the box they start within.
+    // A ray outside them is checked against the whole world.
+    Vector3 lo{0, 0, 0}, hi{0, 0, 0}, startLo{0, 0, 0}, startHi{0, 0, 0};
+    // How far beyond those boxes a gathering reaches, across and up (a car runs on, and up
+    // and down a little), and how far further on the way it goes.
+    float reach = 2, rise = 0.1f;
+    Vector3 lead{0, 0, 0};
+
+    // --- what the physics gathered, opaque here --------------------------------------------
+    bool gathered = false;
+    const PhysicsWorld* world = nullptr;
+    std::uint64_t version = 0;
+    bool triggers = false;
+    Vector3 coverLo{0, 0, 0}, coverHi{0, 0, 0}, coverStartLo{0, 0, 0}, coverStartHi{0, 0, 0};
+    // Whether the segments within the cover pass over the shared meshes wherever the cells they
+    // may cross are not marked in blockedRows (from the cell at cellColumn, cellRow); when
+    // not, the meshes are walked.
+    bool meshesMarked = false;
+    int cellColumn = 0, cellRow = 0;
+    std::vector<std::uint64_t> blockedRows;
+    std::vector<const void*> objects; // other still objects those segments may meet
 };
 
 struct RaycastHit {

@@ -52,10 +52,12 @@ public:
     // track meshes lies along every ray and costs far more to test than a few cars, so it is
     // only looked at in front of a moving hit. The colliders of `ignore` (the caster's own
     // body) are never hit. Given `near` (from MovingNear, around a point the ray stays within
-    // reach of), a ray without `still` tests only those moving colliders.
+    // reach of), a ray without `still` tests only those moving colliders. Given `scenery`, the
+    // still world in front of a moving hit is looked for among what it gathered (gathering it
+    // again when the ray leaves what it covers or the still world changed).
     bool RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, bool still,
                        const Rigidbody* ignore, std::uint32_t layerMask, QueryTriggerInteraction triggers,
-                       const MovingNearby* near = nullptr);
+                       const MovingNearby* near = nullptr, StillNearby* scenery = nullptr);
     // Whether the bounding box of a moving collider other than `ignore`'s comes within `reach`
     // of `centre` along every axis: when not, no look-out ray from there that short meets one.
     // The colliders found go to `near`.
@@ -105,7 +107,8 @@ public:
                         std::uint32_t layerMask = Layers::AllLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static bool RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, bool still,
-                              const Rigidbody* ignore = nullptr, const MovingNearby* near = nullptr);
+                              const Rigidbody* ignore = nullptr, const MovingNearby* near = nullptr,
+                              StillNearby* scenery = nullptr);
     static bool MovingNear(Vector3 centre, float reach, const Rigidbody* ignore, MovingNearby& near);
     static bool MovingNear(Vector3 lo, Vector3 hi, const Rigidbody* ignore, MovingNearby& near);
     static std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance = Mathf::Infinity,

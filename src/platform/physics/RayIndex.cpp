@@ -1,5 +1,7 @@
 #include "platform/physics/RayIndex.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/physics/PhysicsInternal.h"
@@ -147,6 +149,50 @@ void RayIndex::Place(const btCollisionShape* shape, const btTransform& world, in
         p.inverse = world.inverse();
         p.half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
     }
+}
+
+void RayIndex::GatherStill(btCollisionWorld& world, const btVector3& lo, const btVector3& hi, const btVector3& startLo,
+                           const btVector3& startHi, bool triggers, bool& marked, int& column0, int& row0,
+                           std::vector<std::uint64_t>& blocked, std::vector<const void*>& objects) {
+    if (stale_) Refresh(world);
+    objects.clear();
+    const float a[3] = {lo.x(), lo.y(), lo.z()}, b[3] = {hi.x(), hi.y(), hi.z()};
+    blocked.clear();
+    column0 = row0 = 0;
+    marked = meshes_.empty() || meshes_.BlockedCells(a, b, column0, row0, blocked);
+    // Wider than the rounding of a segment's slab test against a box it only touches.
+    const float size = std::max({1.0f, std::fabs(a[0]), std::fabs(a[1]), std::fabs(a[2]), std::fabs(b[0]),
+                                 std::fabs(b[1]), std::fabs(b[2])});
+    const btVector3 slack(1e-3f * size, 1e-3f * size, 1e-3f * size), wideLo = lo - slack, wideHi = hi + slack;
+    auto near = [&](const btCollisionObject* o) {
+        const btBroadphaseProxy* p = o->getBroadphaseHandle();
+        if (!p) return false;
+        const btVector3 &l = p->m_aabbMin, &h = p->m_aabbMax;
+        // Not the other way round: a box of NaNs may be met.
+        return !(l.x() > wideHi.x() || h.x() < wideLo.x() || l.y() > wideHi.y() || h.y() < wideLo.y() ||
+                 l.z() > wideHi.z() || h.z() < wideLo.z());
+    };
+    // Whether every start lies inside the box well clear of its faces, so that a slab test from
+    // there finds no face to enter by.
+    auto startsInside = [&](const btCollisionObject* o) {
+        if (o->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+        const btVector3 half = static_cast<const btBoxShape*>(o->getCollisionShape())->getHalfExtentsWithMargin();
+        const btTransform inverse = o->getWorldTransform().inverse();
+        const float margin = 1e-2f + 1e-5f * (size + o->getWorldTransform().getOrigin().length());
+        for (int corner = 0; corner < 8; ++corner) {
+            const btVector3 p((corner & 1) ? startHi.x() : startLo.x(), (corner & 2) ? startHi.y() : startLo.y(),
+                              (corner & 4) ? startHi.z() : startLo.z());
+            const btVector3 local = inverse * p;
+            for (int i = 0; i < 3; ++i)
+                if (!(std::fabs(local[i]) < half[i] - margin)) return false;
+        }
+        return true;
+    };
+    for (const btCollisionObject* o : statics_)
+        if (near(o)) objects.push_back(o);
+    if (!triggers) return;
+    for (const btCollisionObject* o : triggers_)
+        if (near(o) && !startsInside(o)) objects.push_back(o);
 }
 
 const BodyEntry* RayIndex::BodyOf(const btCollisionObject* o) { return TagOf(o).body; }

@@ -25,6 +25,7 @@ public:
     void Invalidate() {
         stale_ = moved_ = true;
         ++version_;
+        ++stillVersion_;
     }
     // Only moving objects moved: the next walk takes their new boxes.
     void Moved() {
@@ -34,6 +35,9 @@ public:
     // Changes whenever objects were added, removed or moved: what a caller worked out from the
     // objects' poses or shapes holds while this stays the same.
     std::uint64_t version() const { return version_; }
+    // The same for the still objects alone: it changes only when objects came, went or a
+    // still one moved.
+    std::uint64_t stillVersion() const { return stillVersion_; }
 
     // What a walk looks at.
     struct Scope {
@@ -65,6 +69,28 @@ public:
     bool ScansMoving(btCollisionWorld& world) {
         if (stale_) Refresh(world);
         return ScansMoving();
+    }
+
+    // What a walk of the statics (with their triggers or without) may meet along any segment
+    // that lies within lo..hi and starts within startLo..startHi: the cells such a segment
+    // may not pass over (StillMeshes::BlockedCells; `marked` false when they are not told),
+    // and in `objects` the other still objects whose
+    // boxes come near, statics before triggers, each in the order of its list. A box trigger
+    // every such segment starts inside is left out: a ray meets no box from within.
+    void GatherStill(btCollisionWorld& world, const btVector3& lo, const btVector3& hi, const btVector3& startLo,
+                     const btVector3& startHi, bool triggers, bool& marked, int& column0, int& row0,
+                     std::vector<std::uint64_t>& blocked, std::vector<const void*>& objects);
+    // Whether a segment within a box GatherStill marked passes over every shared mesh.
+    bool PassesOverMeshes(const btVector3& from, const btVector3& to, int column0, int row0,
+                          const std::vector<std::uint64_t>& blocked) const {
+        return meshes_.empty() || meshes_.PassesOver(from, to, column0, row0, blocked);
+    }
+    // The shared meshes' part of a walk of the statics: meshes(StillMeshes, owners), which
+    // returns the new limit, or `limit` when there are none.
+    template <class Meshes>
+    float WalkMeshes(btCollisionWorld& world, float limit, Meshes&& meshes) {
+        if (stale_) Refresh(world);
+        return meshes_.empty() ? limit : meshes(meshes_, meshOwners_);
     }
 
     template <class Found>
@@ -122,7 +148,7 @@ private:
     bool ScansMoving() const { return moving_.size() <= 32; }
 
     bool stale_ = true, moved_ = true;
-    std::uint64_t version_ = 0;
+    std::uint64_t version_ = 0, stillVersion_ = 0;
 
     bool ownersOnBodies_ = false;
     struct MaskFor {

@@ -193,6 +193,62 @@ bool StillMeshes::ClearOfCells(const RaySegment& seg, float limit) const {
     return true;
 }
 
+namespace {
+
+// Wider than ClearOfCells widens a segment's cells, for a segment or box within these bounds.
+float CellPad(float x0, float z0, float x1, float z1) {
+    return 1e-2f + 1e-5f * std::max({std::fabs(x0), std::fabs(x1), std::fabs(z0), std::fabs(z1)});
+}
+
+} // namespace
+
+bool StillMeshes::BlockedCells(const float lo[3], const float hi[3], int& column0, int& row0,
+                               std::vector<std::uint64_t>& rows) const {
+    rows.clear();
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(lo[i]) || !std::isfinite(hi[i]) || !(lo[i] <= hi[i])) return false;
+    for (std::size_t k = grid_.everywhereBegin(); k < grid_.slotCount(); ++k)
+        if (slots_[k].bounds.Meets(lo, hi)) return false;
+    const float pad = CellPad(lo[0], lo[2], hi[0], hi[2]);
+    int c0, r0, c1, r1;
+    if (!grid_.CellRange(lo[0] - pad, lo[2] - pad, hi[0] + pad, hi[2] + pad, c0, r0, c1, r1)) {
+        column0 = row0 = 0;
+        return true; // no cells: nothing blocks
+    }
+    if (c1 - c0 >= 64) return false;
+    // The slack ClearOfCells and Clear give a segment's height, for any segment that climbs
+    // no more than the box is high.
+    const float slack = 1e-2f + 5e-3f * (hi[1] - lo[1]) + 1e-5f * std::max(std::fabs(lo[1]), std::fabs(hi[1]));
+    const float low = lo[1] - slack, high = hi[1] + slack;
+    const std::size_t columns = static_cast<std::size_t>(grid_.columns());
+    column0 = c0, row0 = r0;
+    rows.assign(static_cast<std::size_t>(r1 - r0 + 1), 0);
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) {
+            const Span& h = heights_[static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(c)];
+            if (!(low > h.hi + 0.01f || high < h.lo - 0.01f)) rows[static_cast<std::size_t>(r - r0)] |= std::uint64_t{1} << (c - c0);
+        }
+    // None blocked: nothing to look up for each segment.
+    if (std::all_of(rows.begin(), rows.end(), [](std::uint64_t r) { return r == 0; })) rows.clear();
+    return true;
+}
+
+bool StillMeshes::PassesOver(const btVector3& from, const btVector3& to, int column0, int row0,
+                             const std::vector<std::uint64_t>& rows) const {
+    if (rows.empty()) return true;
+    const float x0 = std::min(from.x(), to.x()), x1 = std::max(from.x(), to.x());
+    const float z0 = std::min(from.z(), to.z()), z1 = std::max(from.z(), to.z());
+    const float pad = CellPad(x0, z0, x1, z1);
+    int c0, r0, c1, r1;
+    if (!grid_.CellRange(x0 - pad, z0 - pad, x1 + pad, z1 + pad, c0, r0, c1, r1)) return true;
+    if (c0 < column0 || c1 - column0 >= 64 || r0 < row0 || r1 - row0 >= static_cast<int>(rows.size())) return false;
+    const std::uint64_t wide = c1 - c0 == 63 ? ~std::uint64_t{0} : (std::uint64_t{1} << (c1 - c0 + 1)) - 1;
+    const std::uint64_t columns = wide << (c0 - column0);
+    for (int r = r0; r <= r1; ++r)
+        if (rows[static_cast<std::size_t>(r - row0)] & columns) return false;
+    return true;
+}
+
 bool StillMeshes::BuiltFrom(const std::vector<const MeshRayGrid*>& meshes) const {
     if (meshes.size() != serials_.size()) return false;
     for (std::size_t i = 0; i < meshes.size(); ++i)

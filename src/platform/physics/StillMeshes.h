@@ -46,6 +46,15 @@ public:
     // on a wider part of the segment than any one cell's: then the walk tests only the slots
     // it visits everywhere. A level ray above the road, a car's look-out, passes over it all.
     bool ClearOfCells(const RaySegment& seg, float limit) const;
+    // The cells a segment within the box lo..hi may cross that it might not pass over, as
+    // ClearOfCells judges them: bit c of rows[r] for the cell column0 + c, row0 + r, and no
+    // rows when none is. False when
+    // they cannot be told so (a box too wide, or one a triangle that lies everywhere meets).
+    bool BlockedCells(const float lo[3], const float hi[3], int& column0, int& row0, std::vector<std::uint64_t>& rows) const;
+    // Whether a segment within a box BlockedCells answered for surely passes over every cell
+    // it may cross, so that it meets no triangle: none of those cells is blocked.
+    bool PassesOver(const btVector3& from, const btVector3& to, int column0, int row0,
+                    const std::vector<std::uint64_t>& rows) const;
     // Raycast for a ray that often runs level above everything (a car's look-out): when it
     // passes clear of every cell it crosses, only the triangles that lie everywhere are tested.
     template <class Report>

@@ -397,3 +397,94 @@ TEST_F(RaycastTest, LookOutFansAmongTheCarsNearbyAgreeWithCastsAmongAllCars) {
     EXPECT_GT(hits, 300);
     EXPECT_LT(gathered, fans * 7);
 }
+
+// A look-out's scenery, gathered once and kept while a driver's fans run on through a yard of
+// track meshes (road, a kerb, a wall), trigger zones (one the fans start inside) and cars,
+// answers what stands in front of a car as the walk of the whole still world does: also after
+// scenery is added and removed on the way.
+TEST_F(RaycastTest, LookOutSceneryKeptOverManyFansAgreesWithTheWholeStillWorld) {
+    std::vector<Vector3> points;
+    std::vector<std::uint32_t> indices;
+    auto quad = [&](Vector3 a, Vector3 b, Vector3 c, Vector3 d) {
+        const auto n = static_cast<std::uint32_t>(points.size());
+        points.insert(points.end(), {a, b, c, d});
+        indices.insert(indices.end(), {n, n + 1, n + 2, n, n + 2, n + 3});
+    };
+    for (int x = -30; x < 30; x += 3)
+        for (int z = -12; z < 12; z += 3) {
+            const auto h = [](int u, int w) { return 0.02f * static_cast<float>((u * 7 + w * 3) % 5); };
+            const float fx = static_cast<float>(x), fz = static_cast<float>(z);
+            quad({fx, h(x, z), fz}, {fx, h(x, z + 3), fz + 3}, {fx + 3, h(x + 3, z + 3), fz + 3}, {fx + 3, h(x + 3, z), fz});
+        }
+    quad({-30, 0, 9}, {-30, 3, 9}, {30, 3, 9}, {30, 0, 9});                     // a wall along the road
+    quad({-5, 0.1f, -3}, {-5, 0.8f, -3.5f}, {5, 0.8f, -3.5f}, {5, 0.1f, -3}); // a kerb across the way
+    world.CreateGameObject("Track").AddComponent<MeshCollider>().SetMesh(points, indices);
+    Box("Start zone", {-20, 1, 0}, {14, 4, 10}).GetComponent<BoxCollider>()->isTrigger = true;
+    Box("Gate", {6, 1, 0}, {0.5f, 3, 8}).GetComponent<BoxCollider>()->isTrigger = true;
+    std::vector<Rigidbody*> cars;
+    for (int i = 0; i < 10; ++i) {
+        GameObject& car = Box("Car", {-22.f + 5 * static_cast<float>(i), 0.7f, static_cast<float>(i % 5) * 3 - 6}, {1.8f, 1.2f, 4}, true);
+        car.transform().SetRotation(Quat::Euler(0, 35.f * static_cast<float>(i), 0));
+        cars.push_back(car.GetComponent<Rigidbody>());
+    }
+    // The fan runs on, but waits from step 80 to 100 while a crate is dropped just in front of
+    // it (the scenery it keeps must take the crate in) and cleared again, a car parked ahead.
+    auto pose = [](int step, Vector3& from, Vector3& ahead) {
+        const float t = static_cast<float>(step < 80 ? step : step < 100 ? 80 : step - 20);
+        const float heading = (90 + 25 * std::sin(0.07f * t)) * Mathf::Deg2Rad;
+        from = Vector3(-24 + 0.2f * t, 0.6f, 2 * std::sin(0.03f * t));
+        ahead = Vector3(std::sin(heading), 0, std::cos(heading));
+    };
+    Vector3 waitFrom, waitAhead;
+    pose(80, waitFrom, waitAhead);
+    Box("Parked car", waitFrom + waitAhead * 9.f + Vector3(0, 0.1f, 0), {1.8f, 1.2f, 4}, true).GetComponent<Rigidbody>()->isKinematic = true;
+    Steps(1);
+    StillNearby scenery;
+    int hidden = 0, moving = 0, gatherings = 0, fans = 0, crate = 0;
+    GameObject* dropped = nullptr;
+    Vector3 lastCover(NAN);
+    for (int step = 0; step < 240; ++step, ++fans) {
+        if (step == 85) dropped = &Box("Dropped crate", waitFrom + waitAhead * 0.9f + Vector3(0, 0.1f, 0), {0.5f, 1.4f, 0.5f});
+        if (step == 92) world.Destroy(dropped);
+        Vector3 from, ahead;
+        pose(step, from, ahead);
+        const Vector3 side(ahead.z, 0, -ahead.x);
+        const std::vector<Vector3> fan{ahead, ahead + side * 0.6f, ahead - side * 0.6f, side, -side};
+        Vector3 lo = from - glm::abs(side) * 1.5f, hi = from + glm::abs(side) * 1.5f;
+        scenery.startLo = lo - Vector3(0.01f), scenery.startHi = hi + Vector3(0.01f);
+        for (const Vector3& dir : fan) {
+            const Vector3 end = from + Vec::Normalized(dir) * 14.f;
+            lo = glm::min(lo, end);
+            hi = glm::max(hi, end);
+        }
+        scenery.lo = lo - Vector3(0.05f), scenery.hi = hi + Vector3(0.05f);
+        scenery.reach = 1, scenery.lead = ahead * 4.f;
+        MovingNearby near;
+        if (Physics::MovingNear(scenery.lo, scenery.hi, cars[0], near)) {
+            for (int lane = -1; lane <= 1; ++lane)
+                for (const Vector3& dir : fan) {
+                    const Vector3 start = from + side * (1.5f * static_cast<float>(lane));
+                    RaycastHit kept, walked;
+                    const bool hitWalked = Physics::RaycastMoving(start, dir, walked, 14, false, cars[0], &near);
+                    ASSERT_EQ(Physics::RaycastMoving(start, dir, kept, 14, false, cars[0], &near, &scenery), hitWalked)
+                        << "step " << step;
+                    if (scenery.coverLo != lastCover) ++gatherings, lastCover = scenery.coverLo;
+                    if (!hitWalked) continue;
+                    EXPECT_EQ(kept.collider, walked.collider) << "step " << step;
+                    EXPECT_EQ(kept.distance, walked.distance) << "step " << step;
+                    EXPECT_EQ(kept.normal, walked.normal) << "step " << step;
+                    ++(walked.rigidbody() ? moving : hidden);
+                    crate += walked.collider->gameObject().name == "Dropped crate";
+                }
+        }
+        cars[1 + step % 9]->AddForce(Vector3(0.5f, 0, 0.2f), ForceMode::VelocityChange);
+        Steps(1);
+    }
+    // Scenery hid cars and cars were met, and the gatherings were kept over several fans, for
+    // the comparison to mean anything.
+    EXPECT_GT(hidden, 30);
+    EXPECT_GT(moving, 100);
+    EXPECT_GT(crate, 0);
+    EXPECT_GT(gatherings, 3);
+    EXPECT_LT(gatherings, fans / 3);
+}
