@@ -67,6 +67,14 @@ public:
         return ScansMoving();
     }
 
+    // The shared meshes, when they are all the statics a ray blind to triggers can meet and the
+    // index is up to date: such a ray's walk of the statics is their test alone. Null otherwise.
+    const StillMeshes* OnlyStillMeshes(const std::vector<btCollisionObject*>*& owners) const {
+        if (stale_ || !staticGrid_.empty()) return nullptr;
+        owners = &meshOwners_;
+        return &meshes_;
+    }
+
     template <class Found>
     void MovingTouching(btCollisionWorld& world, const btVector3& lo, const btVector3& hi, const BodyEntry* ignore,
                         Found&& found);
