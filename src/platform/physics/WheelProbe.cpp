@@ -160,8 +160,10 @@ bool WheelProbe::GatherMoving(RayIndex& index, const btVector3& lo, const btVect
 // Once per body and step: out of line, so that the probes' check above stays small.
 [[gnu::noinline]] bool WheelProbe::GatherAgain(RayIndex& index, const btVector3& lo, const btVector3& hi) {
     gathered_ = false;
-    // Many moving objects are walked on a grid, in an order of its own.
-    if (!index.ScansMoving(world_)) return false;
+    // Many moving objects are walked on a grid, nearest cells first, so a ray that crosses
+    // cells may meet them in another order than the gathered list's; only two hits at the very
+    // same distance could tell the orders apart. Gathered all the same: a probe then tests the
+    // few near its body instead of walking the grid.
     // The body's box with the probe's covers its other wheels' probes, but for a wheel far
     // below the body.
     nearLo_ = lo;
