@@ -165,17 +165,17 @@ bool WheelProbe::GatherMoving(RayIndex& index, const btVector3& lo, const btVect
     // same distance could tell the orders apart. Gathered all the same: a probe then tests the
     // few near its body instead of walking the grid.
     // The body's box with the probe's covers its other wheels' probes, but for a wheel far
-    // below the body.
-    nearLo_ = lo;
-    nearHi_ = hi;
+    // below the body. Joined axis by axis as setMin and setMax would, without their branches.
+    float low[3] = {lo.x(), lo.y(), lo.z()}, high[3] = {hi.x(), hi.y(), hi.z()};
     if (self_.body)
-        if (const btBroadphaseProxy* own = self_.body->getBroadphaseHandle()) {
-            nearLo_.setMin(own->m_aabbMin);
-            nearHi_.setMax(own->m_aabbMax);
-        }
-    const btVector3 reach(0.5f, 0.5f, 0.5f);
-    nearLo_ -= reach;
-    nearHi_ += reach;
+        if (const btBroadphaseProxy* own = self_.body->getBroadphaseHandle())
+            for (int a = 0; a < 3; ++a) {
+                low[a] = std::min(low[a], own->m_aabbMin[a]);
+                high[a] = std::max(high[a], own->m_aabbMax[a]);
+            }
+    constexpr float kReach = 0.5f;
+    nearLo_ = btVector3(low[0] - kReach, low[1] - kReach, low[2] - kReach);
+    nearHi_ = btVector3(high[0] + kReach, high[1] + kReach, high[2] + kReach);
     nearVersion_ = index.version();
     nearCount_ = 0;
     bool fits = true;
