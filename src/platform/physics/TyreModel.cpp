@@ -85,7 +85,6 @@ struct Tyres {
     F4 radius, forwardSpeed, motorTorque, dampingRate;
     F4 denom, sy, loadF, loadS, slopeF, slopeS;
     F4 brakeStep;
-    F4 gripF, gripS;     // the loads times the curves' extremum values
     F4 inverseSlipScale; // 1 / (denom * forward extremum slip)
     F4 spinGain;         // part length / (inertia + part length * the forward force's slope)
     bool braking;        // any lane's brake can act
@@ -107,8 +106,6 @@ struct Tyres {
         loadS = ls;
         slopeF = lf * 1.5f * forward.extremumValue;
         slopeS = ls * 1.5f * sideways.extremumValue;
-        gripF = lf * forward.extremumValue;
-        gripS = ls * sideways.extremumValue;
         const F4 step = in.dt / static_cast<float>(kSpinSubsteps);
         // Slope of the forward force against spin in the linear part of the curve.
         const F4 kx = load * in.forward.stiffness * 1.5f * forward.extremumValue / esF * radius * radius / d;
@@ -127,25 +124,21 @@ void SpinLanes(const Tyres& t, F4& w, F4& sumX, F4& sumY) {
     for (int i = 0; i < kSpinSubsteps; ++i) {
         // Both curves read on the combined slip (each slip in units of its extremum).
         const F4 sx = (w * t.radius - t.forwardSpeed) * t.inverseSlipScale;
-        const F4 rho2 = sx * sx + t.sy * t.sy;
-        // A gripping tyre is on the rising part of both curves, where a curve's grip over the
-        // combined slip is value * (1.5 - 0.5 slip^2): no root or quotient needed, and at no
-        // slip it is the curve's slope there. Decided lane by lane, so a tyre's forces do not
-        // depend on the others'.
-        const I4 grips = rho2 <= 1.0f;
-        const F4 share = 1.5f - 0.5f * rho2;
-        F4 x = t.gripF * share * sx, y = t.gripS * share * t.sy;
-        if (!All(grips)) {
-            const F4 rho = Sqrt(rho2);
-            // Below a tiny slip the curves' slope at zero stands in for them (the quotient's
-            // lanes there are thrown away).
-            const I4 tiny = rho < 1e-6f;
-            const F4 inverseRho = 1.0f / rho;
-            const F4 sF = rho * esF, sS = rho * esS;
-            const F4 slidX = tiny ? t.slopeF * sx : t.loadF * t.forward.Evaluate(sF) * sx * inverseRho;
-            const F4 slidY = tiny ? t.slopeS * t.sy : t.loadS * t.sideways.Evaluate(sS) * t.sy * inverseRho;
-            x = grips ? x : slidX;
-            y = grips ? y : slidY;
+        const F4 rho = Sqrt(sx * sx + t.sy * t.sy);
+        // Below a tiny slip the curves' slope at zero stands in for them (the quotient's
+        // lanes there are thrown away).
+        const I4 tiny = rho < 1e-6f;
+        const F4 inverseRho = 1.0f / rho;
+        const F4 sF = rho * esF, sS = rho * esS;
+        F4 x, y;
+        if (All(~tiny & (sF <= esF) & (sS <= esS))) {
+            // Every tyre grips, on the rising part of both curves: the other parts would be
+            // worked out only to be thrown away.
+            x = t.loadF * t.forward.Rising(sF) * sx * inverseRho;
+            y = t.loadS * t.sideways.Rising(sS) * t.sy * inverseRho;
+        } else {
+            x = tiny ? t.slopeF * sx : t.loadF * t.forward.Evaluate(sF) * sx * inverseRho;
+            y = tiny ? t.slopeS * t.sy : t.loadS * t.sideways.Evaluate(sS) * t.sy * inverseRho;
         }
         // Spin (above) with this step's fixed terms.
         const F4 torque = t.motorTorque - x * t.radius - t.dampingRate * w;

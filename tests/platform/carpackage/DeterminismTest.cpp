@@ -54,7 +54,7 @@ TEST(Determinism, SameInputsAndSeedGiveBitIdenticalPositionsAfter60Seconds) {
     const std::uint64_t first = RunRace(1234);
     EXPECT_EQ(first, RunRace(1234));
     EXPECT_NE(first, RunRace(4321));
-    EXPECT_EQ(first, 0x64dddde395a1b60cull) << std::hex << first;
+    EXPECT_EQ(first, 0xcff778d233a41c8eull) << std::hex << first;
 }
 
 } // namespace
