@@ -378,26 +378,14 @@ void StepWheels(BodyEntry& b, btDynamicsWorld& world, float h, const btVector3& 
 
 // ---- the component --------------------------------------------------------------------------
 
-WheelCollider::WheelCollider() : state_(std::make_unique<WheelState>()) { state_->extension = -1; }
+WheelCollider::WheelCollider() : state_(std::make_unique<WheelState>()), readout_(state_.get()) { state_->extension = -1; }
 WheelCollider::~WheelCollider() = default;
-
-bool WheelCollider::isGrounded() const { return state_->grounded; }
-float WheelCollider::rpm() const { return state_->omega * 60.0f / (2 * Mathf::PI); }
-float WheelCollider::angularVelocity() const { return state_->omega; }
-float WheelCollider::sprungMass() const { return state_->sprungMass; }
-
-float WheelCollider::suspensionTravel() const {
-    if (!state_->grounded) return 1;
-    return suspensionDistance > 0 ? state_->extension / suspensionDistance : 0;
-}
 
 bool WheelCollider::GetGroundHit(WheelHit& hit) const {
     if (!state_->grounded) return false;
     hit = state_->hit;
     return true;
 }
-
-const WheelHit* WheelCollider::groundHit() const { return state_->grounded ? &state_->hit : nullptr; }
 
 void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const {
     const WheelState& st = *state_;
