@@ -25,8 +25,8 @@ bool Refused(const ColliderEntry* c, std::uint32_t layerMask) {
 // The key of the wheels' question to RayIndex::MeshMask, clear of the general cast's filter keys.
 constexpr std::uint64_t kWheelFilter = std::uint64_t{1} << 48;
 
-// The hit as the general cast reports it.
-void Take(ColliderEntry* c, const btVector3& from, const btVector3& to, const StillMeshes::Hit& h, RayResult& hit) {
+// The hit as the general cast reports it (in line: every probe that lands takes one).
+[[gnu::always_inline]] inline void Take(ColliderEntry* c, const btVector3& from, const btVector3& to, const StillMeshes::Hit& h, RayResult& hit) {
     hit.fraction = h.fraction;
     hit.point = from.lerp(to, h.fraction);
     hit.normal = h.normal.fuzzyZero() ? btVector3(0, 1, 0) : h.normal.normalized();
