@@ -96,16 +96,25 @@ bool WheelProbe::Cast(const btVector3& from, const btVector3& to, std::uint32_t 
 
 void WheelProbe::ScanGathered(RayIndex& index, const btVector3& from, const btVector3& to, const btVector3& lo,
                               const btVector3& hi, std::uint32_t layerMask, float& closest, bool& found, RayResult& hit) {
-    const btVector3 d = to - from;
-    const float origin[3] = {from.x(), from.y(), from.z()}, delta[3] = {d.x(), d.y(), d.z()};
-    float inverse[3];
-    detail::InverseRun(delta, inverse);
+    // The segment's slab terms only once a box lies across its own: mostly none does.
+    float origin[3] = {}, delta[3] = {}, inverse[3] = {};
+    bool slabs = false;
     for (std::uint32_t i = 0; i < nearCount_; ++i) {
         btCollisionObject* object = near_[i];
         const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
-        if (proxy && proxy->m_aabbMin.x() <= hi.x() && proxy->m_aabbMax.x() >= lo.x() && proxy->m_aabbMin.z() <= hi.z() &&
-            proxy->m_aabbMax.z() >= lo.z() && proxy->m_aabbMin.y() <= hi.y() && proxy->m_aabbMax.y() >= lo.y() &&
-            detail::SegmentMeetsBox(origin, inverse, proxy->m_aabbMin, proxy->m_aabbMax, closest))
+        if (!(proxy && proxy->m_aabbMin.x() <= hi.x() && proxy->m_aabbMax.x() >= lo.x() && proxy->m_aabbMin.z() <= hi.z() &&
+              proxy->m_aabbMax.z() >= lo.z() && proxy->m_aabbMin.y() <= hi.y() && proxy->m_aabbMax.y() >= lo.y()))
+            continue;
+        if (!slabs) {
+            const btVector3 d = to - from;
+            for (int a = 0; a < 3; ++a) {
+                origin[a] = from[a];
+                delta[a] = d[a];
+            }
+            detail::InverseRun(delta, inverse);
+            slabs = true;
+        }
+        if (detail::SegmentMeetsBox(origin, inverse, proxy->m_aabbMin, proxy->m_aabbMax, closest))
             Visit(index, object, from, to, layerMask, closest, found, hit);
     }
 }
