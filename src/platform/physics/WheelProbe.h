@@ -51,7 +51,7 @@ private:
     // segment surely passes above skipped).
     void Visit(RayIndex& index, btCollisionObject* object, const btVector3& from, const btVector3& to,
                std::uint32_t layerMask, float& closest, bool& found, RayResult& hit);
-    std::array<btCollisionObject*, 16> near_{};
+    std::array<btCollisionObject*, 16> near_; // the first nearCount_ hold the gathered objects
     std::uint32_t nearCount_ = 0;
     btVector3 nearLo_{0, 0, 0}, nearHi_{0, 0, 0};
     std::uint64_t nearVersion_ = 0;
