@@ -20,6 +20,13 @@ constexpr float kYawTolerance = 0.05f;
 // How many times per second the stability aid would cancel the remaining error.
 constexpr float kYawCorrectionRate = 8;
 
+// A wheel hung from the car itself (a car at the root of its scene), with no turn of its own:
+// the car's frame is the wheel's, so its sums need no world pose of the wheel.
+bool HungStraight(const Transform& car, const WheelCollider& w) {
+    const Transform& t = w.transform();
+    return !car.parent() && t.parent() == &car && t.localRotation() == Quaternion(1, 0, 0, 0);
+}
+
 // The world up axis and position of a car's wheels, each worked out at most once a step and
 // only when asked for. Wheels hung alike (one parent, one local turn) share their up axis, and
 // a wheel whose centre sits on its own origin mounts at its position: the same sums on the same
@@ -38,6 +45,14 @@ public:
     Vector3 Position(int i) {
         if (hasPosition_[i]) return position_[i];
         return Keep(position_, hasPosition_, i, wheels_[i]->transform().position());
+    }
+    // HungStraight, asked by the anti-roll bars and again by the wheelbase.
+    bool Straight(const Transform& car, int i) {
+        if (!hasStraight_[i]) {
+            straight_[i] = HungStraight(car, *wheels_[i]);
+            hasStraight_[i] = true;
+        }
+        return straight_[i];
     }
     Vector3 Mount(int i) {
         const WheelCollider& w = *wheels_[i];
@@ -61,14 +76,8 @@ private:
     const std::array<WheelCollider*, 4>& wheels_;
     Vector3 up_[4], position_[4];
     bool hasUp_[4] = {}, hasPosition_[4] = {};
+    bool straight_[4] = {}, hasStraight_[4] = {};
 };
-
-// A wheel hung from the car itself (a car at the root of its scene), with no turn of its own:
-// the car's frame is the wheel's, so its sums need no world pose of the wheel.
-bool HungStraight(const Transform& car, const WheelCollider& w) {
-    const Transform& t = w.transform();
-    return !car.parent() && t.parent() == &car && t.localRotation() == Quaternion(1, 0, 0, 0);
-}
 
 void AntiRoll(Rigidbody& rb, const Transform& car, Vector3 carUp, WheelFrames& frames,
               const std::array<WheelCollider*, 4>& wheels, int left, int right, float stiffness) {
@@ -77,7 +86,7 @@ void AntiRoll(Rigidbody& rb, const Transform& car, Vector3 carUp, WheelFrames& f
     if (!l || !r || stiffness <= 0) return;
     const bool groundedL = l->isGrounded(), groundedR = r->isGrounded();
     const float force = (l->suspensionTravel() - r->suspensionTravel()) * stiffness;
-    if (groundedL && groundedR && HungStraight(car, *l) && HungStraight(car, *r)) {
+    if (groundedL && groundedR && frames.Straight(car, left) && frames.Straight(car, right)) {
         // Equal and opposite pushes along one axis add up to no force, only the torque of the
         // couple: the force times the arm between the wheels crossed with the axis.
         const Vector3 across = car.localRotation() * (car.localScale() * (r->transform().localPosition() - l->transform().localPosition()));
@@ -91,8 +100,8 @@ void AntiRoll(Rigidbody& rb, const Transform& car, Vector3 carUp, WheelFrames& f
 
 float Wheelbase(const Transform& car, const std::array<WheelCollider*, 4>& w, WheelFrames& frames) {
     if (!w[0] || !w[1] || !w[2] || !w[3]) return 2.6f;
-    if (car.localScale() == Vector3(1, 1, 1) && HungStraight(car, *w[0]) && HungStraight(car, *w[1]) &&
-        HungStraight(car, *w[2]) && HungStraight(car, *w[3])) {
+    if (car.localScale() == Vector3(1, 1, 1) && frames.Straight(car, 0) && frames.Straight(car, 1) &&
+        frames.Straight(car, 2) && frames.Straight(car, 3)) {
         // Turning the car keeps lengths: measured in the car's own frame, where an unturned
         // wheel mounts at its position plus its scaled centre.
         auto mount = [&](int i) {

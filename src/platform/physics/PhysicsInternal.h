@@ -46,18 +46,12 @@ struct ObjectTag {
 
 inline const ObjectTag& TagOf(const btCollisionObject* o) { return *static_cast<const ObjectTag*>(o->getUserPointer()); }
 
-// Per-wheel state the physics keeps between steps.
-struct WheelState {
+// Per-wheel state the physics keeps between steps, with what the wheel reports.
+struct WheelState : WheelReadout {
     BodyEntry* body = nullptr;
     btTransform mount = btTransform::getIdentity(); // wheel top point and axes, in the body object's frame
     bool squareMount = true; // the mount's axes are the body's
     std::uint32_t mountVersion = ~0u;
-    float omega = 0;
-    float spinAngle = 0; // degrees
-    float extension = 0; // wheel centre below the mount point, metres
-    float sprungMass = 0;
-    bool grounded = false;
-    WheelHit hit;
 };
 
 struct ColliderEntry {

@@ -54,6 +54,14 @@ public:
     void Walk(btCollisionWorld& world, const btVector3& from, const btVector3& to, float limit, Scope scope,
               Meshes&& meshes, Visit&& visit);
 
+    // The shared meshes, when they are all the statics a ray blind to triggers can meet and the
+    // index is up to date: such a ray's walk of the statics is their test alone. Null otherwise.
+    const StillMeshes* OnlyStillMeshes(const std::vector<btCollisionObject*>*& owners) const {
+        if (stale_ || !staticGrid_.empty()) return nullptr;
+        owners = &meshOwners_;
+        return &meshes_;
+    }
+
     // Calls found(object) for every moving object whose broadphase box overlaps the box
     // lo..hi, leaving out the colliders of `ignore`.
     // The frame of a still height field's collider (see WheelProbe::FieldFrame), worked out

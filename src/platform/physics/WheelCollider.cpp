@@ -18,15 +18,19 @@ namespace {
 
 btTransform PoseOf(const Transform& t) { return ToBt(t.position(), t.rotation()); }
 
-// The wheel's top point and axes in the body object's frame.
-void RefreshMount(const BodyEntry& b, const WheelCollider& w, WheelState& st) {
+// The wheel's top point and axes in the body object's frame, worked out again when the
+// wheel's chain of transforms up to the body has changed (rarely: the check stays in line).
+[[gnu::noinline]] void MountAgain(const BodyEntry& b, const WheelCollider& w, WheelState& st, std::uint32_t version) {
     const Transform& body = b.rb->transform();
-    const std::uint32_t version = ChainVersion(w.transform(), &body);
-    if (version == st.mountVersion) return;
     st.mountVersion = version;
     const btTransform wheel(ToBt(w.transform().rotation()), ToBt(w.transform().TransformPoint(w.center)));
     st.mount = PoseOf(body).inverse() * wheel;
     st.squareMount = st.mount.getBasis() == btMatrix3x3::getIdentity();
+}
+
+void RefreshMount(const BodyEntry& b, const WheelCollider& w, WheelState& st) {
+    const std::uint32_t version = ChainVersion(w.transform(), &b.rb->transform());
+    if (version != st.mountVersion) MountAgain(b, w, st, version);
 }
 
 // Minimum-norm split of the body's mass over its wheels so that their weights balance about
@@ -378,26 +382,14 @@ void StepWheels(BodyEntry& b, btDynamicsWorld& world, float h, const btVector3& 
 
 // ---- the component --------------------------------------------------------------------------
 
-WheelCollider::WheelCollider() : state_(std::make_unique<WheelState>()) { state_->extension = -1; }
+WheelCollider::WheelCollider() : state_(std::make_unique<WheelState>()), readout_(state_.get()) { state_->extension = -1; }
 WheelCollider::~WheelCollider() = default;
-
-bool WheelCollider::isGrounded() const { return state_->grounded; }
-float WheelCollider::rpm() const { return state_->omega * 60.0f / (2 * Mathf::PI); }
-float WheelCollider::angularVelocity() const { return state_->omega; }
-float WheelCollider::sprungMass() const { return state_->sprungMass; }
-
-float WheelCollider::suspensionTravel() const {
-    if (!state_->grounded) return 1;
-    return suspensionDistance > 0 ? state_->extension / suspensionDistance : 0;
-}
 
 bool WheelCollider::GetGroundHit(WheelHit& hit) const {
     if (!state_->grounded) return false;
     hit = state_->hit;
     return true;
 }
-
-const WheelHit* WheelCollider::groundHit() const { return state_->grounded ? &state_->hit : nullptr; }
 
 void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const {
     const WheelState& st = *state_;

@@ -31,18 +31,22 @@ public:
     float brakeTorque = 0; // newton metres, >= 0
     float steerAngle = 0;  // degrees about the suspension axis, positive to the right
 
-    bool isGrounded() const;
-    float rpm() const;
+    // The car reads these many times a step: in place, without a call.
+    bool isGrounded() const { return readout_->grounded; }
+    float rpm() const { return readout_->omega * 60.0f / (2 * Mathf::PI); }
     // Spin in radians per second, positive rolling forward.
-    float angularVelocity() const;
+    float angularVelocity() const { return readout_->omega; }
     // Mass of the body this wheel carries.
-    float sprungMass() const;
+    float sprungMass() const { return readout_->sprungMass; }
     // 0 at full compression, 1 at full extension (1 in the air).
-    float suspensionTravel() const;
+    float suspensionTravel() const {
+        if (!readout_->grounded) return 1;
+        return suspensionDistance > 0 ? readout_->extension / suspensionDistance : 0;
+    }
     // False in the air; `hit` is then left as it was.
     bool GetGroundHit(WheelHit& hit) const;
     // The same contact without a copy (its collider reference costs one): null in the air.
-    const WheelHit* groundHit() const;
+    const WheelHit* groundHit() const { return readout_->grounded ? &readout_->hit : nullptr; }
     // Pose of the visual wheel: centre at its current travel, turned by steer and spin.
     void GetWorldPose(Vector3& position, Quaternion& rotation) const;
 
@@ -56,6 +60,7 @@ public:
 
 private:
     std::unique_ptr<WheelState> state_;
+    const WheelReadout* readout_; // the part of *state_ the wheel reports
 };
 
 } // namespace engine

@@ -25,8 +25,8 @@ bool Refused(const ColliderEntry* c, std::uint32_t layerMask) {
 // The key of the wheels' question to RayIndex::MeshMask, clear of the general cast's filter keys.
 constexpr std::uint64_t kWheelFilter = std::uint64_t{1} << 48;
 
-// The hit as the general cast reports it.
-void Take(ColliderEntry* c, const btVector3& from, const btVector3& to, const StillMeshes::Hit& h, RayResult& hit) {
+// The hit as the general cast reports it (in line: every probe that lands takes one).
+[[gnu::always_inline]] inline void Take(ColliderEntry* c, const btVector3& from, const btVector3& to, const StillMeshes::Hit& h, RayResult& hit) {
     hit.fraction = h.fraction;
     hit.point = from.lerp(to, h.fraction);
     hit.normal = h.normal.fuzzyZero() ? btVector3(0, 1, 0) : h.normal.normalized();
@@ -37,17 +37,18 @@ void Take(ColliderEntry* c, const btVector3& from, const btVector3& to, const St
 } // namespace
 
 bool WheelProbe::Cast(const btVector3& from, const btVector3& to, std::uint32_t layerMask, RayResult& hit) {
-    const BodyEntry& self = self_;
-    RayFilter filter;
-    filter.hitTriggers = false;
-    filter.ignoreBody = &self;
-    filter.layerMask = layerMask;
     auto* index = static_cast<RayIndex*>(world_.getWorldUserInfo());
-    if (!index) return CastRay(world_, from, to, filter, hit);
+    if (!index) {
+        RayFilter filter;
+        filter.hitTriggers = false;
+        filter.ignoreBody = &self_;
+        filter.layerMask = layerMask;
+        return CastRay(world_, from, to, filter, hit);
+    }
 
     // As the general cast: the shared meshes first, nearest wins, a tie stays with the first
     // hit found; then every other object the segment reaches before its nearest hit so far.
-    float closest = filter.within;
+    float closest = RayFilter{}.within;
     bool found = false;
     auto meshes = [&](const StillMeshes& grid, const std::vector<btCollisionObject*>& owners) {
         if (owners_ != &owners || layers_ != layerMask) {
@@ -74,45 +75,72 @@ bool WheelProbe::Cast(const btVector3& from, const btVector3& to, std::uint32_t 
     const btVector3 lo(std::min(from.x(), to.x()), std::min(from.y(), to.y()), std::min(from.z(), to.z()));
     const btVector3 hi(std::max(from.x(), to.x()), std::max(from.y(), to.y()), std::max(from.z(), to.z()));
     const bool gathered = GatherMoving(*index, lo, hi);
-    RayIndex::Scope scope;
-    scope.triggers = false;
-    scope.moving = !gathered;
-    auto visit = [&](btCollisionObject* object) {
-        if (closest == 0 || TagOf(object).body == &self) return closest;
-        if (object->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE) {
-            const btTransform* frame = index->FieldFrame(*object);
-            if (!frame) {
-                if (field_ != object) toField_ = FieldFrame(*(field_ = object));
-                frame = &toField_;
-            }
-            if (AboveTerrain(*object, *frame, from, to, closest)) return closest;
-        }
-        filter.within = closest;
-        RayResult r;
-        if (CastRayAt(*object, from, to, filter, r)) {
-            hit = r;
-            closest = r.fraction;
-            found = true;
-        }
-        return closest;
-    };
-    index->Walk(world_, from, to, closest, scope, meshes, visit);
-    if (gathered && closest > 0 && nearCount_ > 0) {
-        // The walk's scan of the moving objects, over those gathered.
-        const btVector3 d = to - from;
-        const float origin[3] = {from.x(), from.y(), from.z()}, delta[3] = {d.x(), d.y(), d.z()};
-        float inverse[3];
-        detail::InverseRun(delta, inverse);
-        for (std::uint32_t i = 0; i < nearCount_; ++i) {
-            btCollisionObject* object = near_[i];
-            const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
-            if (proxy && proxy->m_aabbMin.x() <= hi.x() && proxy->m_aabbMax.x() >= lo.x() && proxy->m_aabbMin.z() <= hi.z() &&
-                proxy->m_aabbMax.z() >= lo.z() && proxy->m_aabbMin.y() <= hi.y() && proxy->m_aabbMax.y() >= lo.y() &&
-                detail::SegmentMeetsBox(origin, inverse, proxy->m_aabbMin, proxy->m_aabbMax, closest))
-                visit(object);
-        }
+    const std::vector<btCollisionObject*>* owners = nullptr;
+    const StillMeshes* grid = gathered ? index->OnlyStillMeshes(owners) : nullptr;
+    if (grid) {
+        // What the walk would do: the meshes' test and nothing else, the moving objects being
+        // gathered. Most probes end here, with no walk to set up.
+        if (!grid->empty()) meshes(*grid, *owners);
+    } else {
+        RayIndex::Scope scope;
+        scope.triggers = false;
+        scope.moving = !gathered;
+        index->Walk(world_, from, to, closest, scope, meshes, [&](btCollisionObject* object) {
+            Visit(*index, object, from, to, layerMask, closest, found, hit);
+            return closest;
+        });
     }
+    if (gathered && closest > 0 && nearCount_ > 0) ScanGathered(*index, from, to, lo, hi, layerMask, closest, found, hit);
     return found;
+}
+
+void WheelProbe::ScanGathered(RayIndex& index, const btVector3& from, const btVector3& to, const btVector3& lo,
+                              const btVector3& hi, std::uint32_t layerMask, float& closest, bool& found, RayResult& hit) {
+    // The segment's slab terms only once a box lies across its own: mostly none does.
+    float origin[3] = {}, delta[3] = {}, inverse[3] = {};
+    bool slabs = false;
+    for (std::uint32_t i = 0; i < nearCount_; ++i) {
+        btCollisionObject* object = near_[i];
+        const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+        if (!(proxy && proxy->m_aabbMin.x() <= hi.x() && proxy->m_aabbMax.x() >= lo.x() && proxy->m_aabbMin.z() <= hi.z() &&
+              proxy->m_aabbMax.z() >= lo.z() && proxy->m_aabbMin.y() <= hi.y() && proxy->m_aabbMax.y() >= lo.y()))
+            continue;
+        if (!slabs) {
+            const btVector3 d = to - from;
+            for (int a = 0; a < 3; ++a) {
+                origin[a] = from[a];
+                delta[a] = d[a];
+            }
+            detail::InverseRun(delta, inverse);
+            slabs = true;
+        }
+        if (detail::SegmentMeetsBox(origin, inverse, proxy->m_aabbMin, proxy->m_aabbMax, closest))
+            Visit(index, object, from, to, layerMask, closest, found, hit);
+    }
+}
+
+void WheelProbe::Visit(RayIndex& index, btCollisionObject* object, const btVector3& from, const btVector3& to,
+                       std::uint32_t layerMask, float& closest, bool& found, RayResult& hit) {
+    if (closest == 0 || TagOf(object).body == &self_) return;
+    if (object->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE) {
+        const btTransform* frame = index.FieldFrame(*object);
+        if (!frame) {
+            if (field_ != object) toField_ = FieldFrame(*(field_ = object));
+            frame = &toField_;
+        }
+        if (AboveTerrain(*object, *frame, from, to, closest)) return;
+    }
+    RayFilter filter;
+    filter.hitTriggers = false;
+    filter.ignoreBody = &self_;
+    filter.layerMask = layerMask;
+    filter.within = closest;
+    RayResult r;
+    if (CastRayAt(*object, from, to, filter, r)) {
+        hit = r;
+        closest = r.fraction;
+        found = true;
+    }
 }
 
 // Kept out of line: the probe's hot path only reads what it leaves.
@@ -135,21 +163,28 @@ bool WheelProbe::GatherMoving(RayIndex& index, const btVector3& lo, const btVect
     if (gathered_ && nearVersion_ == index.version() && lo.x() >= nearLo_.x() && lo.y() >= nearLo_.y() &&
         lo.z() >= nearLo_.z() && hi.x() <= nearHi_.x() && hi.y() <= nearHi_.y() && hi.z() <= nearHi_.z())
         return true;
+    return GatherAgain(index, lo, hi);
+}
+
+// Once per body and step: out of line, so that the probes' check above stays small.
+[[gnu::noinline]] bool WheelProbe::GatherAgain(RayIndex& index, const btVector3& lo, const btVector3& hi) {
     gathered_ = false;
-    // Many moving objects are walked on a grid, in an order of its own.
-    if (!index.ScansMoving(world_)) return false;
+    // Many moving objects are walked on a grid, nearest cells first, so a ray that crosses
+    // cells may meet them in another order than the gathered list's; only two hits at the very
+    // same distance could tell the orders apart. Gathered all the same: a probe then tests the
+    // few near its body instead of walking the grid.
     // The body's box with the probe's covers its other wheels' probes, but for a wheel far
-    // below the body.
-    nearLo_ = lo;
-    nearHi_ = hi;
+    // below the body. Joined axis by axis as setMin and setMax would, without their branches.
+    float low[3] = {lo.x(), lo.y(), lo.z()}, high[3] = {hi.x(), hi.y(), hi.z()};
     if (self_.body)
-        if (const btBroadphaseProxy* own = self_.body->getBroadphaseHandle()) {
-            nearLo_.setMin(own->m_aabbMin);
-            nearHi_.setMax(own->m_aabbMax);
-        }
-    const btVector3 reach(0.5f, 0.5f, 0.5f);
-    nearLo_ -= reach;
-    nearHi_ += reach;
+        if (const btBroadphaseProxy* own = self_.body->getBroadphaseHandle())
+            for (int a = 0; a < 3; ++a) {
+                low[a] = std::min(low[a], own->m_aabbMin[a]);
+                high[a] = std::max(high[a], own->m_aabbMax[a]);
+            }
+    constexpr float kReach = 0.5f;
+    nearLo_ = btVector3(low[0] - kReach, low[1] - kReach, low[2] - kReach);
+    nearHi_ = btVector3(high[0] + kReach, high[1] + kReach, high[2] + kReach);
     nearVersion_ = index.version();
     nearCount_ = 0;
     bool fits = true;

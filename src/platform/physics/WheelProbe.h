@@ -43,7 +43,15 @@ private:
     // its probes: mostly none is. Taken again for a probe whose box leaves the gathered one, or
     // once the index has changed.
     bool GatherMoving(RayIndex& index, const btVector3& lo, const btVector3& hi);
-    std::array<btCollisionObject*, 16> near_{};
+    bool GatherAgain(RayIndex& index, const btVector3& lo, const btVector3& hi);
+    // The walk's scan of the moving objects, over those gathered.
+    void ScanGathered(RayIndex& index, const btVector3& from, const btVector3& to, const btVector3& lo, const btVector3& hi,
+                      std::uint32_t layerMask, float& closest, bool& found, RayResult& hit);
+    // The test of one object the segment reaches, as the general cast's (a height field the
+    // segment surely passes above skipped).
+    void Visit(RayIndex& index, btCollisionObject* object, const btVector3& from, const btVector3& to,
+               std::uint32_t layerMask, float& closest, bool& found, RayResult& hit);
+    std::array<btCollisionObject*, 16> near_; // the first nearCount_ hold the gathered objects
     std::uint32_t nearCount_ = 0;
     btVector3 nearLo_{0, 0, 0}, nearHi_{0, 0, 0};
     std::uint64_t nearVersion_ = 0;

@@ -49,4 +49,15 @@ struct WheelHit {
     Ref<Collider> collider;
 };
 
+// What the physics reports of a wheel after each step, read by the wheel in place; the physics
+// keeps the rest of its record to itself.
+struct WheelReadout {
+    float omega = 0;
+    float spinAngle = 0; // degrees
+    float extension = 0; // wheel centre below the mount point, metres
+    float sprungMass = 0;
+    bool grounded = false;
+    WheelHit hit;
+};
+
 } // namespace engine

@@ -8,8 +8,10 @@
 // never clear a ray that meets the land.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
@@ -128,17 +130,31 @@ TEST_P(WheelProbeTest, FindsWhatTheGeneralCastFindsOnARealCircuit) {
     EXPECT_GT(onCar, 40);
 
     // One body's probes in a row share the moving objects gathered near the first: probes round
-    // the left car with the right one parked away (probes reaching it must gather anew), and
-    // again with the same probe once the right car stands close beside the left one.
-    int besideHits = 0;
+    // the left car with the right one parked away (probes reaching it must gather anew), again
+    // with the same probe once the right car stands close beside the left one, and once more
+    // among more moving bodies than the ray index scans one by one (it walks them on a grid).
+    int besideHits = 0, crowdHits = 0;
+    std::vector<const GameObject*> crowd;
     WheelProbe probe(physics.dynamics, *cars[0]);
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 3; ++round) {
         right.GetComponent<Rigidbody>()->SetPosition(round == 0 ? at(100, 8, 0.1f) : at(100, 0.7f, 0.1f));
+        for (int c = 0; round == 2 && c < 40; ++c) {
+            GameObject& box = drive.world.CreateGameObject("Crowd");
+            // Half further along the road, half low on it in a row along the left car's far side,
+            // close enough to be gathered with the right car near its body.
+            const float k = static_cast<float>(c);
+            box.transform().SetPosition(c % 2 == 0 ? at(110 + static_cast<std::size_t>(c), 6 - 0.3f * k, 0.3f)
+                                                   : at(100, -2.3f, 0.15f) + samples[100].tangent * (0.2f * k - 2));
+            box.AddComponent<BoxCollider>().size = Vector3(0.3f, 0.3f, 0.3f);
+            box.AddComponent<Rigidbody>().isKinematic = true;
+            crowd.push_back(&box);
+        }
         drive.Step(1);
         const Vector3 centre = left.transform().position();
         for (int i = 0; i <= 600; ++i) {
-            const Vector3 offset = i == 600 ? Vector3(0, 0, 0)
-                                            : samples[100].right * (unit(rng) * 11 - 1.5f) + samples[100].tangent * (unit(rng) * 4 - 2);
+            // (The last round's probes stay by the left car's sides, where the row of boxes is.)
+            const float across = round < 2 ? unit(rng) * 11 - 1.5f : unit(rng) * 4.5f - 2.5f;
+            const Vector3 offset = i == 600 ? Vector3(0, 0, 0) : samples[100].right * across + samples[100].tangent * (unit(rng) * 4 - 2);
             const btVector3 from = ToBt(centre + offset + Vector3(0, 0.2f + 1.4f * unit(rng), 0));
             const btVector3 to = from + ToBt(Vec::Normalized(Vector3(unit(rng) - 0.5f, -2, unit(rng) - 0.5f)) * (0.2f + 1.2f * unit(rng)));
             RayFilter filter;
@@ -150,9 +166,12 @@ TEST_P(WheelProbeTest, FindsWhatTheGeneralCastFindsOnARealCircuit) {
             if (!hitGeneral) continue;
             ASSERT_TRUE(Same(probed, general)) << "round " << round << " ray " << i;
             besideHits += general.collider->body == cars[1];
+            if (general.collider->body)
+                crowdHits += std::find(crowd.begin(), crowd.end(), &general.collider->collider->gameObject()) != crowd.end();
         }
     }
     EXPECT_GT(besideHits, 30);
+    EXPECT_GT(crowdHits, 10);
 
     // Every ray may skip the exact walk of a height field where the clearance test finds it
     // passes above the land: drivers' sensor rays too, level and up to tens of metres long.
