@@ -335,15 +335,15 @@ bool CastStillAmong(const StillNearby& scenery, btDynamicsWorld& world, RayIndex
     const float origin[3] = {from.x(), from.y(), from.z()}, delta[3] = {d.x(), d.y(), d.z()};
     float inverse[3];
     detail::InverseRun(delta, inverse);
-    for (const void* o : scenery.objects) {
-        auto* object = static_cast<btCollisionObject*>(const_cast<void*>(o));
+    for (std::size_t j = 0; j < scenery.objects.size(); ++j) {
+        auto* object = static_cast<btCollisionObject*>(const_cast<void*>(scenery.objects[j]));
         const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
         if (!proxy || !detail::SegmentMeetsBox(origin, inverse, proxy->m_aabbMin, proxy->m_aabbMax, limit)) continue;
         // A driver runs through zones for most of their length, and the box test reports no box
         // a ray starts inside: worked out as it works it out, that needs no more.
-        if (const btCollisionShape* shape = object->getCollisionShape(); shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-            const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-            const btVector3 o = object->getWorldTransform().inverse() * from;
+        if (const auto* frame = static_cast<const btTransform*>(scenery.frames[j])) {
+            const btVector3 half = static_cast<const btBoxShape*>(object->getCollisionShape())->getHalfExtentsWithMargin();
+            const btVector3 o = *frame * from;
             if (std::fabs(o.x()) < half.x() && std::fabs(o.y()) < half.y() && std::fabs(o.z()) < half.z()) continue;
         }
         limit = CastObject(index, walk, object);
@@ -370,7 +370,7 @@ bool SceneryFor(const PhysicsWorld& world, PhysicsWorldImpl& impl, StillNearby& 
     s.coverLo = s.lo + back, s.coverHi = s.hi + on;
     s.coverStartLo = s.startLo + back, s.coverStartHi = s.startHi + on;
     index.GatherStill(impl.dynamics, ToBt(s.coverLo), ToBt(s.coverHi), ToBt(s.coverStartLo), ToBt(s.coverStartHi),
-                      triggers, s.meshesMarked, s.cellColumn, s.cellRow, s.blockedRows, s.objects);
+                      triggers, s.meshesMarked, s.cellColumn, s.cellRow, s.blockedRows, s.objects, s.frames);
     s.gathered = true;
     s.world = &world;
     s.version = index.stillVersion();
