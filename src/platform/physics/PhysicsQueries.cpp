@@ -253,13 +253,18 @@ bool CastRayAmong(const MovingNearby& near, RayIndex& index, const btVector3& fr
     return ray.hasHit();
 }
 
-RaycastHit ToHit(const RayResult& r, float length) {
-    RaycastHit h;
+// Written over the caller's hit in place, so that no whole hit is built and moved per ray.
+void SetHit(RaycastHit& h, const RayResult& r, float length) {
     h.point = FromBt(r.point);
     h.normal = FromBt(r.normal);
     h.distance = r.fraction * length;
     h.triangleIndex = r.triangleIndex;
     h.collider = r.collider->collider;
+}
+
+RaycastHit ToHit(const RayResult& r, float length) {
+    RaycastHit h;
+    SetHit(h, r, length);
     return h;
 }
 
@@ -416,7 +421,7 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
     RayResult r;
     const btVector3 from = ToBt(origin), to = ToBt(origin + unit * maxDistance);
     if (!CastRay(impl_->dynamics, from, to, QueryFilter(queriesHitTriggers, layerMask, triggers), r)) return false;
-    hit = ToHit(r, maxDistance);
+    SetHit(hit, r, maxDistance);
     return true;
 }
 
@@ -432,7 +437,7 @@ bool PhysicsWorld::RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& 
     RayResult r;
     if (still) {
         if (!CastRay(impl_->dynamics, from, to, filter, r)) return false;
-        hit = ToHit(r, maxDistance);
+        SetHit(hit, r, maxDistance);
         return true;
     }
     filter.movingOnly = true;
@@ -446,7 +451,7 @@ bool PhysicsWorld::RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& 
     const bool hidden = scenery && SceneryFor(*this, *impl_, *scenery, from, to, filter.hitTriggers)
                             ? CastStillAmong(*scenery, impl_->dynamics, impl_->rays, from, to, filter, hider)
                             : CastRay(impl_->dynamics, from, to, filter, hider);
-    hit = ToHit(hidden ? hider : r, maxDistance);
+    SetHit(hit, hidden ? hider : r, maxDistance);
     return true;
 }
 
@@ -497,7 +502,7 @@ bool PhysicsWorld::RaycastBody(Vector3 origin, Vector3 direction, RaycastHit& hi
     RayResult r;
     const btVector3 from = ToBt(origin), to = ToBt(origin + unit * maxDistance);
     if (!CastRay(impl_->dynamics, from, to, filter, r)) return false;
-    hit = ToHit(r, maxDistance);
+    SetHit(hit, r, maxDistance);
     return true;
 }
 
