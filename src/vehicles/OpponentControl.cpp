@@ -11,6 +11,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
@@ -359,8 +360,10 @@ void OpponentControl::Sensors() {
     const engine::Rigidbody* own = rigid.get();
 
     SweepMemo& memo = sweepMemo_;
-    const std::uint64_t version = engine::Physics::QueryVersion();
-    const bool hitsTriggers = engine::Physics::queriesHitTriggers();
+    // Looked up once for the sweep rather than by each query.
+    engine::PhysicsWorld& physics = engine::PhysicsWorld::Of(engine::World::Require());
+    const std::uint64_t version = physics.queryVersion();
+    const bool hitsTriggers = physics.queriesHitTriggers;
     const float lengths[4] = {forwardDistance, forwardLateralDistance, angleDistance, sidewayDistance};
     // Bit for bit: a zero of the other sign need not give the same hits.
     auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
@@ -413,7 +416,7 @@ void OpponentControl::Sensors() {
             const Vector3 centre = origin + right * (0.5f * (x0 + x1)) + forward * (0.5f * (z0 + z1));
             Vector3 half = glm::abs(right) * halfX + glm::abs(forward) * halfZ;
             if (!std::isfinite(centre.x + centre.y + centre.z + half.x + half.y + half.z)) half = Vector3(engine::Mathf::Infinity);
-            memo.noneNear = !engine::Physics::MovingNear(centre - half, centre + half, own, near);
+            memo.noneNear = !physics.MovingNear(centre - half, centre + half, own, near);
             // The rays start on the car's cross line, forwardLateralDistance either side of the origin.
             const Vector3 across = glm::abs(right) * std::fabs(forwardLateralDistance) + Vector3(slack);
             scenery_.lo = centre - half, scenery_.hi = centre + half;
@@ -443,9 +446,11 @@ void OpponentControl::Sensors() {
             engine::RaycastHit hit;
             seen.cast = true;
             // Most rays pass by every car near: they meet nothing.
+            // The fan's rays go to the world its cars were gathered in.
+            engine::PhysicsWorld& world = !still && near.world ? *near.world : physics;
             if ((still || near.MayMeet(from, direction, this->*ray.length)) &&
-                engine::Physics::RaycastMoving(from, direction, hit, this->*ray.length, still, own, still ? nullptr : &near,
-                                               &scenery_) &&
+                world.RaycastMoving(from, direction, hit, this->*ray.length, still, own, engine::Layers::AllLayers,
+                                    engine::QueryTriggerInteraction::UseGlobal, still ? nullptr : &near, &scenery_) &&
                 hit.collider) {
                 seen.met = &hit.collider->gameObject();
                 seen.normalY = hit.normal.y;

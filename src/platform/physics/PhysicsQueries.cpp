@@ -253,13 +253,18 @@ bool CastRayAmong(const MovingNearby& near, RayIndex& index, const btVector3& fr
     return ray.hasHit();
 }
 
-RaycastHit ToHit(const RayResult& r, float length) {
-    RaycastHit h;
+// Written over the caller's hit in place, so that no whole hit is built and moved per ray.
+void SetHit(RaycastHit& h, const RayResult& r, float length) {
     h.point = FromBt(r.point);
     h.normal = FromBt(r.normal);
     h.distance = r.fraction * length;
     h.triangleIndex = r.triangleIndex;
     h.collider = r.collider->collider;
+}
+
+RaycastHit ToHit(const RayResult& r, float length) {
+    RaycastHit h;
+    SetHit(h, r, length);
     return h;
 }
 
@@ -335,15 +340,15 @@ bool CastStillAmong(const StillNearby& scenery, btDynamicsWorld& world, RayIndex
     const float origin[3] = {from.x(), from.y(), from.z()}, delta[3] = {d.x(), d.y(), d.z()};
     float inverse[3];
     detail::InverseRun(delta, inverse);
-    for (const void* o : scenery.objects) {
-        auto* object = static_cast<btCollisionObject*>(const_cast<void*>(o));
+    for (std::size_t j = 0; j < scenery.objects.size(); ++j) {
+        auto* object = static_cast<btCollisionObject*>(const_cast<void*>(scenery.objects[j]));
         const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
         if (!proxy || !detail::SegmentMeetsBox(origin, inverse, proxy->m_aabbMin, proxy->m_aabbMax, limit)) continue;
         // A driver runs through zones for most of their length, and the box test reports no box
         // a ray starts inside: worked out as it works it out, that needs no more.
-        if (const btCollisionShape* shape = object->getCollisionShape(); shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-            const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-            const btVector3 o = object->getWorldTransform().inverse() * from;
+        if (const auto* frame = static_cast<const btTransform*>(scenery.frames[j])) {
+            const btVector3 half = static_cast<const btBoxShape*>(object->getCollisionShape())->getHalfExtentsWithMargin();
+            const btVector3 o = *frame * from;
             if (std::fabs(o.x()) < half.x() && std::fabs(o.y()) < half.y() && std::fabs(o.z()) < half.z()) continue;
         }
         limit = CastObject(index, walk, object);
@@ -370,7 +375,7 @@ bool SceneryFor(const PhysicsWorld& world, PhysicsWorldImpl& impl, StillNearby& 
     s.coverLo = s.lo + back, s.coverHi = s.hi + on;
     s.coverStartLo = s.startLo + back, s.coverStartHi = s.startHi + on;
     index.GatherStill(impl.dynamics, ToBt(s.coverLo), ToBt(s.coverHi), ToBt(s.coverStartLo), ToBt(s.coverStartHi),
-                      triggers, s.meshesMarked, s.cellColumn, s.cellRow, s.blockedRows, s.objects);
+                      triggers, s.meshesMarked, s.cellColumn, s.cellRow, s.blockedRows, s.objects, s.frames);
     s.gathered = true;
     s.world = &world;
     s.version = index.stillVersion();
@@ -416,7 +421,7 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
     RayResult r;
     const btVector3 from = ToBt(origin), to = ToBt(origin + unit * maxDistance);
     if (!CastRay(impl_->dynamics, from, to, QueryFilter(queriesHitTriggers, layerMask, triggers), r)) return false;
-    hit = ToHit(r, maxDistance);
+    SetHit(hit, r, maxDistance);
     return true;
 }
 
@@ -432,7 +437,7 @@ bool PhysicsWorld::RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& 
     RayResult r;
     if (still) {
         if (!CastRay(impl_->dynamics, from, to, filter, r)) return false;
-        hit = ToHit(r, maxDistance);
+        SetHit(hit, r, maxDistance);
         return true;
     }
     filter.movingOnly = true;
@@ -446,7 +451,7 @@ bool PhysicsWorld::RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& 
     const bool hidden = scenery && SceneryFor(*this, *impl_, *scenery, from, to, filter.hitTriggers)
                             ? CastStillAmong(*scenery, impl_->dynamics, impl_->rays, from, to, filter, hider)
                             : CastRay(impl_->dynamics, from, to, filter, hider);
-    hit = ToHit(hidden ? hider : r, maxDistance);
+    SetHit(hit, hidden ? hider : r, maxDistance);
     return true;
 }
 
@@ -497,7 +502,7 @@ bool PhysicsWorld::RaycastBody(Vector3 origin, Vector3 direction, RaycastHit& hi
     RayResult r;
     const btVector3 from = ToBt(origin), to = ToBt(origin + unit * maxDistance);
     if (!CastRay(impl_->dynamics, from, to, filter, r)) return false;
-    hit = ToHit(r, maxDistance);
+    SetHit(hit, r, maxDistance);
     return true;
 }
 

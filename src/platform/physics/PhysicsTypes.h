@@ -83,6 +83,7 @@ struct StillNearby {
     int cellColumn = 0, cellRow = 0;
     std::vector<std::uint64_t> blockedRows;
     std::vector<const void*> objects; // other still objects those segments may meet
+    std::vector<const void*> frames;  // for each box among them its inverse frame, else null
 };
 
 struct RaycastHit {

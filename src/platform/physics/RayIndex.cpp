@@ -82,6 +82,14 @@ void RayIndex::Refresh(btCollisionWorld& world) {
     fields_.clear();
     for (const btCollisionObject* o : statics_)
         if (o->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE) fields_.push_back({o, WheelProbe::FieldFrame(*o)});
+    auto inverses = [](const std::vector<btCollisionObject*>& items, std::vector<btTransform>& out) {
+        out.clear();
+        for (const btCollisionObject* o : items)
+            out.push_back(o->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE ? o->getWorldTransform().inverse()
+                                                                                          : btTransform::getIdentity());
+    };
+    inverses(statics_, staticInverses_);
+    inverses(triggers_, triggerInverses_);
     if (ScansMoving()) moved_ = true; // the grid is built when the list outgrows the scan
     else RebuildMoving();
 }
@@ -153,9 +161,11 @@ void RayIndex::Place(const btCollisionShape* shape, const btTransform& world, in
 
 void RayIndex::GatherStill(btCollisionWorld& world, const btVector3& lo, const btVector3& hi, const btVector3& startLo,
                            const btVector3& startHi, bool triggers, bool& marked, int& column0, int& row0,
-                           std::vector<std::uint64_t>& blocked, std::vector<const void*>& objects) {
+                           std::vector<std::uint64_t>& blocked, std::vector<const void*>& objects,
+                           std::vector<const void*>& frames) {
     if (stale_) Refresh(world);
     objects.clear();
+    frames.clear();
     const float a[3] = {lo.x(), lo.y(), lo.z()}, b[3] = {hi.x(), hi.y(), hi.z()};
     blocked.clear();
     column0 = row0 = 0;
@@ -174,10 +184,9 @@ void RayIndex::GatherStill(btCollisionWorld& world, const btVector3& lo, const b
     };
     // Whether every start lies inside the box well clear of its faces, so that a slab test from
     // there finds no face to enter by.
-    auto startsInside = [&](const btCollisionObject* o) {
+    auto startsInside = [&](const btCollisionObject* o, const btTransform& inverse) {
         if (o->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
         const btVector3 half = static_cast<const btBoxShape*>(o->getCollisionShape())->getHalfExtentsWithMargin();
-        const btTransform inverse = o->getWorldTransform().inverse();
         const float margin = 1e-2f + 1e-5f * (size + o->getWorldTransform().getOrigin().length());
         for (int corner = 0; corner < 8; ++corner) {
             const btVector3 p((corner & 1) ? startHi.x() : startLo.x(), (corner & 2) ? startHi.y() : startLo.y(),
@@ -188,11 +197,15 @@ void RayIndex::GatherStill(btCollisionWorld& world, const btVector3& lo, const b
         }
         return true;
     };
-    for (const btCollisionObject* o : statics_)
-        if (near(o)) objects.push_back(o);
+    auto keep = [&](const btCollisionObject* o, const btTransform& inverse) {
+        objects.push_back(o);
+        frames.push_back(o->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE ? &inverse : nullptr);
+    };
+    for (std::size_t i = 0; i < statics_.size(); ++i)
+        if (near(statics_[i])) keep(statics_[i], staticInverses_[i]);
     if (!triggers) return;
-    for (const btCollisionObject* o : triggers_)
-        if (near(o) && !startsInside(o)) objects.push_back(o);
+    for (std::size_t i = 0; i < triggers_.size(); ++i)
+        if (near(triggers_[i]) && !startsInside(triggers_[i], triggerInverses_[i])) keep(triggers_[i], triggerInverses_[i]);
 }
 
 const BodyEntry* RayIndex::BodyOf(const btCollisionObject* o) { return TagOf(o).body; }

@@ -84,10 +84,13 @@ public:
     // may not pass over (StillMeshes::BlockedCells; `marked` false when they are not told),
     // and in `objects` the other still objects whose
     // boxes come near, statics before triggers, each in the order of its list. A box trigger
-    // every such segment starts inside is left out: a ray meets no box from within.
+    // every such segment starts inside is left out: a ray meets no box from within. `frames`
+    // holds the inverse frame of each box among them (null for other shapes), good while the
+    // still version stays the same.
     void GatherStill(btCollisionWorld& world, const btVector3& lo, const btVector3& hi, const btVector3& startLo,
                      const btVector3& startHi, bool triggers, bool& marked, int& column0, int& row0,
-                     std::vector<std::uint64_t>& blocked, std::vector<const void*>& objects);
+                     std::vector<std::uint64_t>& blocked, std::vector<const void*>& objects,
+                     std::vector<const void*>& frames);
     // Whether a segment within a box GatherStill marked passes over every shared mesh.
     bool PassesOverMeshes(const btVector3& from, const btVector3& to, int column0, int row0,
                           const std::vector<std::uint64_t>& blocked) const {
@@ -145,6 +148,10 @@ private:
         btTransform toField;
     };
     std::vector<Field> fields_;
+    // The inverse frames of the box statics and triggers, by their place in statics_ and
+    // triggers_ (identity for other shapes): a driver's look-out tests whether its rays start
+    // inside a zone at every look.
+    std::vector<btTransform> staticInverses_, triggerInverses_;
     std::vector<StaticKey> keys_;
     std::vector<btCollisionObject*> statics_, triggers_, moving_, meshOwners_;
     std::vector<RayGrid::Footprint> footprints_;

@@ -420,7 +420,8 @@ TEST_F(RaycastTest, LookOutSceneryKeptOverManyFansAgreesWithTheWholeStillWorld) 
     quad({-5, 0.1f, -3}, {-5, 0.8f, -3.5f}, {5, 0.8f, -3.5f}, {5, 0.1f, -3}); // a kerb across the way
     world.CreateGameObject("Track").AddComponent<MeshCollider>().SetMesh(points, indices);
     Box("Start zone", {-20, 1, 0}, {14, 4, 10}).GetComponent<BoxCollider>()->isTrigger = true;
-    Box("Gate", {6, 1, 0}, {0.5f, 3, 8}).GetComponent<BoxCollider>()->isTrigger = true;
+    GameObject& gate = Box("Gate", {6, 1, 0}, {0.5f, 3, 8});
+    gate.GetComponent<BoxCollider>()->isTrigger = true;
     std::vector<Rigidbody*> cars;
     for (int i = 0; i < 10; ++i) {
         GameObject& car = Box("Car", {-22.f + 5 * static_cast<float>(i), 0.7f, static_cast<float>(i % 5) * 3 - 6}, {1.8f, 1.2f, 4}, true);
@@ -446,6 +447,12 @@ TEST_F(RaycastTest, LookOutSceneryKeptOverManyFansAgreesWithTheWholeStillWorld) 
     for (int step = 0; step < 240; ++step, ++fans) {
         if (step == 85) dropped = &Box("Dropped crate", waitFrom + waitAhead * 0.9f + Vector3(0, 0.1f, 0), {0.5f, 1.4f, 0.5f});
         if (step == 92) world.Destroy(dropped);
+        // A zone moved on ahead of the fans is met where it stands now, not passed over as one
+        // their rays start inside.
+        if (step == 150) {
+            gate.transform().SetPosition(Vector3(9, 1, 0));
+            gate.transform().SetRotation(Quat::Euler(0, 10, 0));
+        }
         Vector3 from, ahead;
         pose(step, from, ahead);
         const Vector3 side(ahead.z, 0, -ahead.x);
