@@ -387,6 +387,11 @@ void World::AtEndOfFrame(std::function<void()> action) {
 void World::Track(std::size_t index) {
     const auto at = static_cast<std::uint32_t>(index);
     for (auto& list : busy_) {
+        // Starts come in the order components were registered: nearly always a new last entry.
+        if (list.empty() || list.back() < at) {
+            list.push_back(at);
+            continue;
+        }
         auto it = std::lower_bound(list.begin(), list.end(), at);
         if (it == list.end() || *it != at) list.insert(it, at);
     }
