@@ -538,6 +538,7 @@ void World::Resume(RoutineEntry& entry) {
         entry.handle.destroy();
         entry.handle = {};
         entry.dead = true;
+        routinesDied_ = true;
         if (entry.parent)
             if (RoutineEntry* p = FindRoutine(entry.parent)) p->handle.promise().wait = WaitKind::None;
     }
@@ -578,6 +579,7 @@ void World::AdoptChildRoutine(Routine::Handle parent, Routine::Handle child) {
 void World::KillRoutine(RoutineEntry& e) {
     if (e.dead) return;
     e.dead = true;
+    routinesDied_ = true;
     for (auto& c : routines_)
         if (!c->dead && c->parent == e.id) KillRoutine(*c);
     if (!e.running && e.handle) {
@@ -596,11 +598,19 @@ void World::StopRoutinesOf(const Component& owner) {
 }
 
 void World::SweepRoutines() {
-    if (routineDepth_ > 0) return;
+    // Twice a step and once a frame, while routines seldom end: nothing dead, nothing to sweep.
+    if (routineDepth_ > 0 || !routinesDied_) return;
+    routinesDied_ = false; // at depth 0 none is running, so every dead one goes now
     std::erase_if(routines_, [](auto& e) { return e->dead && !e->running; });
 }
 
 void World::ResumeRoutines(WaitKind stage) {
+    if (stage == WaitKind::FixedStep) {
+        // Most fixed steps find no routine waiting for one; a routine gone with its owner is
+        // then left for the frame's own pass.
+        if (!fixedStepWaiting_) return;
+        fixedStepWaiting_ = false; // those resumed here note it again if they wait once more
+    }
     const std::size_t n = routines_.size();
     for (std::size_t i = 0; i < n; ++i) {
         RoutineEntry& e = *routines_[i];
@@ -633,6 +643,7 @@ void Suspend(Routine::Handle h, WaitKind kind, double seconds) {
     auto& p = h.promise();
     p.wait = kind;
     World* w = World::Current();
+    if (w && kind == WaitKind::FixedStep) w->fixedStepWaiting_ = true;
     p.frame = w ? w->time().frameCount : 0;
     p.until = (w ? w->ClockFor(kind) : 0.0) + seconds;
 }

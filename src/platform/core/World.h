@@ -191,6 +191,9 @@ private:
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     int routineDepth_ = 0;
     RoutineId nextRoutineId_ = 1;
+    bool routinesDied_ = false;     // an entry is dead and not yet swept
+    bool fixedStepWaiting_ = false; // a routine may be waiting for the next fixed step
+    friend void detail::Suspend(Routine::Handle h, WaitKind kind, double seconds);
     std::vector<std::unique_ptr<Module>> modules_;
     struct Service {
         const std::type_info* type;
