@@ -1,6 +1,7 @@
 #include "vehicles/PlayerControl.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/core/Log.h"
 #include "platform/core/Mathf.h"
@@ -53,38 +54,46 @@ void PlayerControl::DesktopReading(const InputManager& bindings) {
     bool nitro = false, switchCamera = false, lookLeft = false, lookRight = false, lookBack = false, pause = false,
          respawn = false;
     float orbitX = 0, orbitY = 0;
+    // A headless race asks a dozen bindings every frame of an input nobody touches: while the
+    // input is quiet each of them reads up or 0, so none is looked up.
+    const bool quiet = Input::quiet();
+    auto axis = [quiet](const std::string& name) { return quiet ? 0.0f : Input::GetAxis(name); };
+    auto key = [quiet](engine::KeyCode k) { return !quiet && Input::GetKey(k); };
+    auto keyDown = [quiet](engine::KeyCode k) { return !quiet && Input::GetKeyDown(k); };
+    auto button = [quiet](const std::string& name) { return !quiet && Input::GetButton(name); };
+    auto buttonDown = [quiet](const std::string& name) { return !quiet && Input::GetButtonDown(name); };
     if (inputController == InputController::Keyboard) {
         const KeyboardInput& k = bindings.keyboardInput;
-        const float vertical = Input::GetAxis(k.verticalAxis);
+        const float vertical = axis(k.verticalAxis);
         throttle = Mathf::Clamp01(vertical);
         brake = Mathf::Clamp01(-vertical);
-        steer = Mathf::Clamp(Input::GetAxis(k.horizontalAxis), -1.0f, 1.0f);
-        handbrake = Mathf::Clamp01(Input::GetAxis(k.handbrakeAxis));
-        nitro = Input::GetKey(k.nitroKey);
-        switchCamera = Input::GetKeyDown(k.switchCamera);
-        lookLeft = Input::GetKey(k.cameraLookLEFT);
-        lookRight = Input::GetKey(k.cameraLookRIGHT);
-        lookBack = Input::GetKey(k.cameraLookBACK);
-        orbitX = Input::GetAxis(k.orbitXaxis);
-        orbitY = Input::GetAxis(k.orbitYaxis);
-        pause = Input::GetKeyDown(k.pauseKey);
-        respawn = Input::GetKeyDown(k.respawnKey);
+        steer = Mathf::Clamp(axis(k.horizontalAxis), -1.0f, 1.0f);
+        handbrake = Mathf::Clamp01(axis(k.handbrakeAxis));
+        nitro = key(k.nitroKey);
+        switchCamera = keyDown(k.switchCamera);
+        lookLeft = key(k.cameraLookLEFT);
+        lookRight = key(k.cameraLookRIGHT);
+        lookBack = key(k.cameraLookBACK);
+        orbitX = axis(k.orbitXaxis);
+        orbitY = axis(k.orbitYaxis);
+        pause = keyDown(k.pauseKey);
+        respawn = keyDown(k.respawnKey);
     } else {
         const XboxControllerInput& x = bindings.xboxControllerInput;
-        throttle = Mathf::Clamp01(Input::GetAxis(x.verticalAxis));
-        brake = Mathf::Clamp01(Input::GetAxis(x.negativeVerticalAxis));
-        steer = Mathf::Clamp(Input::GetAxis(x.horizontalAxis), -1.0f, 1.0f);
-        handbrake = Input::GetButton(x.handbrakeButton) ? 1.0f : 0.0f;
-        nitro = Input::GetButton(x.nitroButton);
-        switchCamera = Input::GetButtonDown(x.switchCamera);
-        lookLeft = Input::GetButton(x.cameraLookLEFT);
-        lookRight = Input::GetButton(x.cameraLookRIGHT);
-        lookBack = Input::GetButton(x.cameraLookBACK);
-        orbitX = Input::GetAxis(x.orbitXaxis);
-        orbitY = Input::GetAxis(x.orbitYaxis);
-        pause = Input::GetButtonDown(x.pauseButton);
+        throttle = Mathf::Clamp01(axis(x.verticalAxis));
+        brake = Mathf::Clamp01(axis(x.negativeVerticalAxis));
+        steer = Mathf::Clamp(axis(x.horizontalAxis), -1.0f, 1.0f);
+        handbrake = button(x.handbrakeButton) ? 1.0f : 0.0f;
+        nitro = button(x.nitroButton);
+        switchCamera = buttonDown(x.switchCamera);
+        lookLeft = button(x.cameraLookLEFT);
+        lookRight = button(x.cameraLookRIGHT);
+        lookBack = button(x.cameraLookBACK);
+        orbitX = axis(x.orbitXaxis);
+        orbitY = axis(x.orbitYaxis);
+        pause = buttonDown(x.pauseButton);
         // Held, not pressed: a stuck car keeps asking until it is free.
-        respawn = Input::GetButton(x.respawnButton);
+        respawn = button(x.respawnButton);
     }
     if (autoAcceleration) throttle = 1;
     SendInputs(throttle, brake, steer, handbrake, nitro);
@@ -130,6 +139,7 @@ void PlayerControl::Respawn() {
 }
 
 bool PlayerControl::DetectControllerInput() const {
+    if (Input::quiet()) return false; // no button held and every axis at 0
     for (int i = 0; i < engine::kJoystickButtonCount; ++i)
         if (Input::GetKey(engine::JoystickButton(i))) return true;
     // Made once: two of the names are too long to be built without the heap every step.

@@ -50,6 +50,7 @@ void AudioSource::Play() {
     playing_ = true;
     paused_ = false;
     time_ = 0.0;
+    Wake();
     if (AudioModule* m = Module()) m->SourcePlayed(*this);
 }
 
@@ -88,7 +89,12 @@ void AudioSource::OnDisable() {
 }
 
 void AudioSource::Update() {
-    if (!playing_ || pausedNow() || !clip) return;
+    // A car's skid and nitro sounds stand stopped most of a race: nothing to count until Play.
+    if (!playing_) {
+        Doze();
+        return;
+    }
+    if (pausedNow() || !clip) return;
     // Sound runs on real time: slow motion slows the cars, not the engine note's clock.
     time_ += Time::unscaledDeltaTime() * std::clamp(pitch, 0.0f, 4.0f);
     const double length = clip->length();

@@ -42,6 +42,14 @@ void Component::RestWhileUndrawn() {
     if (gameObject_ && gameObject_->world()) gameObject_->world()->Rest(*this);
 }
 
+void Component::Doze() {
+    if (gameObject_ && gameObject_->world()) gameObject_->world()->Doze(*this);
+}
+
+void Component::Wake() {
+    if (resting_ && gameObject_ && gameObject_->world()) gameObject_->world()->Wake(*this);
+}
+
 const std::string& Component::typeName() const {
     static const std::string none;
     const TypeInfo* info = Registry::Get().Find(typeid(*this));

@@ -60,6 +60,13 @@ public:
     // (lamps, name tags, wheel models): the loop stops calling that callback until the world
     // is drawn again. Outside a callback, or in a drawn world, it does nothing.
     void RestWhileUndrawn();
+    // Called from inside a loop callback that has nothing to do until the component itself
+    // says otherwise: the loop stops calling that callback until Wake. Outside a callback it
+    // does nothing.
+    void Doze();
+    // Back into the loop callbacks it dozed or rested from. Woken during a pass, it still gets
+    // its call in that pass if the pass has not yet come to it, as if it had never left.
+    void Wake();
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter(Collider&) {}

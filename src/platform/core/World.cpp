@@ -386,14 +386,32 @@ void World::AtEndOfFrame(std::function<void()> action) {
 
 void World::Track(std::size_t index) {
     const auto at = static_cast<std::uint32_t>(index);
-    for (auto& list : busy_) {
-        auto it = std::lower_bound(list.begin(), list.end(), at);
-        if (it == list.end() || *it != at) list.insert(it, at);
+    for (int slot = 0; slot < 3; ++slot) {
+        std::vector<std::uint32_t>& list = busy_[slot];
+        std::size_t place = list.size();
+        // Starts come in the order components were registered: nearly always a new last entry.
+        if (!list.empty() && list.back() >= at) {
+            auto it = std::lower_bound(list.begin(), list.end(), at);
+            if (*it == at) continue;
+            place = static_cast<std::size_t>(it - list.begin());
+        }
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(place), at);
+        if (Walk& w = walks_[slot]; w.on) {
+            if (place <= w.at) ++w.at;
+            ++w.end;
+        }
     }
 }
 
 void World::Rest(Component& c) {
     if (!drawn_ && passing_) c.resting_ |= passing_;
+}
+
+void World::Doze(Component& c) { c.resting_ |= passing_; }
+
+void World::Wake(Component& c) {
+    c.resting_ = 0;
+    if (c.started_ && c.worldIndex_ < components_.size() && components_[c.worldIndex_] == &c) Track(c.worldIndex_);
 }
 
 void World::WakeRested() {
@@ -414,10 +432,12 @@ template <typename F> void World::ForEachActive(unsigned char callback, F&& f) {
     const int slot = std::countr_zero(callback); // the bit's place, as Compact lays the lists out
     std::vector<std::uint32_t>& list = busy_[slot];
     // What the callbacks add waits for the next pass, as it always has.
-    const std::size_t n = list.size();
+    Walk& walk = walks_[slot];
+    const Walk outerWalk = walk;
+    walk = Walk{0, list.size(), true};
     bool sawIdle = false;
-    for (std::size_t k = 0; k < n && k < list.size(); ++k) {
-        const std::uint32_t i = list[k];
+    for (; walk.at < walk.end && walk.at < list.size(); ++walk.at) {
+        const std::uint32_t i = list[walk.at];
         Component* c = i < components_.size() ? components_[i] : nullptr;
         if (!c) continue;
         if ((c->idle_ | c->resting_) & callback) {
@@ -431,6 +451,7 @@ template <typename F> void World::ForEachActive(unsigned char callback, F&& f) {
         std::erase_if(list, [&](std::uint32_t i) {
             return i < components_.size() && components_[i] && ((components_[i]->idle_ | components_[i]->resting_) & callback);
         });
+    walk = outerWalk;
     passing_ = outer;
 }
 
@@ -533,6 +554,7 @@ void World::Resume(RoutineEntry& entry) {
         entry.handle.destroy();
         entry.handle = {};
         entry.dead = true;
+        routinesDied_ = true;
         if (entry.parent)
             if (RoutineEntry* p = FindRoutine(entry.parent)) p->handle.promise().wait = WaitKind::None;
     }
@@ -573,6 +595,7 @@ void World::AdoptChildRoutine(Routine::Handle parent, Routine::Handle child) {
 void World::KillRoutine(RoutineEntry& e) {
     if (e.dead) return;
     e.dead = true;
+    routinesDied_ = true;
     for (auto& c : routines_)
         if (!c->dead && c->parent == e.id) KillRoutine(*c);
     if (!e.running && e.handle) {
@@ -591,11 +614,19 @@ void World::StopRoutinesOf(const Component& owner) {
 }
 
 void World::SweepRoutines() {
-    if (routineDepth_ > 0) return;
+    // Twice a step and once a frame, while routines seldom end: nothing dead, nothing to sweep.
+    if (routineDepth_ > 0 || !routinesDied_) return;
+    routinesDied_ = false; // at depth 0 none is running, so every dead one goes now
     std::erase_if(routines_, [](auto& e) { return e->dead && !e->running; });
 }
 
 void World::ResumeRoutines(WaitKind stage) {
+    if (stage == WaitKind::FixedStep) {
+        // Most fixed steps find no routine waiting for one; a routine gone with its owner is
+        // then left for the frame's own pass.
+        if (!fixedStepWaiting_) return;
+        fixedStepWaiting_ = false; // those resumed here note it again if they wait once more
+    }
     const std::size_t n = routines_.size();
     for (std::size_t i = 0; i < n; ++i) {
         RoutineEntry& e = *routines_[i];
@@ -628,6 +659,7 @@ void Suspend(Routine::Handle h, WaitKind kind, double seconds) {
     auto& p = h.promise();
     p.wait = kind;
     World* w = World::Current();
+    if (w && kind == WaitKind::FixedStep) w->fixedStepWaiting_ = true;
     p.frame = w ? w->time().frameCount : 0;
     p.until = (w ? w->ClockFor(kind) : 0.0) + seconds;
 }

@@ -138,6 +138,9 @@ public:
     void Reparent(GameObject& object, GameObject* newParent);
     // Takes `c` out of the loop callback now running while the world is not drawn.
     void Rest(Component& c);
+    // Takes `c` out of the loop callback now running until Wake, drawn or not.
+    void Doze(Component& c);
+    void Wake(Component& c);
     // The loop stage that resumes routines waiting on `kind` (used by the routine awaiters).
     double ClockFor(WaitKind kind) const;
 
@@ -182,6 +185,14 @@ private:
     void Track(std::size_t index);
     void WakeRested();
     unsigned char passing_ = 0; // the loop callback whose pass is running, if any
+    // Where each list's pass stands: `at` is the entry being called, `end` one past the last
+    // it will call. Entries put back during a pass move these so that the pass neither calls
+    // anyone twice nor misses one it has not reached.
+    struct Walk {
+        std::size_t at = 0, end = 0;
+        bool on = false;
+    };
+    Walk walks_[3];
     bool wakeRested_ = false;   // drawn again: the resting components rejoin at the next pass
     std::vector<Ref<Component>> pendingStart_; // weak: a destroyed component simply drops out
     std::vector<std::unique_ptr<GameObject>> roots_;
@@ -191,6 +202,9 @@ private:
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     int routineDepth_ = 0;
     RoutineId nextRoutineId_ = 1;
+    bool routinesDied_ = false;     // an entry is dead and not yet swept
+    bool fixedStepWaiting_ = false; // a routine may be waiting for the next fixed step
+    friend void detail::Suspend(Routine::Handle h, WaitKind kind, double seconds);
     std::vector<std::unique_ptr<Module>> modules_;
     struct Service {
         const std::type_info* type;

@@ -91,6 +91,7 @@ bool Input::GetKeyDown(KeyCode key) { return Ready().KeyDown(key); }
 bool Input::GetKeyUp(KeyCode key) { return Ready().KeyUp(key); }
 bool Input::anyKey() { return Ready().anyKey(); }
 bool Input::anyKeyDown() { return Ready().anyKeyDown(); }
+bool Input::quiet() { return Ready().quiet(); }
 
 float Input::GetAxis(const std::string& name) { return Ready().Axis(name, false); }
 float Input::GetAxisRaw(const std::string& name) { return Ready().Axis(name, true); }

@@ -20,6 +20,9 @@ public:
     static bool GetKeyUp(KeyCode key);
     static bool anyKey();
     static bool anyKeyDown();
+    // True when this frame every key reads up and every axis 0 (see InputState::quiet): a
+    // reader polling many bindings each step can skip them all.
+    static bool quiet();
 
     // Smoothed as the axes file says (keys glide by gravity and sensitivity; gamepads have a
     // dead zone). A name the file does not declare reads 0, with one error line.

@@ -36,6 +36,9 @@ void InputState::SetAxes(AxisTable table) {
     axesSettle_ = std::all_of(table_.axes.begin(), table_.axes.end(), [](const AxisDef& d) {
         return d.source != AxisSource::Keys || (std::isfinite(d.gravity) && d.gravity >= 0.0f);
     });
+    padsRestAtZero_ = std::all_of(table_.axes.begin(), table_.axes.end(), [](const AxisDef& d) {
+        return d.source != AxisSource::Gamepad || d.dead >= 0.0f;
+    });
     auto tilt = byName_.find(kTiltAxis);
     tiltEntries_ = tilt == byName_.end() ? std::vector<int>{} : tilt->second;
 }

@@ -69,6 +69,13 @@ public:
     bool KeyUp(KeyCode key) const { return slot(key).up; }
     bool anyKey() const { return anyKey_; }
     bool anyKeyDown() const { return anyKeyDown_; }
+    // Nothing held, pressed, released, moved, connected or scripted this frame: every key reads
+    // up and every named axis reads exactly 0, so a reader may skip its look-ups (an unknown
+    // name is then reported once it is first asked in a frame that is not quiet).
+    bool quiet() const {
+        return !keysLive_ && axesAtRest_ && padsRestAtZero_ && pads_.empty() && scriptedAxes_.empty() &&
+               frameMouseDelta_ == Vector2(0) && frameWheel_ == Vector2(0);
+    }
     float Axis(const std::string& name, bool raw);
     bool Button(const std::string& name);
     bool ButtonDown(const std::string& name);
@@ -123,6 +130,7 @@ private:
     bool keysLive_ = false;
     bool axesAtRest_ = true;
     bool axesSettle_ = true; // every key axis falls back at a finite, non-negative rate
+    bool padsRestAtZero_ = true; // no gamepad axis has a dead zone below 0 (a centred stick reads 0)
     std::vector<int> tiltEntries_; // the "Tilt" axis's entries, looked up once
     // Hashed: the drivers ask for axes by name several times a step.
     std::unordered_map<std::string, std::vector<int>> byName_;

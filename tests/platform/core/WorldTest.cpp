@@ -386,3 +386,47 @@ TEST_F(WorldTest, DeactivatingOrStoppingEndsRoutines) {
 }
 
 } // namespace
+
+// A dozing component woken during a pass gets its call there only if the pass has not reached
+// it yet: never twice in one pass, never a frame late.
+TEST_F(WorldTest, ADozerWokenDuringAPassIsCalledThereOnlyIfThePassHasNotReachedIt) {
+    struct Sleeper : Component {
+        std::string label;
+        bool awake = false;
+        void Update() override {
+            calls.push_back(label + ".Update");
+            if (!awake) Doze();
+        }
+    };
+    struct Waker : Component {
+        std::vector<Sleeper*> wake;
+        void Update() override {
+            calls.push_back("w.Update");
+            for (Sleeper* s : wake) {
+                s->awake = true;
+                s->Wake();
+            }
+            wake.clear();
+        }
+    };
+    auto sleeper = [&](const char* label) -> Sleeper& {
+        auto& s = static_cast<Sleeper&>(world.CreateGameObject(label).AddComponent(std::make_unique<Sleeper>()));
+        s.label = label;
+        return s;
+    };
+    Sleeper& before = sleeper("before");
+    auto& waker = static_cast<Waker&>(world.CreateGameObject("W").AddComponent(std::make_unique<Waker>()));
+    Sleeper& after = sleeper("after");
+    world.Frame(0.02); // both doze from their first call on
+    calls.clear();
+    world.Frame(0.02);
+    EXPECT_EQ(UpdateCalls(), (std::vector<std::string>{"w.Update"}));
+
+    waker.wake = {&after, &before};
+    calls.clear();
+    world.Frame(0.02);
+    EXPECT_EQ(UpdateCalls(), (std::vector<std::string>{"w.Update", "after.Update"}));
+    calls.clear();
+    world.Frame(0.02);
+    EXPECT_EQ(UpdateCalls(), (std::vector<std::string>{"before.Update", "w.Update", "after.Update"}));
+}

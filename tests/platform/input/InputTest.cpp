@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/core/Log.h"
@@ -224,4 +227,44 @@ TEST_F(InputTest, ABindingStringRenamedInPlaceAnswersForItsNewAxis) {
     binding = "Horizontal";
     EXPECT_EQ(Input::GetAxisRaw(binding), 0.0f);
     Input::SetScriptedKey(KeyCode::UpArrow, false);
+}
+
+// Readers skip every look-up while the input is quiet, so quiet must never hide a value.
+TEST_F(InputTest, QuietOnlyWhileEveryKeyIsUpAndEveryAxisReadsZero) {
+    const char* axes[] = {"Vertical", "Horizontal", "Jump", "Mouse X", "Mouse Y", "RT", "LT", "LeftAnalogHorizontal",
+                          "LeftAnalogVertical", "Triggers", "RightAnalogHorizontal", "RightAnalogVertical"};
+    auto quietHoldsTrue = [&] {
+        if (!Input::quiet()) return;
+        for (const char* name : axes) EXPECT_EQ(std::bit_cast<std::uint32_t>(Input::GetAxis(name)), 0u) << name;
+        EXPECT_FALSE(Input::anyKey());
+        EXPECT_FALSE(Input::anyKeyDown());
+    };
+    Frames(1);
+    EXPECT_TRUE(Input::quiet());
+    quietHoldsTrue();
+
+    InputState& s = Input::state();
+    struct Case {
+        const char* what;
+        std::function<void()> disturb, calm;
+        int framesToCalm; // frames after `calm` until quiet again, at most
+    };
+    const Case cases[] = {
+        {"key held and gliding back", [] { Input::SetScriptedKey(KeyCode::RightArrow, true); },
+         [] { Input::SetScriptedKey(KeyCode::RightArrow, false); }, 12},
+        {"pad plugged in", [&] { s.PadConnected(3); }, [&] { s.PadDisconnected(3); }, 2},
+        {"scripted axis", [] { Input::SetScriptedAxis("Jump", 0.5f); }, [] { Input::ClearScriptedAxis("Jump"); }, 1},
+        {"mouse moved", [&] { s.DeviceMouseMove({10, 10}, {4, 0}); }, [] {}, 1},
+    };
+    for (const Case& c : cases) {
+        c.disturb();
+        Frames(1);
+        EXPECT_FALSE(Input::quiet()) << c.what;
+        c.calm();
+        for (int i = 0; i < c.framesToCalm + 2; ++i) {
+            Frames(1);
+            quietHoldsTrue();
+        }
+        EXPECT_TRUE(Input::quiet()) << c.what;
+    }
 }
