@@ -117,10 +117,6 @@ float Wheelbase(const Transform& car, const std::array<WheelCollider*, 4>& w, Wh
 
 } // namespace
 
-void CarAssists::Apply(CarController& car, const BehaviorType& aids, float handbrake) {
-    Apply(car, aids, handbrake, car.wheels());
-}
-
 void CarAssists::Apply(CarController& car, const BehaviorType& aids, float handbrake,
                        const std::array<WheelCollider*, 4>& wheels) {
     Rigidbody* rbp = car.rigid();

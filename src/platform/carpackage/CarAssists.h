@@ -11,8 +11,7 @@ struct BehaviorType;
 
 class CarAssists {
 public:
-    static void Apply(CarController& car, const BehaviorType& aids, float handbrake);
-    // With the car's wheels (front left, front right, rear left, rear right) already at hand.
+    // `wheels`: the car's, front left, front right, rear left, rear right, as its step has them.
     static void Apply(CarController& car, const BehaviorType& aids, float handbrake,
                       const std::array<WheelCollider*, 4>& wheels);
 };

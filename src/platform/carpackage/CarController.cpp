@@ -39,8 +39,8 @@ float GripTorque(const WheelCollider& w, const WheelHit& hit) {
     return 0.97f * w.forwardFriction.extremumValue * w.forwardFriction.stiffness * hit.force * w.radius;
 }
 
-float Slip(const WheelCollider* w, bool forward) {
-    const WheelHit* hit = w ? w->groundHit() : nullptr;
+// A wheel's slip on its contact: none in the air, where it neither slips nor grips.
+float Slip(const WheelHit* hit, bool forward) {
     if (!hit) return 0;
     return forward ? hit->forwardSlip : hit->sidewaysSlip;
 }
@@ -199,9 +199,9 @@ void CarController::DriveWheels(const Wheels& all, float wheelTorque, float hand
             float target = 1;
             float t = torques[i];
             if (aids.TCS && t != 0) {
-                // The wheel's contact, looked up once: none in the air, where it neither slips nor grips.
+                // The wheel's contact, looked up once for its slip and its grip.
                 const WheelHit* hit = pair[i]->groundHit();
-                const float spin = (hit ? hit->forwardSlip : 0.0f) * (t > 0 ? 1.0f : -1.0f);
+                const float spin = Slip(hit, true) * (t > 0 ? 1.0f : -1.0f);
                 target = AidShare(spin, pair[i]->forwardFriction.extremumSlip);
                 if (hit) {
                     const float grip = GripTorque(*pair[i], *hit);
@@ -228,7 +228,7 @@ void CarController::Brake(const Wheels& all, float pedal, float handbrake, const
         float target = 1;
         if (abs && torque > 0) {
             const WheelHit* hit = w->groundHit();
-            target = AidShare(-(hit ? hit->forwardSlip : 0.0f), w->forwardFriction.extremumSlip);
+            target = AidShare(-Slip(hit, true), w->forwardFriction.extremumSlip);
             if (hit) torque = std::min(torque, GripTorque(*w, *hit));
         }
         share += (target - share) * 0.5f;
@@ -245,7 +245,7 @@ void CarController::Steer(const Wheels& all, float steer, float dt, const Behavi
     WheelCollider* fl = all[0];
     WheelCollider* fr = all[1];
     if (aids.tractionHelper && fl && fr) {
-        const float slide = 0.5f * (std::fabs(Slip(fl, false)) + std::fabs(Slip(fr, false)));
+        const float slide = 0.5f * (std::fabs(Slip(fl->groundHit(), false)) + std::fabs(Slip(fr->groundHit(), false)));
         const float peak = fl->sidewaysFriction.extremumSlip;
         lock *= 1 - Mathf::Clamp01(aids.tractionHelperStrength) * (1 - AidShare(slide, peak));
     }

@@ -22,6 +22,17 @@ bool Refused(const ColliderEntry* c, std::uint32_t layerMask) {
     return !c || !((layerMask >> (c->layer & 31)) & 1u) || c->trigger;
 }
 
+// What a wheel's ray looks for: everything on its layers but triggers and its own car, nearer
+// than `within`.
+RayFilter ProbeFilter(const BodyEntry& self, std::uint32_t layerMask, float within) {
+    RayFilter filter;
+    filter.hitTriggers = false;
+    filter.ignoreBody = &self;
+    filter.layerMask = layerMask;
+    filter.within = within;
+    return filter;
+}
+
 // The key of the wheels' question to RayIndex::MeshMask, clear of the general cast's filter keys.
 constexpr std::uint64_t kWheelFilter = std::uint64_t{1} << 48;
 
@@ -38,13 +49,7 @@ constexpr std::uint64_t kWheelFilter = std::uint64_t{1} << 48;
 
 bool WheelProbe::Cast(const btVector3& from, const btVector3& to, std::uint32_t layerMask, RayResult& hit) {
     auto* index = static_cast<RayIndex*>(world_.getWorldUserInfo());
-    if (!index) {
-        RayFilter filter;
-        filter.hitTriggers = false;
-        filter.ignoreBody = &self_;
-        filter.layerMask = layerMask;
-        return CastRay(world_, from, to, filter, hit);
-    }
+    if (!index) return CastRay(world_, from, to, ProbeFilter(self_, layerMask, RayFilter{}.within), hit);
 
     // As the general cast: the shared meshes first, nearest wins, a tie stays with the first
     // hit found; then every other object the segment reaches before its nearest hit so far.
@@ -130,13 +135,8 @@ void WheelProbe::Visit(RayIndex& index, btCollisionObject* object, const btVecto
         }
         if (AboveTerrain(*object, *frame, from, to, closest)) return;
     }
-    RayFilter filter;
-    filter.hitTriggers = false;
-    filter.ignoreBody = &self_;
-    filter.layerMask = layerMask;
-    filter.within = closest;
     RayResult r;
-    if (CastRayAt(*object, from, to, filter, r)) {
+    if (CastRayAt(*object, from, to, ProbeFilter(self_, layerMask, closest), r)) {
         hit = r;
         closest = r.fraction;
         found = true;
