@@ -1,11 +1,12 @@
 #include "platform/physics/MeshBvh.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
+
+#include "platform/physics/Lanes.h"
 
 namespace engine {
 
@@ -52,20 +53,19 @@ private:
 
     // Bullet's quantize: the point's place in the tree's box in steps, rounded down to even
     // for a minimum and up to odd for a maximum.
-    void QuantizeLanes(unsigned short* out, __m128 point, bool isMax) const {
-        __m128 v = _mm_mul_ps(_mm_sub_ps(point, bvhMin_), quantization_);
-        if (isMax) v = _mm_add_ps(v, _mm_set1_ps(btScalar(1.)));
-        alignas(16) std::int32_t whole[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(whole), _mm_cvttps_epi32(v));
+    void QuantizeLanes(unsigned short* out, F4 point, bool isMax) const {
+        F4 v = (point - bvhMin_) * quantization_;
+        if (isMax) v += Splat(btScalar(1.));
+        const I4 whole = __builtin_convertvector(v, I4); // truncated, as Bullet's cast
         for (int a = 0; a < 3; ++a) {
             const auto step = static_cast<unsigned short>(whole[a]);
             out[a] = static_cast<unsigned short>(isMax ? step | 1 : step & 0xfffe);
         }
     }
     // Bullet's unQuantize.
-    __m128 UnquantizeLanes(const unsigned short* in) const {
-        const __m128 steps = _mm_cvtepi32_ps(_mm_setr_epi32(in[0], in[1], in[2], 0));
-        return _mm_add_ps(_mm_div_ps(steps, quantization_), bvhMin_);
+    F4 UnquantizeLanes(const unsigned short* in) const {
+        const F4 steps = __builtin_convertvector((I4{in[0], in[1], in[2], 0}), F4);
+        return steps / quantization_ + bvhMin_;
     }
 
     // Each leaf's box as Bullet's build makes it, its coordinates side by side: the same
@@ -75,34 +75,31 @@ private:
         leaves_.resize(static_cast<std::size_t>(count));
         centres_.resize(static_cast<std::size_t>(count));
         order_.resize(static_cast<std::size_t>(count));
-        bvhMin_ = _mm_setr_ps(m_bvhAabbMin.x(), m_bvhAabbMin.y(), m_bvhAabbMin.z(), 0);
-        quantization_ = _mm_setr_ps(m_bvhQuantization.x(), m_bvhQuantization.y(), m_bvhQuantization.z(), 1);
+        bvhMin_ = F4{m_bvhAabbMin.x(), m_bvhAabbMin.y(), m_bvhAabbMin.z(), 0};
+        quantization_ = F4{m_bvhQuantization.x(), m_bvhQuantization.y(), m_bvhQuantization.z(), 1};
         const btScalar minDimension = btScalar(0.002), minHalfDimension = btScalar(0.001);
         for (int t = 0; t < count; ++t) {
-            __m128 lo = _mm_set1_ps(BT_LARGE_FLOAT), hi = _mm_set1_ps(-BT_LARGE_FLOAT);
+            F4 lo = Splat(BT_LARGE_FLOAT), hi = Splat(-BT_LARGE_FLOAT);
             for (int j = 0; j < 3; ++j) {
                 const Vector3& v = mesh.vertices[mesh.indices[3 * static_cast<std::size_t>(t) + j]];
-                const __m128 corner = _mm_setr_ps(v.x, v.y, v.z, 0);
-                lo = _mm_min_ps(corner, lo); // setMin: the corner where it is below
-                hi = _mm_max_ps(corner, hi); // setMax: the corner where it is above
+                const F4 corner{v.x, v.y, v.z, 0};
+                lo = corner < lo ? corner : lo; // setMin: the corner where it is below
+                hi = corner > hi ? corner : hi; // setMax: the corner where it is above
             }
-            alignas(16) float l[4], h[4];
-            _mm_store_ps(l, lo);
-            _mm_store_ps(h, hi);
             for (int axis = 0; axis < 3; ++axis) {
-                if (h[axis] - l[axis] < minDimension) {
-                    h[axis] = h[axis] + minHalfDimension;
-                    l[axis] = l[axis] - minHalfDimension;
+                if (hi[axis] - lo[axis] < minDimension) {
+                    hi[axis] = hi[axis] + minHalfDimension;
+                    lo[axis] = lo[axis] - minHalfDimension;
                 }
             }
             Leaf& leaf = leaves_[static_cast<std::size_t>(t)];
-            QuantizeLanes(leaf.node.m_quantizedAabbMin, _mm_load_ps(l), false);
-            QuantizeLanes(leaf.node.m_quantizedAabbMax, _mm_load_ps(h), true);
+            QuantizeLanes(leaf.node.m_quantizedAabbMin, lo, false);
+            QuantizeLanes(leaf.node.m_quantizedAabbMax, hi, true);
             leaf.node.m_escapeIndexOrTriangleIndex = (0 << (31 - MAX_NUM_PARTS_IN_BITS)) | t;
-            const __m128 decodedMin = UnquantizeLanes(leaf.node.m_quantizedAabbMin);
-            const __m128 decodedMax = UnquantizeLanes(leaf.node.m_quantizedAabbMax);
+            const F4 decodedMin = UnquantizeLanes(leaf.node.m_quantizedAabbMin);
+            const F4 decodedMax = UnquantizeLanes(leaf.node.m_quantizedAabbMax);
             // The centre of the decoded box, as Bullet's split tests see it.
-            centres_[static_cast<std::size_t>(t)] = Vector(_mm_mul_ps(_mm_add_ps(decodedMax, decodedMin), _mm_set1_ps(btScalar(0.5))));
+            centres_[static_cast<std::size_t>(t)] = Vector((decodedMax + decodedMin) * Splat(btScalar(0.5)));
             order_[static_cast<std::size_t>(t)] = t;
             QuantizeLanes(leaf.min, decodedMin, false);
             QuantizeLanes(leaf.max, decodedMax, true);
@@ -111,28 +108,28 @@ private:
 
     // The sums below take x, y and z side by side in one register: each lane does what
     // Bullet's scalar loop does to that coordinate, in the same order, so the floats agree.
-    static __m128 Lanes(const btVector3& v) { return _mm_loadu_ps(v.m_floats); }
-    static btVector3 Vector(__m128 lanes) {
-        alignas(16) float f[4];
-        _mm_store_ps(f, lanes);
-        return btVector3(f[0], f[1], f[2]);
+    static F4 Lanes(const btVector3& v) {
+        F4 lanes;
+        std::memcpy(&lanes, v.m_floats, sizeof lanes);
+        return lanes;
     }
+    static btVector3 Vector(F4 lanes) { return btVector3(lanes[0], lanes[1], lanes[2]); }
 
     btVector3 Mean(int start, int end) const {
-        __m128 means = _mm_setzero_ps();
-        for (int i = start; i < end; ++i) means = _mm_add_ps(means, Lanes(centres_[static_cast<std::size_t>(i)]));
-        means = _mm_mul_ps(means, _mm_set1_ps(btScalar(1.) / static_cast<btScalar>(end - start)));
+        F4 means = Splat(0);
+        for (int i = start; i < end; ++i) means += Lanes(centres_[static_cast<std::size_t>(i)]);
+        means *= Splat(btScalar(1.) / static_cast<btScalar>(end - start));
         return Vector(means);
     }
 
     int SplittingAxis(int start, int end, const btVector3& means) const {
-        const __m128 m = Lanes(means);
-        __m128 variance = _mm_setzero_ps();
+        const F4 m = Lanes(means);
+        F4 variance = Splat(0);
         for (int i = start; i < end; ++i) {
-            const __m128 diff = _mm_sub_ps(Lanes(centres_[static_cast<std::size_t>(i)]), m);
-            variance = _mm_add_ps(variance, _mm_mul_ps(diff, diff));
+            const F4 diff = Lanes(centres_[static_cast<std::size_t>(i)]) - m;
+            variance += diff * diff;
         }
-        variance = _mm_mul_ps(variance, _mm_set1_ps(btScalar(1.) / (static_cast<btScalar>(end - start) - 1)));
+        variance *= Splat(btScalar(1.) / (static_cast<btScalar>(end - start) - 1));
         return Vector(variance).maxAxis();
     }
 
@@ -214,7 +211,7 @@ private:
     std::vector<btVector3> centres_;           // in the current order
     std::vector<int> order_;                   // the triangle at each place of that order
     unsigned short insideOutMin_[3] = {}, insideOutMax_[3] = {};
-    __m128 bvhMin_ = _mm_setzero_ps(), quantization_ = _mm_setzero_ps(); // lanes of the box and steps
+    F4 bvhMin_ = Splat(0), quantization_ = Splat(0); // lanes of the box and steps
 };
 
 // Hands `interface` the box Bullet's mesh shape would otherwise work out at construction with
