@@ -187,8 +187,7 @@ bool StillMeshes::ClearOfCells(const RaySegment& seg, float limit) const {
     const std::size_t columns = static_cast<std::size_t>(grid_.columns());
     for (int r = r0; r <= r1; ++r)
         for (int c = c0; c <= c1; ++c) {
-            const Span& h = heights_[static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(c)];
-            if (!(low > h.hi + 0.01f || high < h.lo - 0.01f)) return false;
+            if (!heights_[static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(c)].Apart(low, high)) return false;
         }
     return true;
 }
@@ -225,8 +224,8 @@ bool StillMeshes::BlockedCells(const float lo[3], const float hi[3], int& column
     rows.assign(static_cast<std::size_t>(r1 - r0 + 1), 0);
     for (int r = r0; r <= r1; ++r)
         for (int c = c0; c <= c1; ++c) {
-            const Span& h = heights_[static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(c)];
-            if (!(low > h.hi + 0.01f || high < h.lo - 0.01f)) rows[static_cast<std::size_t>(r - r0)] |= std::uint64_t{1} << (c - c0);
+            if (!heights_[static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(c)].Apart(low, high))
+                rows[static_cast<std::size_t>(r - r0)] |= std::uint64_t{1} << (c - c0);
         }
     // None blocked: nothing to look up for each segment.
     if (std::all_of(rows.begin(), rows.end(), [](std::uint64_t r) { return r == 0; })) rows.clear();

@@ -124,6 +124,8 @@ private:
     // it without looking at each triangle.
     struct Span {
         float lo, hi;
+        // Whether heights low..high run clear of the span, kept a centimetre off it.
+        bool Apart(float low, float high) const { return low > hi + 0.01f || high < lo - 0.01f; }
     };
     std::vector<Span> heights_;
     RayGrid grid_;
@@ -188,8 +190,7 @@ inline bool StillMeshes::Clear(const RaySegment& seg, std::size_t cell, float en
     // Widened for rounding: a cell is skipped only when the segment surely runs clear of it.
     const float slack = 1e-3f * (leave - enter) + 1e-4f;
     const float y0 = seg.origin[1] + seg.delta[1] * (enter - slack), y1 = seg.origin[1] + seg.delta[1] * (leave + slack);
-    const Span& h = heights_[cell];
-    return std::min(y0, y1) > h.hi + 0.01f || std::max(y0, y1) < h.lo - 0.01f;
+    return heights_[cell].Apart(std::min(y0, y1), std::max(y0, y1));
 }
 
 } // namespace engine
