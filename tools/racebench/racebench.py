@@ -2,8 +2,8 @@
 """Whole-process race speed: simulated race seconds per CPU second of the real binary.
 
 Runs `tolvex --headless --player ai` for a fixed stretch of simulated time with 8, 32 and 100
-racers, and prints the speed-up over real time and the CPU cost per car
-per simulated second. CPU time is the process's own (user + system), so a busy machine changes
+racers, and prints the speed-up over real time, the CPU cost per car per simulated second, and
+that cost against the first size asked (1.00x all the way down is a flat cost per car). CPU time is the process's own (user + system), so a busy machine changes
 the figures little; loading the scene is included, as a player's run includes it. With
 --against, a second binary (an older build) runs the same races, alternating with the first,
 so both sets of figures come from one run on one machine state.
@@ -63,8 +63,11 @@ def main():
     args = ap.parse_args()
 
     binaries = [("this", args.binary)] + ([("against", args.against)] if args.against else [])
-    print("| binary | cars asked | cars raced | simulated s | CPU s | x real time | CPU µs per car per simulated s |")
-    print("|---|---|---|---|---|---|---|")
+    print("| binary | cars asked | cars raced | simulated s | CPU s | x real time | CPU µs per car per simulated s | per car vs first size |")
+    print("|---|---|---|---|---|---|---|---|")
+    # Each binary's cost per car at the first size asked, so that the last column reads how
+    # far from flat the cost per car stays as the field grows.
+    first = {}
     with tempfile.TemporaryDirectory() as folder:
         for cars in (int(c) for c in args.cars.split(",")):
             total = {name: [0.0, 0.0, 0] for name, _ in binaries}
@@ -81,8 +84,10 @@ def main():
                     total[name][2] = best[name][2]
             for name, binary in binaries:
                 simulated, used, raced = total[name]
+                per_car = 1e6 * used / simulated / max(1, raced)
+                first.setdefault(name, per_car)
                 print(f"| {binary} | {cars} | {raced} | {simulated:.0f} | {used:.2f} | {simulated / used:.0f} | "
-                      f"{1e6 * used / simulated / max(1, raced):.0f} |", flush=True)
+                      f"{per_car:.0f} | {per_car / first[name]:.2f}x |", flush=True)
     return 0
 
 
