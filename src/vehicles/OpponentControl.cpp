@@ -407,26 +407,25 @@ void OpponentControl::Sensors() {
     }
     if (!fan.any) return;
     engine::MovingNearby& near = nearCars_;
-    if (!still) {
-        // Kept from the sweep the answers come from, the cars near it still are.
-        if (!reuse) {
-            const float x0 = fan.x0, x1 = fan.x1, z0 = fan.z0, z1 = fan.z1;
-            const float slack = 0.01f + 1e-3f * ((x1 - x0) + (z1 - z0));
-            const float halfX = 0.5f * (x1 - x0) + slack, halfZ = 0.5f * (z1 - z0) + slack;
-            const Vector3 centre = origin + right * (0.5f * (x0 + x1)) + forward * (0.5f * (z0 + z1));
-            Vector3 half = glm::abs(right) * halfX + glm::abs(forward) * halfZ;
-            if (!std::isfinite(centre.x + centre.y + centre.z + half.x + half.y + half.z)) half = Vector3(engine::Mathf::Infinity);
-            memo.noneNear = !physics.MovingNear(centre - half, centre + half, own, near);
-            // The rays start on the car's cross line, forwardLateralDistance either side of the origin.
-            const Vector3 across = glm::abs(right) * std::fabs(forwardLateralDistance) + Vector3(slack);
-            scenery_.lo = centre - half, scenery_.hi = centre + half;
-            scenery_.startLo = origin - across, scenery_.startHi = origin + across;
-            // Kept longest when it reaches on along the way the car heads.
-            scenery_.reach = kSceneryReach;
-            scenery_.lead = Vector3(forward.x, 0, forward.z) * kSceneryLead;
-        }
-        if (memo.noneNear) return;
+    // Kept from the sweep the answers come from, the cars near it still are. At a crawl the
+    // rays look at the walls as well, among the scenery gathered around the fan.
+    if (!reuse) {
+        const float x0 = fan.x0, x1 = fan.x1, z0 = fan.z0, z1 = fan.z1;
+        const float slack = 0.01f + 1e-3f * ((x1 - x0) + (z1 - z0));
+        const float halfX = 0.5f * (x1 - x0) + slack, halfZ = 0.5f * (z1 - z0) + slack;
+        const Vector3 centre = origin + right * (0.5f * (x0 + x1)) + forward * (0.5f * (z0 + z1));
+        Vector3 half = glm::abs(right) * halfX + glm::abs(forward) * halfZ;
+        if (!std::isfinite(centre.x + centre.y + centre.z + half.x + half.y + half.z)) half = Vector3(engine::Mathf::Infinity);
+        memo.noneNear = !physics.MovingNear(centre - half, centre + half, own, near);
+        // The rays start on the car's cross line, forwardLateralDistance either side of the origin.
+        const Vector3 across = glm::abs(right) * std::fabs(forwardLateralDistance) + Vector3(slack);
+        scenery_.lo = centre - half, scenery_.hi = centre + half;
+        scenery_.startLo = origin - across, scenery_.startHi = origin + across;
+        // Kept longest when it reaches on along the way the car heads.
+        scenery_.reach = kSceneryReach;
+        scenery_.lead = Vector3(forward.x, 0, forward.z) * kSceneryLead;
     }
+    if (memo.noneNear && !still) return; // only walls could be met, and none is looked for
 
     // The turn about the car's up axis that Quat::AngleAxis(yaw, up) gives, without its sine
     // and cosine per ray.
@@ -447,10 +446,10 @@ void OpponentControl::Sensors() {
             seen.cast = true;
             // Most rays pass by every car near: they meet nothing.
             // The fan's rays go to the world its cars were gathered in.
-            engine::PhysicsWorld& world = !still && near.world ? *near.world : physics;
+            engine::PhysicsWorld& world = near.world ? *near.world : physics;
             if ((still || near.MayMeet(from, direction, this->*ray.length)) &&
                 world.RaycastMoving(from, direction, hit, this->*ray.length, still, own, engine::Layers::AllLayers,
-                                    engine::QueryTriggerInteraction::UseGlobal, still ? nullptr : &near, &scenery_) &&
+                                    engine::QueryTriggerInteraction::UseGlobal, &near, &scenery_) &&
                 hit.collider) {
                 seen.met = &hit.collider->gameObject();
                 seen.normalY = hit.normal.y;

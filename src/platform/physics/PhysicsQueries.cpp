@@ -435,22 +435,25 @@ bool PhysicsWorld::RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& 
     RayFilter filter = QueryFilter(queriesHitTriggers, layerMask, triggers);
     filter.ignoreBody = ignore ? impl_->FindEntry(*ignore) : nullptr;
     RayResult r;
-    if (still) {
+    if (still && !(near && scenery)) {
         if (!CastRay(impl_->dynamics, from, to, filter, r)) return false;
         SetHit(hit, r, maxDistance);
         return true;
     }
     filter.movingOnly = true;
-    if (!(near ? CastRayAmong(*near, impl_->rays, from, to, filter, r) : CastRay(impl_->dynamics, from, to, filter, r)))
-        return false;
-    // A full cast walks the still world first and keeps its hit on a tie: so does this one.
+    const bool moving =
+        near ? CastRayAmong(*near, impl_->rays, from, to, filter, r) : CastRay(impl_->dynamics, from, to, filter, r);
+    if (!moving && !still) return false;
+    // A full cast walks the still world first and keeps its hit on a tie: so does this one. A
+    // still look without a moving hit takes the nearest still one, as the full cast would.
     filter.movingOnly = false;
     filter.staticOnly = true;
-    filter.within = StillMeshes::NextUp(r.fraction);
+    if (moving) filter.within = StillMeshes::NextUp(r.fraction);
     RayResult hider;
     const bool hidden = scenery && SceneryFor(*this, *impl_, *scenery, from, to, filter.hitTriggers)
                             ? CastStillAmong(*scenery, impl_->dynamics, impl_->rays, from, to, filter, hider)
                             : CastRay(impl_->dynamics, from, to, filter, hider);
+    if (!hidden && !moving) return false;
     SetHit(hit, hidden ? hider : r, maxDistance);
     return true;
 }

@@ -52,9 +52,10 @@ public:
     // track meshes lies along every ray and costs far more to test than a few cars, so it is
     // only looked at in front of a moving hit. The colliders of `ignore` (the caster's own
     // body) are never hit. Given `near` (from MovingNear, around a point the ray stays within
-    // reach of), a ray without `still` tests only those moving colliders. Given `scenery`, the
-    // still world in front of a moving hit is looked for among what it gathered (gathering it
-    // again when the ray leaves what it covers or the still world changed).
+    // reach of), the ray tests only those moving colliders. Given `scenery`, the still world in
+    // front of a moving hit (with `still`, along the whole ray) is looked for among what it
+    // gathered (gathering it again when the ray leaves what it covers or the still world
+    // changed). A `still` ray looks among them only when given both.
     bool RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, bool still,
                        const Rigidbody* ignore, std::uint32_t layerMask, QueryTriggerInteraction triggers,
                        const MovingNearby* near = nullptr, StillNearby* scenery = nullptr);
