@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/physics/BulletMemory.h"
+#include "platform/physics/ContactSolver.h"
 #include "platform/physics/DynamicsWorld.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/RayIndex.h"
@@ -42,7 +43,7 @@ struct PhysicsWorldImpl {
     ContactTracker contacts;
     TriggerDispatcher dispatcher{&config, contacts};
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    ContactSolver solver;
     DynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
     RayIndex rays; // the dynamics world's user info
