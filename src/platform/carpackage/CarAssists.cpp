@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/carpackage/CarController.h"
+#include "platform/carpackage/WheelMounts.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Rigidbody.h"
@@ -20,20 +21,15 @@ constexpr float kYawTolerance = 0.05f;
 // How many times per second the stability aid would cancel the remaining error.
 constexpr float kYawCorrectionRate = 8;
 
-// A wheel hung from the car itself (a car at the root of its scene), with no turn of its own:
-// the car's frame is the wheel's, so its sums need no world pose of the wheel.
-bool HungStraight(const Transform& car, const WheelCollider& w) {
-    const Transform& t = w.transform();
-    return !car.parent() && t.parent() == &car && t.localRotation() == Quaternion(1, 0, 0, 0);
-}
-
 // The world up axis and position of a car's wheels, each worked out at most once a step and
 // only when asked for. Wheels hung alike (one parent, one local turn) share their up axis, and
 // a wheel whose centre sits on its own origin mounts at its position: the same sums on the same
 // numbers, so the answers are bit for bit the ones each wheel would work out alone.
 class WheelFrames {
 public:
-    explicit WheelFrames(const std::array<WheelCollider*, 4>& wheels) : wheels_(wheels) {}
+    // `rootCar`: the car sits at the root of its scene.
+    WheelFrames(const std::array<WheelCollider*, 4>& wheels, const WheelMounts& mounts, bool rootCar)
+        : wheels_(wheels), mounts_(mounts), rootCar_(rootCar) {}
 
     Vector3 Up(int i) {
         if (hasUp_[i]) return up_[i];
@@ -46,14 +42,10 @@ public:
         if (hasPosition_[i]) return position_[i];
         return Keep(position_, hasPosition_, i, wheels_[i]->transform().position());
     }
-    // HungStraight, asked by the anti-roll bars and again by the wheelbase.
-    bool Straight(const Transform& car, int i) {
-        if (!hasStraight_[i]) {
-            straight_[i] = HungStraight(car, *wheels_[i]);
-            hasStraight_[i] = true;
-        }
-        return straight_[i];
-    }
+    // Hung from the car itself (a car at the root of its scene), with no turn of its own: the
+    // car's frame is the wheel's, so its sums need no world pose of the wheel.
+    bool Straight(int i) const { return rootCar_ && mounts_.onCar(i); }
+    const WheelMounts& mounts() const { return mounts_; }
     Vector3 Mount(int i) {
         const WheelCollider& w = *wheels_[i];
         const Transform& t = w.transform();
@@ -74,9 +66,10 @@ private:
     }
 
     const std::array<WheelCollider*, 4>& wheels_;
+    const WheelMounts& mounts_;
+    const bool rootCar_;
     Vector3 up_[4], position_[4];
     bool hasUp_[4] = {}, hasPosition_[4] = {};
-    bool straight_[4] = {}, hasStraight_[4] = {};
 };
 
 void AntiRoll(Rigidbody& rb, const Transform& car, Vector3 carUp, WheelFrames& frames,
@@ -86,10 +79,11 @@ void AntiRoll(Rigidbody& rb, const Transform& car, Vector3 carUp, WheelFrames& f
     if (!l || !r || stiffness <= 0) return;
     const bool groundedL = l->isGrounded(), groundedR = r->isGrounded();
     const float force = (l->suspensionTravel() - r->suspensionTravel()) * stiffness;
-    if (groundedL && groundedR && frames.Straight(car, left) && frames.Straight(car, right)) {
+    if (groundedL && groundedR && frames.Straight(left) && frames.Straight(right)) {
         // Equal and opposite pushes along one axis add up to no force, only the torque of the
         // couple: the force times the arm between the wheels crossed with the axis.
-        const Vector3 across = car.localRotation() * (car.localScale() * (r->transform().localPosition() - l->transform().localPosition()));
+        const WheelMounts& m = frames.mounts();
+        const Vector3 across = car.localRotation() * (car.localScale() * (m.localPosition(right) - m.localPosition(left)));
         rb.AddTorque(Vec::Cross(across, carUp) * force);
         return;
     }
@@ -100,14 +94,12 @@ void AntiRoll(Rigidbody& rb, const Transform& car, Vector3 carUp, WheelFrames& f
 
 float Wheelbase(const Transform& car, const std::array<WheelCollider*, 4>& w, WheelFrames& frames) {
     if (!w[0] || !w[1] || !w[2] || !w[3]) return 2.6f;
-    if (car.localScale() == Vector3(1, 1, 1) && frames.Straight(car, 0) && frames.Straight(car, 1) &&
-        frames.Straight(car, 2) && frames.Straight(car, 3)) {
+    if (car.localScale() == Vector3(1, 1, 1) && frames.Straight(0) && frames.Straight(1) && frames.Straight(2) &&
+        frames.Straight(3)) {
         // Turning the car keeps lengths: measured in the car's own frame, where an unturned
         // wheel mounts at its position plus its scaled centre.
-        auto mount = [&](int i) {
-            const Transform& t = w[i]->transform();
-            return t.localPosition() + t.localScale() * w[i]->center;
-        };
+        const WheelMounts& m = frames.mounts();
+        auto mount = [&](int i) { return m.localPosition(i) + m.localScale(i) * w[i]->center; };
         return std::max(Vec::Distance(0.5f * (mount(0) + mount(1)), 0.5f * (mount(2) + mount(3))), 0.5f);
     }
     const Vector3 front = 0.5f * (frames.Mount(0) + frames.Mount(1));
@@ -118,7 +110,7 @@ float Wheelbase(const Transform& car, const std::array<WheelCollider*, 4>& w, Wh
 } // namespace
 
 void CarAssists::Apply(CarController& car, const BehaviorType& aids, float handbrake,
-                       const std::array<WheelCollider*, 4>& wheels) {
+                       const std::array<WheelCollider*, 4>& wheels, WheelMounts& mounts) {
     Rigidbody* rbp = car.rigid();
     if (!rbp) return;
     Rigidbody& rb = *rbp;
@@ -132,7 +124,8 @@ void CarAssists::Apply(CarController& car, const BehaviorType& aids, float handb
 
     rb.AddForce(-v * speed * std::max(car.dragCoefficient, 0.0f));
     if (grounded > 0) rb.AddForce(-up * std::max(car.downforce, 0.0f) * speed * speed);
-    WheelFrames frames(wheels);
+    mounts.Refresh(t, wheels);
+    WheelFrames frames(wheels, mounts, !t.parent());
     AntiRoll(rb, t, up, frames, wheels, 0, 1, car.antiRollFront);
     AntiRoll(rb, t, up, frames, wheels, 2, 3, car.antiRollRear);
     if (grounded < 2) return;

@@ -277,7 +277,7 @@ void CarController::FixedUpdate() {
     Brake(all, pedal, p.handbrake, aids);
     Steer(all, p.steer, dt, aids);
     ApplyGrip(all, aids);
-    CarAssists::Apply(*this, aids, p.handbrake, all);
+    CarAssists::Apply(*this, aids, p.handbrake, all, mounts_);
 }
 
 void CarController::Update() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/carpackage/CarSettings.h"
+#include "platform/carpackage/WheelMounts.h"
 #include "platform/core/Component.h"
 #include "platform/core/Mathf.h"
 #include "platform/core/Object.h"
@@ -131,6 +132,7 @@ private:
     float brakeShare_[4] = {1, 1, 1, 1};
     // Tyre stiffness as the car was built, before any preset's grip.
     std::vector<Vector2> baseStiffness_;
+    WheelMounts mounts_;
 };
 
 } // namespace engine

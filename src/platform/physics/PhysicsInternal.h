@@ -52,6 +52,9 @@ struct WheelState : WheelReadout {
     btTransform mount = btTransform::getIdentity(); // wheel top point and axes, in the body object's frame
     bool squareMount = true; // the mount's axes are the body's
     std::uint32_t mountVersion = ~0u;
+    // Transform::watchedChanges() when the mount was last checked, its chain then watched.
+    std::uint32_t mountSeenChanges = 0;
+    bool mountWatched = false;
 };
 
 struct ColliderEntry {

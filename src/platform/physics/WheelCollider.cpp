@@ -28,9 +28,20 @@ btTransform PoseOf(const Transform& t) { return ToBt(t.position(), t.rotation())
     st.squareMount = st.mount.getBasis() == btMatrix3x3::getIdentity();
 }
 
-void RefreshMount(const BodyEntry& b, const WheelCollider& w, WheelState& st) {
-    const std::uint32_t version = ChainVersion(w.transform(), &b.rb->transform());
+// The wheel's chain up to its body is watched: while no watched transform has changed, the
+// chain has not either, and its versions need not be read again.
+[[gnu::noinline]] void CheckMount(const BodyEntry& b, const WheelCollider& w, WheelState& st, std::uint32_t changes) {
+    const Transform* stop = &b.rb->transform();
+    for (const Transform* p = &w.transform(); p && p != stop; p = p->parent()) p->Watch();
+    const std::uint32_t version = ChainVersion(w.transform(), stop);
     if (version != st.mountVersion) MountAgain(b, w, st, version);
+    st.mountSeenChanges = changes;
+    st.mountWatched = true;
+}
+
+void RefreshMount(const BodyEntry& b, const WheelCollider& w, WheelState& st) {
+    const std::uint32_t changes = Transform::watchedChanges();
+    if (!st.mountWatched || changes != st.mountSeenChanges) CheckMount(b, w, st, changes);
 }
 
 // Minimum-norm split of the body's mass over its wheels so that their weights balance about
@@ -307,6 +318,7 @@ void PrepareWheels(BodyEntry& b) {
         WheelState& st = e->wheel->state();
         st.body = &b;
         st.mountVersion = ~0u;
+        st.mountWatched = false;
         RefreshMount(b, *e->wheel, st);
     }
     if (!b.wheels.empty()) SpreadMass(b);
