@@ -120,6 +120,11 @@ struct BodyEntry {
     CollisionDetectionMode detection = CollisionDetectionMode::Discrete;
     bool automaticCom = true;
     Vector3 com{0, 0, 0};
+    // Damping and spin limit as Sync last read them: no game code runs within a step, and the
+    // step's passes then leave the component's line alone.
+    float drag = 0;
+    float angularDrag = 0;
+    float maxAngularVelocity = -1;
 
     // Velocities at the start of the step, for contact reports.
     btVector3 stepVelocity{0, 0, 0};

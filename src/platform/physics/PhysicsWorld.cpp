@@ -459,6 +459,9 @@ void PhysicsWorldImpl::Rebuild(BodyEntry& b) {
 
 void PhysicsWorldImpl::SyncBody(BodyEntry& b) {
     Rigidbody& rb = *b.rb;
+    b.drag = rb.drag;
+    b.angularDrag = rb.angularDrag;
+    b.maxAngularVelocity = rb.maxAngularVelocity;
     if (rb.mass != b.mass || rb.isKinematic != b.kinematic || rb.automaticCenterOfMass != b.automaticCom ||
         (!rb.automaticCenterOfMass && rb.centerOfMass != b.com) || rb.collisionDetectionMode != b.detection)
         b.dirty = true;
@@ -516,7 +519,6 @@ void PhysicsWorldImpl::Sync() {
 
 void PhysicsWorldImpl::PrepareSubstep(BodyEntry& b, float h) {
     btRigidBody& body = *b.body;
-    const Rigidbody& rb = *b.rb;
     if (b.impulse != Vector3(0) || b.angularImpulse != Vector3(0)) {
         body.applyCentralImpulse(ToBt(b.impulse));
         body.applyTorqueImpulse(ToBt(b.angularImpulse));
@@ -526,8 +528,8 @@ void PhysicsWorldImpl::PrepareSubstep(BodyEntry& b, float h) {
     body.setLinearVelocity((body.getLinearVelocity() + ToBt(b.velocityChange)) * body.getLinearFactor());
     body.setAngularVelocity((body.getAngularVelocity() + ToBt(b.angularVelocityChange)) * body.getAngularFactor());
     b.velocityChange = b.angularVelocityChange = Vector3(0);
-    if (rb.drag > 0) body.setLinearVelocity(body.getLinearVelocity() / (1 + rb.drag * h));
-    if (rb.angularDrag > 0) body.setAngularVelocity(body.getAngularVelocity() / (1 + rb.angularDrag * h));
+    if (b.drag > 0) body.setLinearVelocity(body.getLinearVelocity() / (1 + b.drag * h));
+    if (b.angularDrag > 0) body.setAngularVelocity(body.getAngularVelocity() / (1 + b.angularDrag * h));
     body.applyCentralForce(ToBt(b.force));
     body.applyTorque(ToBt(b.torque));
     b.stepVelocity = body.getLinearVelocity();
@@ -574,35 +576,41 @@ void PhysicsWorldImpl::Step(float dt, int substeps) {
         dynamics.stepSimulation(h, 0, h);
         SettleStatics();
         rays.Moved();
-        for (auto& b : bodies) {
-            const float maxW = b->rb->maxAngularVelocity;
-            if (!b->inWorld || b->kinematic || !(maxW >= 0)) continue;
-            const btVector3 w = b->body->getAngularVelocity();
-            const float len = w.length();
-            if (len > maxW) b->body->setAngularVelocity(w * (maxW / len));
-        }
+        // The contacts read only the velocities taken before the step, so the last substep's
+        // limit waits for WriteBack's walk over the bodies.
+        if (s + 1 < substeps)
+            for (auto& b : bodies) LimitSpin(*b);
         contacts.Gather(dispatcher);
     }
     WriteBack();
     ++steps;
 }
 
+void PhysicsWorldImpl::LimitSpin(BodyEntry& b) {
+    const float maxW = b.maxAngularVelocity;
+    if (!b.inWorld || b.kinematic || !(maxW >= 0)) return;
+    const btVector3 w = b.body->getAngularVelocity();
+    const float len = w.length();
+    if (len > maxW) b.body->setAngularVelocity(w * (maxW / len));
+}
+
 void PhysicsWorldImpl::WriteBack() {
+    // One walk does each body's whole share (spin limit, pose, boxes): each body touched once.
     for (auto& b : bodies) {
+        LimitSpin(*b);
         const bool moved = b->hasMovePosition || b->hasMoveRotation;
         b->force = b->torque = Vector3(0, 0, 0);
         b->hasMovePosition = b->hasMoveRotation = false;
-        if (!b->inWorld || (b->kinematic && !moved)) continue;
-        const btTransform pose = b->ObjectPose();
-        Transform& t = b->rb->transform();
-        t.SetPositionAndRotation(FromBt(pose.getOrigin()), Quat::Normalize(FromBt(pose.getRotation())));
-        b->chainVersion = ChainVersion(t);
-        for (ColliderEntry* trig : b->triggers)
-            if (trig->object) trig->object->setWorldTransform(b->body->getWorldTransform() * trig->localPose);
-    }
-    // Ray casts between steps must see the bodies where they now are.
-    for (auto& b : bodies) {
         if (!b->inWorld) continue;
+        if (!b->kinematic || moved) {
+            const btTransform pose = b->ObjectPose();
+            Transform& t = b->rb->transform();
+            t.SetPositionAndRotation(FromBt(pose.getOrigin()), Quat::Normalize(FromBt(pose.getRotation())));
+            b->chainVersion = ChainVersion(t);
+            for (ColliderEntry* trig : b->triggers)
+                if (trig->object) trig->object->setWorldTransform(b->body->getWorldTransform() * trig->localPose);
+        }
+        // Ray casts between steps must see the bodies where they now are.
         dynamics.SetBodyBox(*b->body, b->body->getLinearVelocity() * dynamics.getDispatchInfo().m_timeStep);
         for (ColliderEntry* trig : b->triggers)
             if (trig->object && trig->inWorld) dynamics.updateSingleAabb(trig->object.get());

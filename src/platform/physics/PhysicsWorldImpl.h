@@ -85,6 +85,8 @@ private:
     void RemoveFromWorld(BodyEntry& b);
     void RemoveObject(ColliderEntry& e);
     void PrepareSubstep(BodyEntry& b, float h);
+    // Caps the body's spin at its limit, after a substep.
+    void LimitSpin(BodyEntry& b);
     void SettleStatics();
 };
 
