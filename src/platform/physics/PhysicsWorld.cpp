@@ -55,7 +55,10 @@ bool SameFields(const void* fields, const float* key, std::size_t count) {
 }
 
 bool KeyUnchanged(const ColliderEntry& e) {
-    if (const BoxCollider* b = e.box) return SameFields(&b->center, &e.key[0], 3) && SameFields(&b->size, &e.key[3], 3);
+    if (e.box) {
+        const auto* b = static_cast<const BoxCollider*>(e.collider);
+        return SameFields(&b->center, &e.key[0], 3) && SameFields(&b->size, &e.key[3], 3);
+    }
     if (const WheelCollider* w = e.wheel)
         return SameFields(&w->center, &e.key[0], 3) && SameFields(&w->radius, &e.key[3], 1) &&
                SameFields(&w->suspensionDistance, &e.key[4], 1);
@@ -63,10 +66,11 @@ bool KeyUnchanged(const ColliderEntry& e) {
 }
 
 // Parent, layer, trigger flag and shape as CheckCollider last saw them (nearly always).
-bool AsLastSeen(const ColliderEntry& e) {
-    const Collider& c = *e.collider;
-    const GameObject& o = c.gameObject();
-    return o.parent() == e.parent && o.layer == e.layer && (!e.wheel && c.isTrigger) == e.trigger && KeyUnchanged(e);
+// `parentsAsSeen`: no object has changed parent since they were last seen.
+bool AsLastSeen(const ColliderEntry& e, bool parentsAsSeen) {
+    const GameObject& o = *e.gameObject;
+    return o.layer == e.layer && (parentsAsSeen || o.parent() == e.parent) &&
+           (!e.wheel && e.collider->isTrigger) == e.trigger && KeyUnchanged(e);
 }
 
 float ValidMass(const Rigidbody& rb) {
@@ -500,11 +504,14 @@ void PhysicsWorldImpl::Sync() {
     // collider moved. (A change to which transforms it hangs from is a change to one of them.)
     const std::uint32_t watched = Transform::watchedChanges();
     const bool poses = reattach || structureChanged || !stillPosesSeen || watched != seenWatchedChanges;
+    // Every collider's parent was as seen at the last sync (or at its joining, since).
+    const std::uint32_t hierarchy = GameObject::hierarchyChanges();
+    const bool parentsAsSeen = stillPosesSeen && hierarchy == seenHierarchyChanges;
     structureChanged = false;
     if (reattach) Reattach();
     // A collider as it was needs no closer look, unless it is a still one whose poses are due.
     for (auto& e : colliders)
-        if (!AsLastSeen(*e) || !(e->body || e->wheel || (!poses && !e->needsBuild))) CheckCollider(*e, poses);
+        if (!AsLastSeen(*e, parentsAsSeen) || !(e->body || e->wheel || (!poses && !e->needsBuild))) CheckCollider(*e, poses);
     // A collider moved to another parent may now belong to another body.
     if (reattach) {
         Reattach();
@@ -512,6 +519,7 @@ void PhysicsWorldImpl::Sync() {
     }
     stillPosesSeen = true;
     seenWatchedChanges = watched;
+    seenHierarchyChanges = hierarchy;
     for (auto& b : bodies) SyncBody(*b);
     // Ray casts need no fresh look at the moving boxes unless Sync changed one, and each such
     // change says so itself.
@@ -677,7 +685,8 @@ void PhysicsWorld::Add(Collider& c) {
     auto e = std::make_unique<ColliderEntry>();
     e->collider = &c;
     e->wheel = dynamic_cast<WheelCollider*>(&c);
-    e->box = dynamic_cast<const BoxCollider*>(&c);
+    e->box = dynamic_cast<const BoxCollider*>(&c) != nullptr;
+    e->gameObject = &c.gameObject();
     e->parent = c.gameObject().parent();
     e->layer = c.gameObject().layer;
     e->trigger = !e->wheel && c.isTrigger;

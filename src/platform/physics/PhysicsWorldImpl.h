@@ -54,6 +54,7 @@ struct PhysicsWorldImpl {
     bool staticsAwake = false;     // a static collider may be awake (new, or its layer changed)
     bool stillPosesSeen = false;   // Sync has looked at the poses of the still colliders
     std::uint32_t seenWatchedChanges = 0; // Transform::watchedChanges() when it did
+    std::uint32_t seenHierarchyChanges = 0; // GameObject::hierarchyChanges() then
     long long steps = 0;
 
     // Brings Bullet in line with the scene: new and removed colliders, changed layers and
