@@ -46,6 +46,7 @@ Component& GameObject::AddComponent(std::unique_ptr<Component> component) {
 
 void GameObject::AttachChild(std::unique_ptr<GameObject> child, std::size_t index) {
     child->parent_ = this;
+    hierarchyChanges_.fetch_add(1, std::memory_order_relaxed);
     index = std::min(index, children_.size());
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
 }
@@ -56,6 +57,7 @@ std::unique_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
     std::unique_ptr<GameObject> out = std::move(*it);
     children_.erase(it);
     out->parent_ = nullptr;
+    hierarchyChanges_.fetch_add(1, std::memory_order_relaxed);
     return out;
 }
 

@@ -3,6 +3,7 @@
 // owns its children; a root is owned by the world (or, detached, by a template or a scene being
 // loaded).
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,13 +54,23 @@ template <typename T, typename C> T* ComponentAs(C* c) {
 } // namespace detail
 
 class GameObject : public Object {
+    // What the per-step walks read (the transform, the way up, the flags, the layer) comes
+    // first, in one line as often as the allocator allows; the names come after.
+    Transform* transform_ = nullptr;
+    GameObject* parent_ = nullptr;
+    World* world_ = nullptr;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool destroyMarked_ = false;
+    bool persistent_ = false;
+
 public:
     explicit GameObject(std::string name = "GameObject");
     ~GameObject() override;
 
+    int layer = 0;
     std::string name;
     std::string tag = "Untagged";
-    int layer = 0;
 
     Transform& transform() const { return *transform_; }
     World* world() const { return world_; }
@@ -123,6 +134,9 @@ public:
     GameObject& AddChild(std::unique_ptr<GameObject> child);
 
     GameObject* parent() const { return parent_; }
+    // Counts every change of any object's parent: while it stands still, every object keeps
+    // the parent it had (the physics then need not ask each collider's object).
+    static std::uint32_t hierarchyChanges() { return hierarchyChanges_.load(std::memory_order_relaxed); }
     const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
     // Depth-first, pre-order, children in their stored order; stop early by returning false.
     template <typename F> bool VisitHierarchy(F&& f) const {
@@ -146,17 +160,11 @@ private:
     std::unique_ptr<GameObject> DetachChild(GameObject* child);
     void RefreshActiveInHierarchy();
 
-    Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
-    GameObject* parent_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
-    World* world_ = nullptr;
-    bool activeSelf_ = true;
-    bool activeInHierarchy_ = true;
-    bool destroyMarked_ = false;
-    bool persistent_ = false;
     std::size_t worldIndex_ = 0;
     std::uint8_t contactCallbacks_ = 0;
+    static inline std::atomic<std::uint32_t> hierarchyChanges_{0};
     // Component::NoteClass, which needs Component complete (Component.h defines this).
     template <typename T> static void NoteClass(T& component);
 };

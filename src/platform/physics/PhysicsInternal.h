@@ -57,19 +57,22 @@ struct WheelState : WheelReadout {
     bool mountWatched = false;
 };
 
-struct ColliderEntry {
+// Aligned, so that what Sync compares every step (up to the key's sixth number, all a box or a
+// wheel has) fills the first line and nothing more.
+struct alignas(64) ColliderEntry {
     Collider* collider = nullptr;
-    WheelCollider* wheel = nullptr; // wheels have no shape
-    const BoxCollider* box = nullptr; // the commonest kind, whose key Sync reads in place
-    const GameObject* parent = nullptr; // the collider object's parent when last attached
+    const GameObject* gameObject = nullptr; // the collider's (a component never changes object)
     BodyEntry* body = nullptr;      // the body it moves with, or null when static
-    int childIndex = -1;            // index in the body's compound
+    WheelCollider* wheel = nullptr; // wheels have no shape
     int layer = 0;
     bool trigger = false;
+    bool needsBuild = true;
+    bool box = false; // a BoxCollider, the commonest kind, whose key Sync reads in place
     Collider::ShapeKey key{};
+    const GameObject* parent = nullptr; // the collider object's parent when last attached
+    int childIndex = -1;            // index in the body's compound
     Vector3 builtScale{1, 1, 1};
     std::uint32_t chainVersion = ~0u;
-    bool needsBuild = true;
 
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionShape> innerShape; // a mesh under a scaling wrapper
@@ -123,6 +126,11 @@ struct BodyEntry {
     CollisionDetectionMode detection = CollisionDetectionMode::Discrete;
     bool automaticCom = true;
     Vector3 com{0, 0, 0};
+    // Damping and spin limit as Sync last read them: no game code runs within a step, and the
+    // step's passes then leave the component's line alone.
+    float drag = 0;
+    float angularDrag = 0;
+    float maxAngularVelocity = -1;
 
     // Velocities at the start of the step, for contact reports.
     btVector3 stepVelocity{0, 0, 0};

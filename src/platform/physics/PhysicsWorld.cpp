@@ -55,7 +55,10 @@ bool SameFields(const void* fields, const float* key, std::size_t count) {
 }
 
 bool KeyUnchanged(const ColliderEntry& e) {
-    if (const BoxCollider* b = e.box) return SameFields(&b->center, &e.key[0], 3) && SameFields(&b->size, &e.key[3], 3);
+    if (e.box) {
+        const auto* b = static_cast<const BoxCollider*>(e.collider);
+        return SameFields(&b->center, &e.key[0], 3) && SameFields(&b->size, &e.key[3], 3);
+    }
     if (const WheelCollider* w = e.wheel)
         return SameFields(&w->center, &e.key[0], 3) && SameFields(&w->radius, &e.key[3], 1) &&
                SameFields(&w->suspensionDistance, &e.key[4], 1);
@@ -63,10 +66,11 @@ bool KeyUnchanged(const ColliderEntry& e) {
 }
 
 // Parent, layer, trigger flag and shape as CheckCollider last saw them (nearly always).
-bool AsLastSeen(const ColliderEntry& e) {
-    const Collider& c = *e.collider;
-    const GameObject& o = c.gameObject();
-    return o.parent() == e.parent && o.layer == e.layer && (!e.wheel && c.isTrigger) == e.trigger && KeyUnchanged(e);
+// `parentsAsSeen`: no object has changed parent since they were last seen.
+bool AsLastSeen(const ColliderEntry& e, bool parentsAsSeen) {
+    const GameObject& o = *e.gameObject;
+    return o.layer == e.layer && (parentsAsSeen || o.parent() == e.parent) &&
+           (!e.wheel && e.collider->isTrigger) == e.trigger && KeyUnchanged(e);
 }
 
 float ValidMass(const Rigidbody& rb) {
@@ -459,6 +463,9 @@ void PhysicsWorldImpl::Rebuild(BodyEntry& b) {
 
 void PhysicsWorldImpl::SyncBody(BodyEntry& b) {
     Rigidbody& rb = *b.rb;
+    b.drag = rb.drag;
+    b.angularDrag = rb.angularDrag;
+    b.maxAngularVelocity = rb.maxAngularVelocity;
     if (rb.mass != b.mass || rb.isKinematic != b.kinematic || rb.automaticCenterOfMass != b.automaticCom ||
         (!rb.automaticCenterOfMass && rb.centerOfMass != b.com) || rb.collisionDetectionMode != b.detection)
         b.dirty = true;
@@ -497,11 +504,14 @@ void PhysicsWorldImpl::Sync() {
     // collider moved. (A change to which transforms it hangs from is a change to one of them.)
     const std::uint32_t watched = Transform::watchedChanges();
     const bool poses = reattach || structureChanged || !stillPosesSeen || watched != seenWatchedChanges;
+    // Every collider's parent was as seen at the last sync (or at its joining, since).
+    const std::uint32_t hierarchy = GameObject::hierarchyChanges();
+    const bool parentsAsSeen = stillPosesSeen && hierarchy == seenHierarchyChanges;
     structureChanged = false;
     if (reattach) Reattach();
     // A collider as it was needs no closer look, unless it is a still one whose poses are due.
     for (auto& e : colliders)
-        if (!AsLastSeen(*e) || !(e->body || e->wheel || (!poses && !e->needsBuild))) CheckCollider(*e, poses);
+        if (!AsLastSeen(*e, parentsAsSeen) || !(e->body || e->wheel || (!poses && !e->needsBuild))) CheckCollider(*e, poses);
     // A collider moved to another parent may now belong to another body.
     if (reattach) {
         Reattach();
@@ -509,6 +519,7 @@ void PhysicsWorldImpl::Sync() {
     }
     stillPosesSeen = true;
     seenWatchedChanges = watched;
+    seenHierarchyChanges = hierarchy;
     for (auto& b : bodies) SyncBody(*b);
     // Ray casts need no fresh look at the moving boxes unless Sync changed one, and each such
     // change says so itself.
@@ -516,7 +527,6 @@ void PhysicsWorldImpl::Sync() {
 
 void PhysicsWorldImpl::PrepareSubstep(BodyEntry& b, float h) {
     btRigidBody& body = *b.body;
-    const Rigidbody& rb = *b.rb;
     if (b.impulse != Vector3(0) || b.angularImpulse != Vector3(0)) {
         body.applyCentralImpulse(ToBt(b.impulse));
         body.applyTorqueImpulse(ToBt(b.angularImpulse));
@@ -526,8 +536,8 @@ void PhysicsWorldImpl::PrepareSubstep(BodyEntry& b, float h) {
     body.setLinearVelocity((body.getLinearVelocity() + ToBt(b.velocityChange)) * body.getLinearFactor());
     body.setAngularVelocity((body.getAngularVelocity() + ToBt(b.angularVelocityChange)) * body.getAngularFactor());
     b.velocityChange = b.angularVelocityChange = Vector3(0);
-    if (rb.drag > 0) body.setLinearVelocity(body.getLinearVelocity() / (1 + rb.drag * h));
-    if (rb.angularDrag > 0) body.setAngularVelocity(body.getAngularVelocity() / (1 + rb.angularDrag * h));
+    if (b.drag > 0) body.setLinearVelocity(body.getLinearVelocity() / (1 + b.drag * h));
+    if (b.angularDrag > 0) body.setAngularVelocity(body.getAngularVelocity() / (1 + b.angularDrag * h));
     body.applyCentralForce(ToBt(b.force));
     body.applyTorque(ToBt(b.torque));
     b.stepVelocity = body.getLinearVelocity();
@@ -574,35 +584,41 @@ void PhysicsWorldImpl::Step(float dt, int substeps) {
         dynamics.stepSimulation(h, 0, h);
         SettleStatics();
         rays.Moved();
-        for (auto& b : bodies) {
-            const float maxW = b->rb->maxAngularVelocity;
-            if (!b->inWorld || b->kinematic || !(maxW >= 0)) continue;
-            const btVector3 w = b->body->getAngularVelocity();
-            const float len = w.length();
-            if (len > maxW) b->body->setAngularVelocity(w * (maxW / len));
-        }
+        // The contacts read only the velocities taken before the step, so the last substep's
+        // limit waits for WriteBack's walk over the bodies.
+        if (s + 1 < substeps)
+            for (auto& b : bodies) LimitSpin(*b);
         contacts.Gather(dispatcher);
     }
     WriteBack();
     ++steps;
 }
 
+void PhysicsWorldImpl::LimitSpin(BodyEntry& b) {
+    const float maxW = b.maxAngularVelocity;
+    if (!b.inWorld || b.kinematic || !(maxW >= 0)) return;
+    const btVector3 w = b.body->getAngularVelocity();
+    const float len = w.length();
+    if (len > maxW) b.body->setAngularVelocity(w * (maxW / len));
+}
+
 void PhysicsWorldImpl::WriteBack() {
+    // One walk does each body's whole share (spin limit, pose, boxes): each body touched once.
     for (auto& b : bodies) {
+        LimitSpin(*b);
         const bool moved = b->hasMovePosition || b->hasMoveRotation;
         b->force = b->torque = Vector3(0, 0, 0);
         b->hasMovePosition = b->hasMoveRotation = false;
-        if (!b->inWorld || (b->kinematic && !moved)) continue;
-        const btTransform pose = b->ObjectPose();
-        Transform& t = b->rb->transform();
-        t.SetPositionAndRotation(FromBt(pose.getOrigin()), Quat::Normalize(FromBt(pose.getRotation())));
-        b->chainVersion = ChainVersion(t);
-        for (ColliderEntry* trig : b->triggers)
-            if (trig->object) trig->object->setWorldTransform(b->body->getWorldTransform() * trig->localPose);
-    }
-    // Ray casts between steps must see the bodies where they now are.
-    for (auto& b : bodies) {
         if (!b->inWorld) continue;
+        if (!b->kinematic || moved) {
+            const btTransform pose = b->ObjectPose();
+            Transform& t = b->rb->transform();
+            t.SetPositionAndRotation(FromBt(pose.getOrigin()), Quat::Normalize(FromBt(pose.getRotation())));
+            b->chainVersion = ChainVersion(t);
+            for (ColliderEntry* trig : b->triggers)
+                if (trig->object) trig->object->setWorldTransform(b->body->getWorldTransform() * trig->localPose);
+        }
+        // Ray casts between steps must see the bodies where they now are.
         dynamics.SetBodyBox(*b->body, b->body->getLinearVelocity() * dynamics.getDispatchInfo().m_timeStep);
         for (ColliderEntry* trig : b->triggers)
             if (trig->object && trig->inWorld) dynamics.updateSingleAabb(trig->object.get());
@@ -669,7 +685,8 @@ void PhysicsWorld::Add(Collider& c) {
     auto e = std::make_unique<ColliderEntry>();
     e->collider = &c;
     e->wheel = dynamic_cast<WheelCollider*>(&c);
-    e->box = dynamic_cast<const BoxCollider*>(&c);
+    e->box = dynamic_cast<const BoxCollider*>(&c) != nullptr;
+    e->gameObject = &c.gameObject();
     e->parent = c.gameObject().parent();
     e->layer = c.gameObject().layer;
     e->trigger = !e->wheel && c.isTrigger;

@@ -55,6 +55,7 @@ struct PhysicsWorldImpl {
     bool staticsAwake = false;     // a static collider may be awake (new, or its layer changed)
     bool stillPosesSeen = false;   // Sync has looked at the poses of the still colliders
     std::uint32_t seenWatchedChanges = 0; // Transform::watchedChanges() when it did
+    std::uint32_t seenHierarchyChanges = 0; // GameObject::hierarchyChanges() then
     long long steps = 0;
 
     // Brings Bullet in line with the scene: new and removed colliders, changed layers and
@@ -86,6 +87,8 @@ private:
     void RemoveFromWorld(BodyEntry& b);
     void RemoveObject(ColliderEntry& e);
     void PrepareSubstep(BodyEntry& b, float h);
+    // Caps the body's spin at its limit, after a substep.
+    void LimitSpin(BodyEntry& b);
     void SettleStatics();
 };
 
