@@ -394,17 +394,23 @@ void StepWheels(BodyEntry& b, btDynamicsWorld& world, float h, const btVector3& 
 
 // ---- the component --------------------------------------------------------------------------
 
-WheelCollider::WheelCollider() : state_(std::make_unique<WheelState>()), readout_(state_.get()) { state_->extension = -1; }
-WheelCollider::~WheelCollider() = default;
+static_assert(sizeof(WheelState) <= WheelCollider::kStateSize && alignof(WheelState) <= 16);
+
+WheelCollider::WheelCollider() {
+    WheelState* st = new (state_) WheelState;
+    readout_ = st;
+    st->extension = -1;
+}
+WheelCollider::~WheelCollider() { state().~WheelState(); }
 
 bool WheelCollider::GetGroundHit(WheelHit& hit) const {
-    if (!state_->grounded) return false;
-    hit = state_->hit;
+    if (!readout_->grounded) return false;
+    hit = readout_->hit;
     return true;
 }
 
 void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const {
-    const WheelState& st = *state_;
+    const WheelState& st = state();
     const BodyEntry* b = st.body;
     btTransform mount;
     if (b && b->inWorld) mount = b->ObjectPose() * st.mount;

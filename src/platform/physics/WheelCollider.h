@@ -4,7 +4,8 @@
 // suspensionDistance below that point. Each physics step it finds the ground, pushes the body
 // up with its spring and damper, and turns wheel spin and sliding into tyre forces through its
 // forward and sideways friction curves. It needs a Rigidbody on its object or above it.
-#include <memory>
+#include <cstddef>
+#include <new>
 
 #include "platform/physics/Collider.h"
 #include "platform/physics/WheelTypes.h"
@@ -54,13 +55,19 @@ public:
 
     WheelCollider();
     ~WheelCollider() override;
+    WheelCollider(const WheelCollider&) = delete;
+    WheelCollider& operator=(const WheelCollider&) = delete;
 
     // The physics' own record of this wheel (spin, travel, contact).
-    WheelState& state() const { return *state_; }
+    WheelState& state() const { return *std::launder(reinterpret_cast<WheelState*>(state_)); }
+
+    static constexpr std::size_t kStateSize = 200;
 
 private:
-    std::unique_ptr<WheelState> state_;
-    const WheelReadout* readout_; // the part of *state_ the wheel reports
+    const WheelReadout* readout_; // the part of the record the wheel reports
+    // The record lives in the wheel itself, right after the fields the car and the step read
+    // with it: a wheel's hot data is one run of cache lines, not two blocks apart.
+    alignas(16) mutable unsigned char state_[kStateSize];
 };
 
 } // namespace engine
