@@ -116,7 +116,8 @@ void ContactSolver::solveGroupCacheFriendlySplitImpulseIterations(btCollisionObj
         btScalar residual = 0;
         for (int j = 0; j < m_tmpSolverContactConstraintPool.size(); ++j) {
             btSolverConstraint& c = m_tmpSolverContactConstraintPool[m_orderTmpConstraintPool[j]];
-            // A row without penetration to undo pushes nothing, and its residual is nought.
+            // A row without penetration to undo pushes nothing; its residual is still worked out
+            // as Bullet does (nought, but for a row without a finite response).
             const btScalar r = c.m_rhsPenetration != 0
                                    ? SolveRow<false>(pool[c.m_solverBodyIdA], pool[c.m_solverBodyIdB], c, kPush,
                                                      c.m_rhsPenetration, c.m_appliedPushImpulse)
