@@ -20,35 +20,49 @@ namespace Tolvex {
 class Checkpoint;
 
 class Statistics : public engine::Component {
+    // What every frame's Update (and the ranking's walk) reads lies first and together, in
+    // three lines or four, ahead of the names and texts; the order has no other meaning.
+    engine::Vector3 framePosition_{0, 0, 0};
+    engine::Vector3 measuredVelocity_{0, 0, 0};
+    bool measured_ = false;
+    // Nobody sees the clock texts in an undrawn world: they are printed only when read.
+    bool clocksUnprinted_ = false;
+    float lapClockDue_ = 0, totalClockDue_ = 0;
+
+public:
+    int rank = 0;
+    float _lapTimeCounter = 0;
+    float _totalTimeCounter = 0;
+    float _registerDistance = 10;
+    float _reviveTimer = 0;
+    float _wrongwayTimer = 0;
+    int currentNodeNumber = 0;
+    float speedRecord = 0;
+    bool finishedRace = false;
+    bool knockedOut = false;
+    bool goingWrongway = false;
+    bool passedAllNodes = false;
+    engine::Ref<engine::GameObject> target;
+    std::vector<engine::Ref<engine::GameObject>> path;
+    std::vector<bool> passednodes;
+
+private:
+    engine::RememberedPosition nodePosition_; // the next node's: nodes stand still
+
 public:
     RacerDetails racerDetails;
-    int rank = 0;
     int lap = 0;
     int checkpoint = 0;
     std::string currentLapTime;
     std::string prevLapTime;
     std::string totalRaceTime;
     std::string bestLapTime;
-    float _lapTimeCounter = 0;
-    float _totalTimeCounter = 0;
     float _prevLapCounter = 0;
     float _bestLapCounter = 0;
-    float _registerDistance = 10;
-    float _reviveTimer = 0;
-    float _wrongwayTimer = 0;
     engine::Ref<engine::GameObject> lastPassedNode;
-    engine::Ref<engine::GameObject> target;
-    int currentNodeNumber = 0;
-    std::vector<engine::Ref<engine::GameObject>> path;
-    std::vector<bool> passednodes;
     std::vector<engine::Ref<engine::GameObject>> checkpoints;
     std::vector<bool> passedcheckpoints;
-    bool finishedRace = false;
-    bool knockedOut = false;
-    bool goingWrongway = false;
-    bool passedAllNodes = false;
     bool infiniteLaps = false;
-    float speedRecord = 0;
     engine::Ref<engine::GameObject> _lastCheckPoint;
     engine::Vector3 _lastPosition{0, 0, 0};
     // How often the race manager has put this car back on the track (for run reports).
@@ -98,15 +112,8 @@ private:
     void PrintClocks();
 
     bool stuckChecksRunning_ = false;
-    engine::Vector3 framePosition_{0, 0, 0};
-    engine::Vector3 measuredVelocity_{0, 0, 0};
-    bool measured_ = false;
-    // Nobody sees the clock texts in an undrawn world: they are printed only when read.
-    bool clocksUnprinted_ = false;
     // Looked up once and kept while it lives (a car's first controller stays its first).
     mutable engine::Ref<engine::CarController> car_;
-    float lapClockDue_ = 0, totalClockDue_ = 0;
-    engine::RememberedPosition nodePosition_; // the next node's: nodes stand still
 };
 
 } // namespace Tolvex

@@ -8,6 +8,11 @@
 
 namespace engine {
 
+// A watched transform that ends may be followed by another at its address.
+Transform::~Transform() {
+    if (watchers_) CountChange();
+}
+
 void Transform::SetLocalPosition(Vector3 p) {
     localPosition_ = p;
     Changed();
@@ -173,6 +178,11 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 }
 
 Vector3 RememberedPosition::Of(const Transform& t) {
+    const std::uint32_t changes = Transform::rememberedChanges_.load(std::memory_order_relaxed);
+    const std::uint32_t hierarchy = GameObject::hierarchyChanges();
+    if (links_ > 0 && chain_[0] == &t && changes == changes_ && hierarchy == hierarchy_) return position_;
+    changes_ = changes;
+    hierarchy_ = hierarchy;
     int links = 0;
     bool same = links_ > 0;
     for (const Transform* p = &t; p; p = p->parent(), ++links) {
@@ -180,6 +190,7 @@ Vector3 RememberedPosition::Of(const Transform& t) {
             links_ = 0;
             return t.position();
         }
+        p->watchers_ |= Transform::kRemembered;
         same = same && links < links_ && chain_[links] == p && versions_[links] == p->version();
     }
     if (same && links == links_) return position_;

@@ -85,25 +85,43 @@ public:
     std::uint32_t version() const { return version_; }
     // The physics watches the transforms its still colliders hang from, and a change of any
     // watched transform counts here: while the count stands still, none of them moved.
-    void Watch() const { watched_ = true; }
+    void Watch() const { watchers_ |= kStill; }
     static std::uint32_t watchedChanges() { return watchedChanges_.load(std::memory_order_relaxed); }
+    // Its bodies follow the transforms they hang from likewise: while this count stands still,
+    // no body was moved by anything but the physics.
+    void Follow() const { watchers_ |= kBody; }
+    static std::uint32_t followedChanges() { return followedChanges_.load(std::memory_order_relaxed); }
+
+    ~Transform() override;
 
 private:
+    friend class RememberedPosition;
     void Changed() {
         ++version_;
-        if (watched_) watchedChanges_.fetch_add(1, std::memory_order_relaxed);
+        if (watchers_) [[unlikely]] CountChange();
+    }
+    void CountChange() const {
+        if (watchers_ & kStill) watchedChanges_.fetch_add(1, std::memory_order_relaxed);
+        if (watchers_ & kBody) followedChanges_.fetch_add(1, std::memory_order_relaxed);
+        if (watchers_ & kRemembered) rememberedChanges_.fetch_add(1, std::memory_order_relaxed);
     }
 
     Vector3 localPosition_{0, 0, 0};
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1, 1, 1};
     std::uint32_t version_ = 0;
-    mutable bool watched_ = false;
+    static constexpr std::uint8_t kStill = 1, kBody = 2, kRemembered = 4;
+    mutable std::uint8_t watchers_ = 0;
     static inline std::atomic<std::uint32_t> watchedChanges_{0};
+    static inline std::atomic<std::uint32_t> followedChanges_{0};
+    // Changes and ends of the transforms a RememberedPosition hangs from.
+    static inline std::atomic<std::uint32_t> rememberedChanges_{0};
 };
 
 // A world position remembered for a transform that seldom moves (a route's nodes): worked out
 // again only when the transform or one of its parents has changed, or been swapped, since.
+// While no remembered transform has changed or ended and no object has changed parent, the
+// answer stands without a look at the chain.
 class RememberedPosition {
 public:
     Vector3 Of(const Transform& t);
@@ -114,6 +132,7 @@ private:
     std::uint32_t versions_[kDepth] = {};
     int links_ = 0; // 0: nothing remembered
     Vector3 position_{0, 0, 0};
+    std::uint32_t changes_ = 0, hierarchy_ = 0; // the counts when the chain was last checked
 };
 
 } // namespace engine

@@ -40,6 +40,16 @@ void ApplyMaterial(btCollisionObject& o, const Collider* c) {
 
 btTransform PoseOf(const Transform& t) { return ToBt(t.position(), t.rotation()); }
 
+// ChainVersion of a body's transform, following each link (see Transform::Follow).
+std::uint32_t FollowedChainVersion(const Transform& t) {
+    std::uint32_t v = 0;
+    for (const Transform* p = &t; p; p = p->parent()) {
+        p->Follow();
+        v = v * 31u + p->version();
+    }
+    return v;
+}
+
 // The identity matrix itself, not one made from the identity quaternion (the same numbers):
 // a body's object pose is taken through this every step.
 btTransform Offset(Vector3 v) { return btTransform(btMatrix3x3::getIdentity(), ToBt(v)); }
@@ -458,10 +468,10 @@ void PhysicsWorldImpl::Rebuild(BodyEntry& b) {
     PrepareWheels(b);
     AddToWorld(b);
     b.dirty = false;
-    b.chainVersion = ChainVersion(rb.transform());
+    b.chainVersion = FollowedChainVersion(rb.transform());
 }
 
-void PhysicsWorldImpl::SyncBody(BodyEntry& b) {
+void PhysicsWorldImpl::SyncBody(BodyEntry& b, bool poseAsSeen) {
     Rigidbody& rb = *b.rb;
     b.drag = rb.drag;
     b.angularDrag = rb.angularDrag;
@@ -483,8 +493,9 @@ void PhysicsWorldImpl::SyncBody(BodyEntry& b) {
         b.body->setAngularFactor(btVector3(free(FreezeRotationX), free(FreezeRotationY), free(FreezeRotationZ)));
     }
 
-    const std::uint32_t version = ChainVersion(rb.transform());
     const bool moved = b.hasMovePosition || b.hasMoveRotation;
+    if (poseAsSeen && !moved) return;
+    const std::uint32_t version = FollowedChainVersion(rb.transform());
     if (version != b.chainVersion || moved) {
         const Transform& t = rb.transform();
         const Vector3 p = b.hasMovePosition ? b.movePosition : t.position();
@@ -507,6 +518,9 @@ void PhysicsWorldImpl::Sync() {
     // Every collider's parent was as seen at the last sync (or at its joining, since).
     const std::uint32_t hierarchy = GameObject::hierarchyChanges();
     const bool parentsAsSeen = stillPosesSeen && hierarchy == seenHierarchyChanges;
+    // And every body's chain version still holds, unless something moved a body since.
+    const std::uint32_t followed = Transform::followedChanges();
+    const bool bodiesAsSeen = parentsAsSeen && followed == seenFollowedChanges;
     structureChanged = false;
     if (reattach) Reattach();
     // A collider as it was needs no closer look, unless it is a still one whose poses are due.
@@ -520,7 +534,8 @@ void PhysicsWorldImpl::Sync() {
     stillPosesSeen = true;
     seenWatchedChanges = watched;
     seenHierarchyChanges = hierarchy;
-    for (auto& b : bodies) SyncBody(*b);
+    for (auto& b : bodies) SyncBody(*b, bodiesAsSeen && !b->dirty);
+    seenFollowedChanges = followed;
     // Ray casts need no fresh look at the moving boxes unless Sync changed one, and each such
     // change says so itself.
 }
@@ -603,18 +618,28 @@ void PhysicsWorldImpl::LimitSpin(BodyEntry& b) {
 }
 
 void PhysicsWorldImpl::WriteBack() {
+    // The poses written here leave every body's chain version true when no body hangs from
+    // another (whose pose would change the chain of the one below).
+    const bool asSynced = Transform::followedChanges() == seenFollowedChanges;
+    bool roots = true;
     // One walk does each body's whole share (spin limit, pose, boxes): each body touched once.
     for (auto& b : bodies) {
         LimitSpin(*b);
         const bool moved = b->hasMovePosition || b->hasMoveRotation;
         b->force = b->torque = Vector3(0, 0, 0);
         b->hasMovePosition = b->hasMoveRotation = false;
-        if (!b->inWorld) continue;
-        if (!b->kinematic || moved) {
+        if (!b->inWorld) {
+            roots = roots && !b->rb->transform().parent();
+            continue;
+        }
+        if (b->kinematic && !moved) {
+            roots = roots && !b->rb->transform().parent();
+        } else {
             const btTransform pose = b->ObjectPose();
             Transform& t = b->rb->transform();
             t.SetPositionAndRotation(FromBt(pose.getOrigin()), Quat::Normalize(FromBt(pose.getRotation())));
-            b->chainVersion = ChainVersion(t);
+            roots = roots && !t.parent();
+            b->chainVersion = FollowedChainVersion(t);
             for (ColliderEntry* trig : b->triggers)
                 if (trig->object) trig->object->setWorldTransform(b->body->getWorldTransform() * trig->localPose);
         }
@@ -623,6 +648,7 @@ void PhysicsWorldImpl::WriteBack() {
         for (ColliderEntry* trig : b->triggers)
             if (trig->object && trig->inWorld) dynamics.updateSingleAabb(trig->object.get());
     }
+    if (asSynced && roots) seenFollowedChanges = Transform::followedChanges();
     rays.Moved();
 }
 

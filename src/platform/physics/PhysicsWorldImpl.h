@@ -56,6 +56,8 @@ struct PhysicsWorldImpl {
     bool stillPosesSeen = false;   // Sync has looked at the poses of the still colliders
     std::uint32_t seenWatchedChanges = 0; // Transform::watchedChanges() when it did
     std::uint32_t seenHierarchyChanges = 0; // GameObject::hierarchyChanges() then
+    std::uint32_t seenFollowedChanges = 0;  // Transform::followedChanges() when every body's
+                                            // chain version was last known true
     long long steps = 0;
 
     // Brings Bullet in line with the scene: new and removed colliders, changed layers and
@@ -82,7 +84,8 @@ private:
     void BuildStatic(ColliderEntry& e);
     void Rebuild(BodyEntry& b);
     void RefreshLayers(BodyEntry& b);
-    void SyncBody(BodyEntry& b);
+    // `poseAsSeen`: nothing but the physics moved the body since its pose was last taken.
+    void SyncBody(BodyEntry& b, bool poseAsSeen);
     void AddToWorld(BodyEntry& b);
     void RemoveFromWorld(BodyEntry& b);
     void RemoveObject(ColliderEntry& e);

@@ -70,6 +70,24 @@ TEST_F(RigidbodyTest, TransformMovedByGameCodeTeleportsTheBodyKeepingItsVelocity
     EXPECT_NEAR(rb.velocity().x, 1.0f, 1e-4f);
 }
 
+TEST_F(RigidbodyTest, ABodyHangingFromAMovingBodyIsCarriedAlong) {
+    // The physics moves only the upper transform, which moves the lower body's world pose.
+    GameObject& carrier = Box("Carrier", {0, 10, 0}, {1, 1, 1}, true);
+    Rigidbody& rb = *carrier.GetComponent<Rigidbody>();
+    rb.useGravity = false;
+    rb.SetVelocity(Vector3(5, 0, 0));
+    GameObject& load = world.CreateGameObject("Load", &carrier.transform());
+    load.transform().SetLocalPosition(Vector3(0, -3, 0));
+    load.AddComponent<BoxCollider>();
+    load.AddComponent<Rigidbody>().isKinematic = true;
+    Steps(20);
+    const float x = carrier.transform().position().x;
+    ASSERT_GT(x, 1.5f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vector3(x, 7, -10), Vector3(0, 0, 1), hit, 20));
+    EXPECT_EQ(hit.collider.get(), load.GetComponent<Collider>());
+}
+
 TEST_F(RigidbodyTest, KinematicBodyFollowsMovePositionAndPushesDynamicOnes) {
     Ground();
     GameObject& pusher = Box("Pusher", {0, 1, 0}, {1, 2, 4}, true);
