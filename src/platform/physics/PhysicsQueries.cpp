@@ -435,7 +435,9 @@ bool PhysicsWorld::RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& 
     RayFilter filter = QueryFilter(queriesHitTriggers, layerMask, triggers);
     filter.ignoreBody = ignore ? impl_->FindEntry(*ignore) : nullptr;
     RayResult r;
-    if (still && !(near && scenery)) {
+    // Where the moving objects are few enough to scan, the whole walk costs less than the
+    // gathered scenery's check.
+    if (still && (!(near && scenery) || impl_->rays.ScansMoving(impl_->dynamics))) [[unlikely]] {
         if (!CastRay(impl_->dynamics, from, to, filter, r)) return false;
         SetHit(hit, r, maxDistance);
         return true;
@@ -443,12 +445,15 @@ bool PhysicsWorld::RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& 
     filter.movingOnly = true;
     const bool moving =
         near ? CastRayAmong(*near, impl_->rays, from, to, filter, r) : CastRay(impl_->dynamics, from, to, filter, r);
-    if (!moving && !still) return false;
+    if (!moving) {
+        if (!still) return false;
+    } else {
+        filter.within = StillMeshes::NextUp(r.fraction);
+    }
     // A full cast walks the still world first and keeps its hit on a tie: so does this one. A
-    // still look without a moving hit takes the nearest still one, as the full cast would.
+    // look at a crawl with no moving hit takes the nearest still one, as the full cast would.
     filter.movingOnly = false;
     filter.staticOnly = true;
-    if (moving) filter.within = StillMeshes::NextUp(r.fraction);
     RayResult hider;
     const bool hidden = scenery && SceneryFor(*this, *impl_, *scenery, from, to, filter.hitTriggers)
                             ? CastStillAmong(*scenery, impl_->dynamics, impl_->rays, from, to, filter, hider)

@@ -55,7 +55,8 @@ public:
     // reach of), the ray tests only those moving colliders. Given `scenery`, the still world in
     // front of a moving hit (with `still`, along the whole ray) is looked for among what it
     // gathered (gathering it again when the ray leaves what it covers or the still world
-    // changed). A `still` ray looks among them only when given both.
+    // changed). A `still` ray looks among them only when given both, and among many moving
+    // objects.
     bool RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, bool still,
                        const Rigidbody* ignore, std::uint32_t layerMask, QueryTriggerInteraction triggers,
                        const MovingNearby* near = nullptr, StillNearby* scenery = nullptr);

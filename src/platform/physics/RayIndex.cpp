@@ -213,7 +213,12 @@ const BodyEntry* RayIndex::BodyOf(const btCollisionObject* o) { return TagOf(o).
 void RayIndex::RebuildMoving() {
     moved_ = false;
     footprints_.clear();
-    for (const btCollisionObject* o : moving_) footprints_.push_back(FootprintOf(*o));
+    movingBoxes_.clear();
+    for (const btCollisionObject* o : moving_) {
+        const btBroadphaseProxy* p = o->getBroadphaseHandle();
+        footprints_.push_back({p->m_aabbMin.x(), p->m_aabbMin.z(), p->m_aabbMax.x(), p->m_aabbMax.z()});
+        movingBoxes_.push_back({p->m_aabbMin, p->m_aabbMax});
+    }
     movingGrid_.Build(footprints_);
 }
 

@@ -155,6 +155,13 @@ private:
     std::vector<StaticKey> keys_;
     std::vector<btCollisionObject*> statics_, triggers_, moving_, meshOwners_;
     std::vector<RayGrid::Footprint> footprints_;
+    // The moving objects' boxes as the grid was built from them, side by side: the boxes hold
+    // until they move again, and a gathering tests many it then need not reach through the
+    // objects for.
+    struct Box {
+        btVector3 lo, hi;
+    };
+    std::vector<Box> movingBoxes_;
     std::vector<std::uint32_t> nearScratch_;
     RayGrid staticGrid_, triggerGrid_, movingGrid_;
     StillMeshes meshes_;
@@ -291,7 +298,10 @@ void RayIndex::MovingTouching(btCollisionWorld& world, const btVector3& lo, cons
     near.clear();
     if (moved_) RebuildMoving();
     movingGrid_.Overlapping(lo.x(), lo.z(), hi.x(), hi.z(), [&](std::uint32_t i) {
-        if (touches(moving_[i])) near.push_back(i);
+        const btVector3 &a = movingBoxes_[i].lo, &b = movingBoxes_[i].hi;
+        if (a.x() <= hi.x() && b.x() >= lo.x() && a.y() <= hi.y() && b.y() >= lo.y() && a.z() <= hi.z() &&
+            b.z() >= lo.z() && !(ignore && BodyOf(moving_[i]) == ignore))
+            near.push_back(i);
     });
     std::sort(near.begin(), near.end());
     for (std::uint32_t i : near) found(moving_[i]);

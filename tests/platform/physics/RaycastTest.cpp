@@ -400,8 +400,9 @@ TEST_F(RaycastTest, LookOutFansAmongTheCarsNearbyAgreeWithCastsAmongAllCars) {
 
 // A look-out's scenery, gathered once and kept while a driver's fans run on through a yard of
 // track meshes (road, a kerb, a wall), trigger zones (one the fans start inside) and cars,
-// answers what stands in front of a car as the walk of the whole still world does: also after
-// scenery is added and removed on the way.
+// answers what stands in front of a car as the walk of the whole still world does, and the whole
+// ray of a look at a crawl as the walk of the whole world does: also after scenery is added and
+// removed on the way.
 TEST_F(RaycastTest, LookOutSceneryKeptOverManyFansAgreesWithTheWholeStillWorld) {
     std::vector<Vector3> points;
     std::vector<std::uint32_t> indices;
@@ -439,6 +440,9 @@ TEST_F(RaycastTest, LookOutSceneryKeptOverManyFansAgreesWithTheWholeStillWorld) 
     Vector3 waitFrom, waitAhead;
     pose(80, waitFrom, waitAhead);
     Box("Parked car", waitFrom + waitAhead * 9.f + Vector3(0, 0.1f, 0), {1.8f, 1.2f, 4}, true).GetComponent<Rigidbody>()->isKinematic = true;
+    // A field parked further on, big enough that the moving objects are walked on their grid.
+    for (int i = 0; i < 30; ++i)
+        Box("Far car", {100.f + 5 * static_cast<float>(i), 0.7f, 0}, {1.8f, 1.2f, 4}, true).GetComponent<Rigidbody>()->isKinematic = true;
     Steps(1);
     StillNearby scenery;
     int hidden = 0, moving = 0, gatherings = 0, fans = 0, crate = 0;
@@ -467,23 +471,34 @@ TEST_F(RaycastTest, LookOutSceneryKeptOverManyFansAgreesWithTheWholeStillWorld) 
         scenery.lo = lo - Vector3(0.05f), scenery.hi = hi + Vector3(0.05f);
         scenery.reach = 1, scenery.lead = ahead * 4.f;
         MovingNearby near;
-        if (Physics::MovingNear(scenery.lo, scenery.hi, cars[0], near)) {
-            for (int lane = -1; lane <= 1; ++lane)
-                for (const Vector3& dir : fan) {
-                    const Vector3 start = from + side * (1.5f * static_cast<float>(lane));
-                    RaycastHit kept, walked;
-                    const bool hitWalked = Physics::RaycastMoving(start, dir, walked, 14, false, cars[0], &near);
-                    ASSERT_EQ(Physics::RaycastMoving(start, dir, kept, 14, false, cars[0], &near, &scenery), hitWalked)
-                        << "step " << step;
-                    if (scenery.coverLo != lastCover) ++gatherings, lastCover = scenery.coverLo;
-                    if (!hitWalked) continue;
-                    EXPECT_EQ(kept.collider, walked.collider) << "step " << step;
-                    EXPECT_EQ(kept.distance, walked.distance) << "step " << step;
-                    EXPECT_EQ(kept.normal, walked.normal) << "step " << step;
-                    ++(walked.rigidbody() ? moving : hidden);
-                    crate += walked.collider->gameObject().name == "Dropped crate";
+        const bool carsNear = Physics::MovingNear(scenery.lo, scenery.hi, cars[0], near);
+        for (int lane = -1; lane <= 1; ++lane)
+            for (const Vector3& dir : fan) {
+                const Vector3 start = from + side * (1.5f * static_cast<float>(lane));
+                // A crawling look sees the walls too, cars near or not: as the whole world's walk.
+                RaycastHit crawl, whole;
+                const bool hitWhole = Physics::RaycastMoving(start, dir, whole, 14, true, cars[0]);
+                ASSERT_EQ(Physics::RaycastMoving(start, dir, crawl, 14, true, cars[0], &near, &scenery), hitWhole)
+                    << "step " << step;
+                if (hitWhole) {
+                    EXPECT_EQ(crawl.collider, whole.collider) << "step " << step;
+                    EXPECT_EQ(crawl.distance, whole.distance) << "step " << step;
+                    EXPECT_EQ(crawl.normal, whole.normal) << "step " << step;
+                    EXPECT_EQ(crawl.point, whole.point) << "step " << step;
                 }
-        }
+                if (!carsNear) continue;
+                RaycastHit kept, walked;
+                const bool hitWalked = Physics::RaycastMoving(start, dir, walked, 14, false, cars[0], &near);
+                ASSERT_EQ(Physics::RaycastMoving(start, dir, kept, 14, false, cars[0], &near, &scenery), hitWalked)
+                    << "step " << step;
+                if (scenery.coverLo != lastCover) ++gatherings, lastCover = scenery.coverLo;
+                if (!hitWalked) continue;
+                EXPECT_EQ(kept.collider, walked.collider) << "step " << step;
+                EXPECT_EQ(kept.distance, walked.distance) << "step " << step;
+                EXPECT_EQ(kept.normal, walked.normal) << "step " << step;
+                ++(walked.rigidbody() ? moving : hidden);
+                crate += walked.collider->gameObject().name == "Dropped crate";
+            }
         cars[1 + step % 9]->AddForce(Vector3(0.5f, 0, 0.2f), ForceMode::VelocityChange);
         Steps(1);
     }
