@@ -50,6 +50,7 @@ void StillMeshes::Build(const std::vector<const MeshRayGrid*>& meshes) {
     }
     cellLanes_.clear();
     cellLanesAt_.assign(grid_.cellCount(), LanesAt{});
+    for (std::size_t c = 0; c < heights_.size(); ++c) cellLanesAt_[c].heights = heights_[c];
     if (grid_.cellCount() != 0) {
         const RayGrid::Footprint square = grid_.CellSquare(0);
         partScale_ = static_cast<float>(kParts) / (square.x1 - square.x0);
@@ -327,7 +328,7 @@ bool StillMeshes::Nearest(const btVector3& from, const btVector3& to, float frac
         // the walk would meet these candidates and no others.
         std::size_t count = everywhereLanes_.size();
         const Lanes* lanes = everywhereLanes_.data();
-        if (oneCell && !Clear(seg, cell, 0.0f, limit)) lanes = CellLanes(cell, seg, limit, count);
+        if (oneCell && !Clear(seg, cellLanesAt_[cell].heights, 0.0f, limit)) lanes = CellLanes(cell, seg, limit, count);
         Closest(lanes, count, seg, from, to, mask, fraction, best, hit);
         return best != ~0u;
     }

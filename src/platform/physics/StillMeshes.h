@@ -80,7 +80,11 @@ private:
              float fraction, std::uint32_t& best, btScalar& distance, btVector3& normal) const;
     // Whether the part enter..leave of the segment surely passes above or below every
     // triangle of the cell.
-    bool Clear(const RaySegment& seg, std::size_t cell, float enter, float leave) const;
+    bool Clear(const RaySegment& seg, std::size_t cell, float enter, float leave) const {
+        return Clear(seg, heights_[cell], enter, leave);
+    }
+    struct Span;
+    bool Clear(const RaySegment& seg, const Span& heights, float enter, float leave) const;
 
     // Four slots' triangles side by side, for the tests of Try four at a time: the same float
     // operations in the same order per lane, so each lane's answer is Try's to the bit. An
@@ -172,6 +176,7 @@ private:
         std::uint32_t first = 0, count = 0; // 1 + the cell's first lanes, 0 until laid out
         bool cut = false;
         std::uint8_t partCount[kParts * kParts] = {};
+        Span heights; // the cell's, copied here for the probe that reads this anyway
     };
     mutable std::vector<LanesAt> cellLanesAt_;
     float partScale_ = 0; // kParts over a cell's side
@@ -228,11 +233,11 @@ inline bool StillMeshes::Try(std::uint32_t k, const RaySegment& seg, const btVec
     return true;
 }
 
-inline bool StillMeshes::Clear(const RaySegment& seg, std::size_t cell, float enter, float leave) const {
+inline bool StillMeshes::Clear(const RaySegment& seg, const Span& heights, float enter, float leave) const {
     // Widened for rounding: a cell is skipped only when the segment surely runs clear of it.
     const float slack = 1e-3f * (leave - enter) + 1e-4f;
     const float y0 = seg.origin[1] + seg.delta[1] * (enter - slack), y1 = seg.origin[1] + seg.delta[1] * (leave + slack);
-    return heights_[cell].Apart(std::min(y0, y1), std::max(y0, y1));
+    return heights.Apart(std::min(y0, y1), std::max(y0, y1));
 }
 
 } // namespace engine
