@@ -24,6 +24,23 @@ inline F4 Select(I4 mask, F4 yes, F4 no) {
     return reinterpret_cast<F4>((reinterpret_cast<I4>(yes) & mask) | (reinterpret_cast<I4>(no) & ~mask));
 }
 
+// Lane by lane a < b ? a : b, and a > b ? a : b: one instruction each.
+inline F4 MinOf(F4 a, F4 b) {
+#if defined(__SSE__)
+    return __builtin_ia32_minps(a, b);
+#else
+    return Select(a < b, a, b);
+#endif
+}
+
+inline F4 MaxOf(F4 a, F4 b) {
+#if defined(__SSE__)
+    return __builtin_ia32_maxps(a, b);
+#else
+    return Select(a > b, a, b);
+#endif
+}
+
 // True when every lane of the mask is set.
 inline bool All(I4 mask) {
 #if defined(__SSE__)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace engine {
 
@@ -49,6 +50,11 @@ void StillMeshes::Build(const std::vector<const MeshRayGrid*>& meshes) {
     }
     cellLanes_.clear();
     cellLanesAt_.assign(grid_.cellCount(), LanesAt{});
+    for (std::size_t c = 0; c < heights_.size(); ++c) cellLanesAt_[c].heights = heights_[c];
+    if (grid_.cellCount() != 0) {
+        const RayGrid::Footprint square = grid_.CellSquare(0);
+        partScale_ = static_cast<float>(kParts) / (square.x1 - square.x0);
+    }
 }
 
 void StillMeshes::Fill(Lanes& lanes, int lane, std::uint32_t k) const {
@@ -56,40 +62,48 @@ void StillMeshes::Fill(Lanes& lanes, int lane, std::uint32_t k) const {
     const MeshRayGrid::Triangle& t = meshes_[slot.mesh]->triangle(slot.number - first_[slot.mesh]);
     const btVector3* corners[3] = {&t.v0, &t.v1, &t.v2};
     for (int a = 0; a < 3; ++a) {
-        lanes.lo[a][lane] = slot.bounds.lo[a];
-        lanes.hi[a][lane] = slot.bounds.hi[a];
         lanes.n[a][lane] = t.normal[a];
         for (int c = 0; c < 3; ++c) lanes.v[c][a][lane] = (*corners[c])[a];
     }
     lanes.offset[lane] = t.offset;
     lanes.tolerance[lane] = t.tolerance;
     lanes.meshBit[lane] = static_cast<std::int32_t>(1u << slot.mesh);
-    lanes.slot[lane] = k;
+    lanes.number[lane] = slot.number;
 }
 
-bool StillMeshes::Reaches(std::uint32_t k, const RayGrid::Footprint& cell) const {
-    const Slot& slot = slots_[k];
-    const MeshRayGrid::Bounds& b = slot.bounds;
-    // Wider than the rounding of the walk's cell borders, the triangle's own grown box, and
-    // how far outside its edges a hit may lie: a triangle is left out only when surely apart.
-    const double margin = 2e-3 * static_cast<double>(cell.x1 - cell.x0) + 2 * static_cast<double>(b.hi[0] - b.lo[0] + b.hi[2] - b.lo[2]) * 1e-4 + 2e-3;
-    const double x0 = cell.x0 - margin, z0 = cell.z0 - margin, x1 = cell.x1 + margin, z1 = cell.z1 + margin;
-    if (b.lo[0] > x1 || b.hi[0] < x0 || b.lo[2] > z1 || b.hi[2] < z0) return false;
-    const MeshRayGrid::Triangle& t = meshes_[slot.mesh]->triangle(slot.number - first_[slot.mesh]);
+StillMeshes::Shadow::Shadow(const MeshRayGrid::Bounds& b, const MeshRayGrid::Triangle& t) : bounds(b) {
+    spread = 2 * static_cast<double>(b.hi[0] - b.lo[0] + b.hi[2] - b.lo[2]) * 1e-4;
     const double px[3] = {t.v0.x(), t.v1.x(), t.v2.x()}, pz[3] = {t.v0.z(), t.v1.z(), t.v2.z()};
-    const double cx = 0.5 * (x0 + x1), cz = 0.5 * (z0 + z1), hx = 0.5 * (x1 - x0), hz = 0.5 * (z1 - z0);
-    // Apart when the square and the triangle's shadow project apart on the normal of an edge.
     for (int e = 0; e < 3; ++e) {
         const int f = (e + 1) % 3, g = (e + 2) % 3;
         const double ax = pz[e] - pz[f], az = px[f] - px[e];
         const double length = std::sqrt(ax * ax + az * az);
-        if (!(length > 1e-9)) continue; // an edge seen end on: the box has judged it
+        if (!(length > 1e-9)) continue; // an edge seen end on: the box judges it
         // The edge's two corners project alike; the third sets the shadow's other end.
-        const double at = ax * px[e] + az * pz[e], third = ax * px[g] + az * pz[g];
-        const double centre = ax * cx + az * cz, reach = std::fabs(ax) * hx + std::fabs(az) * hz, pad = margin * length;
-        if (centre - reach > std::max(at, third) + pad || centre + reach < std::min(at, third) - pad) return false;
+        edges[edgeCount++] = {ax, az, length, ax * px[e] + az * pz[e], ax * px[g] + az * pz[g]};
+    }
+}
+
+bool StillMeshes::Shadow::Reaches(const RayGrid::Footprint& square) const {
+    const MeshRayGrid::Bounds& b = bounds;
+    // Wider than the rounding of the walk's cell borders, the triangle's own grown box, and
+    // how far outside its edges a hit may lie: a triangle is left out only when surely apart.
+    const double margin = 2e-3 * static_cast<double>(square.x1 - square.x0) + spread + 2e-3;
+    const double x0 = square.x0 - margin, z0 = square.z0 - margin, x1 = square.x1 + margin, z1 = square.z1 + margin;
+    if (b.lo[0] > x1 || b.hi[0] < x0 || b.lo[2] > z1 || b.hi[2] < z0) return false;
+    const double cx = 0.5 * (x0 + x1), cz = 0.5 * (z0 + z1), hx = 0.5 * (x1 - x0), hz = 0.5 * (z1 - z0);
+    // Apart when the square and the triangle's shadow project apart on the normal of an edge.
+    for (int e = 0; e < edgeCount; ++e) {
+        const Edge& d = edges[e];
+        const double centre = d.ax * cx + d.az * cz, reach = std::fabs(d.ax) * hx + std::fabs(d.az) * hz, pad = margin * d.length;
+        if (centre - reach > std::max(d.at, d.third) + pad || centre + reach < std::min(d.at, d.third) - pad) return false;
     }
     return true;
+}
+
+StillMeshes::Shadow StillMeshes::ShadowOf(std::uint32_t k) const {
+    const Slot& slot = slots_[k];
+    return Shadow(slot.bounds, meshes_[slot.mesh]->triangle(slot.number - first_[slot.mesh]));
 }
 
 void StillMeshes::LayOut(std::size_t cell) const {
@@ -97,14 +111,50 @@ void StillMeshes::LayOut(std::size_t cell) const {
     std::vector<std::uint32_t>& reached = reached_;
     reached.clear();
     for (std::uint32_t k = grid_.cellBegin(cell); k < grid_.cellEnd(cell); ++k)
-        if (Reaches(k, square)) reached.push_back(k);
+        if (ShadowOf(k).Reaches(square)) reached.push_back(k);
     for (std::size_t k = grid_.everywhereBegin(); k < grid_.slotCount(); ++k)
-        if (Reaches(static_cast<std::uint32_t>(k), square)) reached.push_back(static_cast<std::uint32_t>(k));
-    const std::size_t count = (reached.size() + 3) / 4;
-    cellLanesAt_[cell] = {static_cast<std::uint32_t>(cellLanes_.size()) + 1, static_cast<std::uint32_t>(count)};
-    cellLanes_.resize(cellLanes_.size() + count, Lanes{});
-    Lanes* at = cellLanes_.data() + cellLanesAt_[cell].first - 1;
-    for (std::size_t j = 0; j < reached.size(); ++j) Fill(at[j / 4], static_cast<int>(j % 4), reached[j]);
+        if (ShadowOf(static_cast<std::uint32_t>(k)).Reaches(square)) reached.push_back(static_cast<std::uint32_t>(k));
+    LanesAt& at = cellLanesAt_[cell];
+    std::tie(at.first, at.count) = Place(reached);
+    if (at.count < 2) return;
+    const float side = (square.x1 - square.x0) / kParts;
+    // Grown past the rounding of Part's sums, on top of the margins of Reaches.
+    const float grow = 1e-3f * (square.x1 - square.x0) + 1e-3f;
+    RayGrid::Footprint pieces[kParts * kParts];
+    for (int r = 0; r < kParts; ++r)
+        for (int c = 0; c < kParts; ++c)
+            pieces[r * kParts + c] = {square.x0 + side * static_cast<float>(c) - grow, square.z0 + side * static_cast<float>(r) - grow,
+                                      square.x0 + side * static_cast<float>(c + 1) + grow, square.z0 + side * static_cast<float>(r + 1) + grow};
+    // Bit p: the triangle reaches square p.
+    std::vector<std::uint32_t>& reaching = reaching_;
+    reaching.assign(reached.size(), 0);
+    for (std::size_t j = 0; j < reached.size(); ++j) {
+        const Shadow shadow = ShadowOf(reached[j]);
+        for (int p = 0; p < kParts * kParts; ++p)
+            if (shadow.Reaches(pieces[p])) reaching[j] |= 1u << p;
+    }
+    std::vector<std::uint32_t>& part = partReached_;
+    for (int p = 0; p < kParts * kParts; ++p) {
+        part.clear();
+        for (std::size_t j = 0; j < reached.size(); ++j)
+            if ((reaching[j] >> p) & 1u) part.push_back(reached[j]);
+        const std::uint32_t count = Place(part).second;
+        if (count > 255) {
+            // Too many to count in a byte: the cell is tested whole.
+            cellLanes_.resize(at.first - 1 + at.count);
+            return;
+        }
+        at.partCount[p] = static_cast<std::uint8_t>(count);
+    }
+    at.cut = true;
+}
+
+std::pair<std::uint32_t, std::uint32_t> StillMeshes::Place(const std::vector<std::uint32_t>& slots) const {
+    const std::size_t count = (slots.size() + 3) / 4, first = cellLanes_.size();
+    cellLanes_.resize(first + count, Lanes{});
+    Lanes* lanes = cellLanes_.data() + first;
+    for (std::size_t j = 0; j < slots.size(); ++j) Fill(lanes[j / 4], static_cast<int>(j % 4), slots[j]);
+    return {static_cast<std::uint32_t>(first) + 1, static_cast<std::uint32_t>(count)};
 }
 
 void StillMeshes::Closest(const Lanes* lanes, std::size_t count, const RaySegment& seg, const btVector3& from, const btVector3& to,
@@ -113,6 +163,10 @@ void StillMeshes::Closest(const Lanes* lanes, std::size_t count, const RaySegmen
     const F4 t[3] = {Splat(to.x()), Splat(to.y()), Splat(to.z())};
     const F4 lo[3] = {Splat(seg.lo[0]), Splat(seg.lo[1]), Splat(seg.lo[2])};
     const F4 hi[3] = {Splat(seg.hi[0]), Splat(seg.hi[1]), Splat(seg.hi[2])};
+    // std::min and std::max of three, as MeshRayGrid grows a triangle's box with them: the
+    // first of equals wins.
+    auto least = [](F4 a, F4 b, F4 c) { return MinOf(c, MinOf(b, a)); };
+    auto most = [](F4 a, F4 b, F4 c) { return MaxOf(c, MaxOf(b, a)); };
     const I4 wanted = {static_cast<std::int32_t>(mask), static_cast<std::int32_t>(mask), static_cast<std::int32_t>(mask),
                        static_cast<std::int32_t>(mask)};
     const F4 one = Splat(1);
@@ -127,8 +181,6 @@ void StillMeshes::Closest(const Lanes* lanes, std::size_t count, const RaySegmen
     for (std::size_t i = 0; i < count; ++i) {
         const Lanes& g = lanes[i];
         I4 ok = (g.meshBit & wanted) != 0;
-        ok &= ~((g.lo[0] > hi[0]) | (g.hi[0] < lo[0]) | (g.lo[1] > hi[1]) | (g.hi[1] < lo[1]) | (g.lo[2] > hi[2]) |
-                (g.hi[2] < lo[2]));
         const F4 above = g.n[0] * f[0] + g.n[1] * f[1] + g.n[2] * f[2] - g.offset;
         const F4 below = g.n[0] * t[0] + g.n[1] * t[1] + g.n[2] * t[2] - g.offset;
         ok &= above * below < 0;
@@ -145,9 +197,19 @@ void StillMeshes::Closest(const Lanes* lanes, std::size_t count, const RaySegmen
         ok &= edge(a, b, g.n) >= g.tolerance;
         ok &= edge(b, c, g.n) >= g.tolerance;
         ok &= edge(c, a, g.n) >= g.tolerance;
+        if (_mm_movemask_ps(reinterpret_cast<__m128>(ok)) == 0) continue;
+        // Last of the tests, as few lanes get here: the grown box of Bounds::Meets.
+        F4 box[2][3], extent[3];
+        for (int e = 0; e < 3; ++e) {
+            box[0][e] = least(g.v[0][e], g.v[1][e], g.v[2][e]);
+            box[1][e] = most(g.v[0][e], g.v[1][e], g.v[2][e]);
+            extent[e] = box[1][e] - box[0][e];
+        }
+        const F4 pad = Splat(1e-3f) + Splat(2e-4f) * most(extent[0], extent[2], extent[1]);
+        for (int e = 0; e < 3; ++e) ok &= ~((box[0][e] - pad > hi[e]) | (box[1][e] + pad < lo[e]));
         for (int bits = _mm_movemask_ps(reinterpret_cast<__m128>(ok)); bits != 0; bits &= bits - 1) {
             const int lane = std::countr_zero(static_cast<unsigned>(bits));
-            const std::uint32_t k = g.slot[lane], number = slots_[k].number;
+            const std::uint32_t number = g.number[lane];
             // Try's rule on the distance: ties with an earlier hit here go to the lower number.
             const float limit = best != ~0u && number < best ? NextUp(fraction) : fraction;
             if (!(d[lane] < limit)) continue;
@@ -163,7 +225,7 @@ void StillMeshes::Closest(const Lanes* lanes, std::size_t count, const RaySegmen
     btVector3 normal(won->n[0][wonLane], won->n[1][wonLane], won->n[2][wonLane]);
     normal.normalize();
     if (!wonAbove) normal = -normal;
-    const unsigned m = slots_[won->slot[wonLane]].mesh;
+    const auto m = static_cast<unsigned>(std::countr_zero(static_cast<std::uint32_t>(won->meshBit[wonLane])));
     hit = {m, static_cast<int>(best - first_[m]), fraction, normal};
 }
 
@@ -266,7 +328,7 @@ bool StillMeshes::Nearest(const btVector3& from, const btVector3& to, float frac
         // the walk would meet these candidates and no others.
         std::size_t count = everywhereLanes_.size();
         const Lanes* lanes = everywhereLanes_.data();
-        if (oneCell && !Clear(seg, cell, 0.0f, limit)) lanes = CellLanes(cell, count);
+        if (oneCell && !Clear(seg, cellLanesAt_[cell].heights, 0.0f, limit)) lanes = CellLanes(cell, seg, limit, count);
         Closest(lanes, count, seg, from, to, mask, fraction, best, hit);
         return best != ~0u;
     }

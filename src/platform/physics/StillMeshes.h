@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "platform/physics/Lanes.h"
@@ -79,17 +80,22 @@ private:
              float fraction, std::uint32_t& best, btScalar& distance, btVector3& normal) const;
     // Whether the part enter..leave of the segment surely passes above or below every
     // triangle of the cell.
-    bool Clear(const RaySegment& seg, std::size_t cell, float enter, float leave) const;
+    bool Clear(const RaySegment& seg, std::size_t cell, float enter, float leave) const {
+        return Clear(seg, heights_[cell], enter, leave);
+    }
+    struct Span;
+    bool Clear(const RaySegment& seg, const Span& heights, float enter, float leave) const;
 
     // Four slots' triangles side by side, for the tests of Try four at a time: the same float
     // operations in the same order per lane, so each lane's answer is Try's to the bit. An
-    // unused lane belongs to no mesh.
-    struct Lanes {
-        F4 lo[3], hi[3];  // the boxes, as Bounds::Meets reads them
-        F4 v[3][3];       // corner, axis
+    // unused lane belongs to no mesh. Four cache lines: a crowd's probes spread over the whole
+    // track and find few of these in cache, so the boxes are worked out from the corners (as
+    // MeshRayGrid grows them) rather than stored, and the hit's number is kept here.
+    struct alignas(64) Lanes {
+        F4 v[3][3]; // corner, axis
         F4 n[3], offset, tolerance;
         I4 meshBit;
-        std::uint32_t slot[4];
+        std::uint32_t number[4]; // global, as Slot::number
     };
     void Fill(Lanes& lanes, int lane, std::uint32_t k) const;
     // The lanes of the triangles a ray within the cell may hit: of the cell's slots and of
@@ -97,13 +103,46 @@ private:
     // A road triangle is long and slanted across the grid, so its box covers many cells its
     // surface misses; a wheel's ray would test them all only to fail at their edges. Laid out
     // on the first ray that stops in the cell: a wheel's ray meets only the cells under the road.
-    const Lanes* CellLanes(std::size_t cell, std::size_t& count) const {
+    // A cell with more than one group of lanes is also cut into squares with lanes of their
+    // own, for the segment within one of them: a crowd's probes, spread over the track, find
+    // few of these in cache, and a wheel's short ray needs only what lies under it.
+    const Lanes* CellLanes(std::size_t cell, const RaySegment& seg, float limit, std::size_t& count) const {
         if (cellLanesAt_[cell].first == 0) LayOut(cell);
-        count = cellLanesAt_[cell].count;
-        return cellLanes_.data() + cellLanesAt_[cell].first - 1;
+        const LanesAt& at = cellLanesAt_[cell];
+        std::size_t first = at.first - 1;
+        count = at.count;
+        if (at.cut)
+            if (const int part = Part(cell, seg, limit); part >= 0) {
+                first += count;
+                for (int p = 0; p < part; ++p) first += at.partCount[p];
+                count = at.partCount[part];
+            }
+        return cellLanes_.data() + first;
     }
-    // Whether a ray within the cell may hit the triangle of slot k.
-    bool Reaches(std::uint32_t k, const RayGrid::Footprint& cell) const;
+    // Which of the cell's squares holds the whole segment up to `limit`; -1 for none.
+    int Part(std::size_t cell, const RaySegment& seg, float limit) const {
+        const RayGrid::Footprint square = grid_.CellSquare(cell);
+        auto at = [&](float v, float base) { return std::clamp(static_cast<int>((v - base) * partScale_), 0, kParts - 1); };
+        const int column = at(seg.origin[0], square.x0), row = at(seg.origin[2], square.z0);
+        if (at(seg.origin[0] + seg.delta[0] * limit, square.x0) != column || at(seg.origin[2] + seg.delta[2] * limit, square.z0) != row)
+            return -1;
+        return row * kParts + column;
+    }
+    static constexpr int kParts = 2; // a cut cell's squares per side
+    // A triangle's shadow on the ground, as a ray within a square of the grid may meet it.
+    struct Shadow {
+        Shadow(const MeshRayGrid::Bounds& bounds, const MeshRayGrid::Triangle& triangle);
+        // Whether a ray within the square may hit the triangle.
+        bool Reaches(const RayGrid::Footprint& square) const;
+        MeshRayGrid::Bounds bounds;
+        double spread; // how far outside its edges a hit may lie, as the grown box goes
+        struct Edge {
+            double ax, az, length, at, third;
+        };
+        Edge edges[3];
+        int edgeCount = 0;
+    };
+    Shadow ShadowOf(std::uint32_t k) const;
     void LayOut(std::size_t cell) const;
     // Try on every slot of the lanes, nearest hit kept as Nearest keeps it.
     void Closest(const Lanes* lanes, std::size_t count, const RaySegment& seg, const btVector3& from, const btVector3& to,
@@ -131,11 +170,19 @@ private:
     RayGrid grid_;
     std::vector<Lanes> everywhereLanes_;
     mutable std::vector<Lanes> cellLanes_;
+    // The squares' lanes of a cut cell follow its own, row by row, so that a probe finds them
+    // from what it reads of the cell anyway.
     struct LanesAt {
         std::uint32_t first = 0, count = 0; // 1 + the cell's first lanes, 0 until laid out
+        bool cut = false;
+        std::uint8_t partCount[kParts * kParts] = {};
+        Span heights; // the cell's, copied here for the probe that reads this anyway
     };
     mutable std::vector<LanesAt> cellLanesAt_;
-    mutable std::vector<std::uint32_t> reached_; // LayOut's scratch
+    float partScale_ = 0; // kParts over a cell's side
+    // Lays out lanes for the slots at the end of cellLanes_: returns where they start and how many.
+    std::pair<std::uint32_t, std::uint32_t> Place(const std::vector<std::uint32_t>& slots) const;
+    mutable std::vector<std::uint32_t> reached_, partReached_, reaching_; // LayOut's scratch
 };
 
 template <class Report>
@@ -186,11 +233,11 @@ inline bool StillMeshes::Try(std::uint32_t k, const RaySegment& seg, const btVec
     return true;
 }
 
-inline bool StillMeshes::Clear(const RaySegment& seg, std::size_t cell, float enter, float leave) const {
+inline bool StillMeshes::Clear(const RaySegment& seg, const Span& heights, float enter, float leave) const {
     // Widened for rounding: a cell is skipped only when the segment surely runs clear of it.
     const float slack = 1e-3f * (leave - enter) + 1e-4f;
     const float y0 = seg.origin[1] + seg.delta[1] * (enter - slack), y1 = seg.origin[1] + seg.delta[1] * (leave + slack);
-    return heights_[cell].Apart(std::min(y0, y1), std::max(y0, y1));
+    return heights.Apart(std::min(y0, y1), std::max(y0, y1));
 }
 
 } // namespace engine

@@ -154,11 +154,14 @@ TEST(RayGridTest, SharedGridOfMeshesFindsWhatEachMeshFinds) {
         const btVector3 to = from + dir.normalized() * (probe ? 1.5f : level ? uniform(2, 20) : 60.f);
         const std::uint32_t mask = i % 5 == 0 ? 0xBu : 0xFu;
         float expected = 1;
-        int expectedMesh = -1;
+        int expectedMesh = -1, expectedTriangle = -1;
+        btVector3 expectedNormal;
         for (std::size_t m = 0; m < meshes.size(); ++m) {
             if (!((mask >> m) & 1u)) continue;
-            meshes[m]->Raycast(from, to, expected, [&](const btVector3&, btScalar f, int) {
+            meshes[m]->Raycast(from, to, expected, [&](const btVector3& n, btScalar f, int t) {
                 expectedMesh = static_cast<int>(m);
+                expectedTriangle = t;
+                expectedNormal = n;
                 return expected = f;
             });
         }
@@ -187,6 +190,8 @@ TEST(RayGridTest, SharedGridOfMeshesFindsWhatEachMeshFinds) {
         if (found) {
             ASSERT_EQ(nearest.fraction, expected) << "ray " << i;
             ASSERT_EQ(static_cast<int>(nearest.mesh), expectedMesh) << "ray " << i;
+            ASSERT_EQ(nearest.triangle, expectedTriangle) << "ray " << i;
+            ASSERT_TRUE(nearest.normal == expectedNormal) << "ray " << i;
         }
         clear += shared.ClearOfCells(RaySegment(from, to), 1);
         hits += expectedMesh >= 0;
