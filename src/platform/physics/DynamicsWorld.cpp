@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/physics/GyroscopicStep.h"
+
 namespace engine {
 
 namespace {
@@ -32,22 +34,6 @@ btVector3 Threshold() { return btVector3(gContactBreakingThreshold, gContactBrea
 // Damping scales the velocities by (1 - damping) ^ h: by exactly one without any. (Bullet's
 // "additional damping" is never asked for: PhysicsWorld::Add leaves it off.)
 bool Damped(const btRigidBody& b) { return b.getLinearDamping() != 0 || b.getAngularDamping() != 0; }
-
-// Bullet's implicit gyroscopic step in the body's frame (computeGyroscopicImpulseImplicit_Body):
-// one Newton step on I w' = I w - h w' x I w', as the change of the world angular velocity. The
-// frame is taken through the pose's rotation matrix, not through a quaternion made from it.
-btVector3 GyroscopicImpulse(const btRigidBody& b, btScalar h) {
-    const btMatrix3x3& r = b.getWorldTransform().getBasis();
-    const btVector3 w = b.getAngularVelocity();
-    const btVector3 wb = w * r;
-    const btVector3 i = b.getLocalInertia();
-    const btVector3 iw = i * wb;
-    // The Jacobian I + h (skew(wb) I - skew(I wb)).
-    const btMatrix3x3 j(i.x(), h * (iw.z() - wb.z() * i.y()), h * (wb.y() * i.z() - iw.y()),
-                        h * (wb.z() * i.x() - iw.z()), i.y(), h * (iw.x() - wb.x() * i.z()),
-                        h * (iw.y() - wb.y() * i.x()), h * (wb.x() * i.y() - iw.x()), i.z());
-    return r * (wb - j.solve33(h * wb.cross(iw))) - w;
-}
 
 // Sets the marks, by world index, of the manifold's two objects.
 void Mark(btAlignedObjectArray<char>& marks, const btPersistentManifold& m, char value) {
@@ -185,16 +171,20 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
     const btScalar h = info.m_timeStep;
     const int gyroscopicFlags =
         BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
-    solving_.resize(0);
     gyroscopic_.resize(0);
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody* b = m_nonStaticRigidBodies[i];
-        if (b->isStaticOrKinematicObject()) continue;
-        if (b->getInvMass() != 0 && (b->getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY)) {
-            b->setAngularVelocity(b->getAngularVelocity() + GyroscopicImpulse(*b, h));
+        if (!b->isStaticOrKinematicObject() && b->getInvMass() != 0 &&
+            (b->getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY)) {
             b->setFlags(b->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
             gyroscopic_.push_back(b);
         }
+    }
+    AddGyroscopicImpulses(gyroscopic_.size() ? &gyroscopic_[0] : nullptr, gyroscopic_.size(), h);
+    solving_.resize(0);
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* b = m_nonStaticRigidBodies[i];
+        if (b->isStaticOrKinematicObject()) continue;
         const int index = b->getWorldArrayIndex();
         if ((index >= 0 && index < touched_.size() && touched_[index]) || (b->getFlags() & gyroscopicFlags)) {
             solving_.push_back(b);
