@@ -154,14 +154,17 @@ private:
     std::vector<btTransform> staticInverses_, triggerInverses_;
     std::vector<StaticKey> keys_;
     std::vector<btCollisionObject*> statics_, triggers_, moving_, meshOwners_;
-    std::vector<RayGrid::Footprint> footprints_;
-    // The moving objects' boxes as the grid was built from them, side by side: the boxes hold
-    // until they move again, and a gathering tests many it then need not reach through the
-    // objects for.
+    // The moving objects' boxes as they stood when the grid was last looked at, side by side: the
+    // boxes hold until they move again, and a walk or a gathering tests many it then need not
+    // reach through the objects for.
     struct Box {
         btVector3 lo, hi;
     };
     std::vector<Box> movingBoxes_;
+    // The moving grid is built from footprints wider than the boxes, reaching ahead of where
+    // each object goes, and built again only once a box leaves its footprint: rebuilding it
+    // after every step cost more than the few more objects each cell then holds.
+    std::vector<RayGrid::Footprint> footprints_;
     std::vector<std::uint32_t> nearScratch_;
     RayGrid staticGrid_, triggerGrid_, movingGrid_;
     StillMeshes meshes_;
@@ -250,7 +253,12 @@ void RayIndex::Walk(btCollisionWorld& world, const btVector3& from, const btVect
         }
         return;
     }
-    movingGrid_.Walk(origin, delta, limit, [&](std::uint32_t i) { return test(moving_[i]); });
+    // The grid holds wider boxes than the objects' own: each is tested on the box it has now.
+    movingGrid_.Walk(origin, delta, limit, [&](std::uint32_t i) {
+        if (detail::SegmentMeetsBox(origin, inverse, movingBoxes_[i].lo, movingBoxes_[i].hi, limit))
+            limit = visit(moving_[i]);
+        return limit;
+    });
 }
 
 template <class Needs>
