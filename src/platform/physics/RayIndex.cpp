@@ -230,7 +230,9 @@ void RayIndex::RebuildMoving() {
     // Where each object will be in a few steps, with room for turning and for slowing down.
     constexpr float kAhead = 0.1f, kFarthest = 10, kRoom = 0.25f, kRoomPerSpeed = 0.02f;
     footprints_.resize(count);
+    movingBodies_.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
+        movingBodies_[i] = BodyOf(moving_[i]);
         const btVector3 &lo = movingBoxes_[i].lo, &hi = movingBoxes_[i].hi;
         const btRigidBody* body = btRigidBody::upcast(moving_[i]);
         const btVector3 v = body ? body->getLinearVelocity() : btVector3(0, 0, 0);
