@@ -90,6 +90,7 @@ void RayIndex::Refresh(btCollisionWorld& world) {
     };
     inverses(statics_, staticInverses_);
     inverses(triggers_, triggerInverses_);
+    footprints_.clear(); // the moving list may hold other objects now
     if (ScansMoving()) moved_ = true; // the grid is built when the list outgrows the scan
     else RebuildMoving();
 }
@@ -212,12 +213,35 @@ const BodyEntry* RayIndex::BodyOf(const btCollisionObject* o) { return TagOf(o).
 
 void RayIndex::RebuildMoving() {
     moved_ = false;
-    footprints_.clear();
-    movingBoxes_.clear();
-    for (const btCollisionObject* o : moving_) {
-        const btBroadphaseProxy* p = o->getBroadphaseHandle();
-        footprints_.push_back({p->m_aabbMin.x(), p->m_aabbMin.z(), p->m_aabbMax.x(), p->m_aabbMax.z()});
-        movingBoxes_.push_back({p->m_aabbMin, p->m_aabbMax});
+    const std::size_t count = moving_.size();
+    bool within = footprints_.size() == count;
+    movingBoxes_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const btBroadphaseProxy* p = moving_[i]->getBroadphaseHandle();
+        movingBoxes_[i] = {p->m_aabbMin, p->m_aabbMax};
+        if (within) {
+            const RayGrid::Footprint& f = footprints_[i];
+            // Not the other way round: a box of NaNs is never within.
+            within = p->m_aabbMin.x() >= f.x0 && p->m_aabbMin.z() >= f.z0 && p->m_aabbMax.x() <= f.x1 &&
+                     p->m_aabbMax.z() <= f.z1;
+        }
+    }
+    if (within) return;
+    // Where each object will be in a few steps, with room for turning and for slowing down.
+    constexpr float kAhead = 0.1f, kFarthest = 10, kRoom = 0.25f, kRoomPerSpeed = 0.02f;
+    footprints_.resize(count);
+    movingBodies_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        movingBodies_[i] = BodyOf(moving_[i]);
+        const btVector3 &lo = movingBoxes_[i].lo, &hi = movingBoxes_[i].hi;
+        const btRigidBody* body = btRigidBody::upcast(moving_[i]);
+        const btVector3 v = body ? body->getLinearVelocity() : btVector3(0, 0, 0);
+        // A wild speed must not stretch the grid over the world, nor a NaN lose the object.
+        float ax = std::clamp(v.x() * kAhead, -kFarthest, kFarthest), az = std::clamp(v.z() * kAhead, -kFarthest, kFarthest);
+        if (!(std::fabs(ax) <= kFarthest && std::fabs(az) <= kFarthest)) ax = az = 0;
+        const float room = kRoom + kRoomPerSpeed * (std::fabs(ax) + std::fabs(az)) / kAhead;
+        footprints_[i] = {lo.x() + std::min(ax, 0.0f) - room, lo.z() + std::min(az, 0.0f) - room,
+                          hi.x() + std::max(ax, 0.0f) + room, hi.z() + std::max(az, 0.0f) + room};
     }
     movingGrid_.Build(footprints_);
 }

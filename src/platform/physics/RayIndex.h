@@ -62,8 +62,6 @@ public:
         return &meshes_;
     }
 
-    // Calls found(object) for every moving object whose broadphase box overlaps the box
-    // lo..hi, leaving out the colliders of `ignore`.
     // The frame of a still height field's collider (see WheelProbe::FieldFrame), worked out
     // when the statics were last looked at; null for any other object.
     const btTransform* FieldFrame(const btCollisionObject& object) const {
@@ -104,6 +102,8 @@ public:
         return meshes_.empty() ? limit : meshes(meshes_, meshOwners_);
     }
 
+    // Calls found(object) for every moving object whose broadphase box overlaps the box
+    // lo..hi, leaving out the colliders of `ignore`.
     template <class Found>
     void MovingTouching(btCollisionWorld& world, const btVector3& lo, const btVector3& hi, const BodyEntry* ignore,
                         Found&& found);
@@ -154,14 +154,20 @@ private:
     std::vector<btTransform> staticInverses_, triggerInverses_;
     std::vector<StaticKey> keys_;
     std::vector<btCollisionObject*> statics_, triggers_, moving_, meshOwners_;
-    std::vector<RayGrid::Footprint> footprints_;
-    // The moving objects' boxes as the grid was built from them, side by side: the boxes hold
-    // until they move again, and a gathering tests many it then need not reach through the
-    // objects for.
+    // The moving objects' boxes as they stood when the grid was last looked at, side by side: the
+    // boxes hold until they move again, and a walk or a gathering tests many it then need not
+    // reach through the objects for.
     struct Box {
         btVector3 lo, hi;
     };
     std::vector<Box> movingBoxes_;
+    // The moving grid is built from footprints wider than the boxes, reaching ahead of where
+    // each object goes, and built again only once a box leaves its footprint: rebuilding it
+    // after every step cost more than the few more objects each cell then holds.
+    std::vector<RayGrid::Footprint> footprints_;
+    // The body each moving object is or moves with, taken when the grid is built: a gathering
+    // that leaves out a body's colliders then reads no object.
+    std::vector<const BodyEntry*> movingBodies_;
     std::vector<std::uint32_t> nearScratch_;
     RayGrid staticGrid_, triggerGrid_, movingGrid_;
     StillMeshes meshes_;
@@ -250,7 +256,12 @@ void RayIndex::Walk(btCollisionWorld& world, const btVector3& from, const btVect
         }
         return;
     }
-    movingGrid_.Walk(origin, delta, limit, [&](std::uint32_t i) { return test(moving_[i]); });
+    // The grid holds wider boxes than the objects' own: each is tested on the box it has now.
+    movingGrid_.Walk(origin, delta, limit, [&](std::uint32_t i) {
+        if (detail::SegmentMeetsBox(origin, inverse, movingBoxes_[i].lo, movingBoxes_[i].hi, limit))
+            limit = visit(moving_[i]);
+        return limit;
+    });
 }
 
 template <class Needs>
@@ -300,7 +311,7 @@ void RayIndex::MovingTouching(btCollisionWorld& world, const btVector3& lo, cons
     movingGrid_.Overlapping(lo.x(), lo.z(), hi.x(), hi.z(), [&](std::uint32_t i) {
         const btVector3 &a = movingBoxes_[i].lo, &b = movingBoxes_[i].hi;
         if (a.x() <= hi.x() && b.x() >= lo.x() && a.y() <= hi.y() && b.y() >= lo.y() && a.z() <= hi.z() &&
-            b.z() >= lo.z() && !(ignore && BodyOf(moving_[i]) == ignore))
+            b.z() >= lo.z() && !(ignore && movingBodies_[i] == ignore))
             near.push_back(i);
     });
     std::sort(near.begin(), near.end());

@@ -163,6 +163,41 @@ TEST_F(RaycastTest, MovingNearFindsTheBodiesInReachWhateverTheFieldSize) {
     }
 }
 
+// The moving grid is built again only when a body leaves the room it was given: a small move
+// within it and a jump far beyond it must both be seen where the body stands now.
+TEST_F(RaycastTest, RaysAndGatheringsAmongManyBodiesSeeEachMoveSmallOrFar) {
+    World fresh;
+    std::vector<Rigidbody*> bodies;
+    for (int i = 0; i < 50; ++i) {
+        GameObject& o = fresh.CreateGameObject("Car");
+        o.transform().SetPosition(Vector3(6.f * static_cast<float>(i % 10), 0.5f, 12.f * static_cast<float>(i / 10)));
+        o.AddComponent<BoxCollider>().size = Vector3(1.8f, 1, 4);
+        bodies.push_back(&o.AddComponent<Rigidbody>());
+        bodies.back()->isKinematic = true;
+    }
+    fresh.Frame(fresh.time().fixedDeltaTime);
+    Rigidbody& mover = *bodies[12];
+    RaycastHit hit;
+    auto down = [&](Vector3 at) {
+        return PhysicsWorld::Of(fresh).Raycast(at + Vector3(0, 5, 0), Vec::down, hit, 10, Layers::AllLayers,
+                                               QueryTriggerInteraction::UseGlobal) &&
+               hit.rigidbody() == &mover;
+    };
+    for (const Vector3 move : {Vector3(0.2f, 0, 0), Vector3(0, 0, 45), Vector3(-0.2f, 0, 0), Vector3(0, 0, -45)}) {
+        const Vector3 was = mover.transform().position(), now = was + move;
+        mover.transform().SetPosition(now);
+        fresh.Frame(fresh.time().fixedDeltaTime);
+        // Just inside the box's new side and where it stood just outside it.
+        const Vector3 side(move.x > 0 ? 0.85f : (move.x < 0 ? -0.85f : 0), 0, move.z != 0 ? 1.9f : 0);
+        EXPECT_TRUE(down(now + side)) << move.x << " " << move.z;
+        EXPECT_FALSE(down(was - side)) << move.x << " " << move.z;
+        MovingNearby near;
+        ASSERT_TRUE(PhysicsWorld::Of(fresh).MovingNear(now + side, 0.01f, nullptr, near));
+        EXPECT_EQ(near.objects.size(), 1u);
+        EXPECT_FALSE(PhysicsWorld::Of(fresh).MovingNear(was - side, 0.01f, nullptr, near));
+    }
+}
+
 // Track meshes come and go with their scenes; rays must meet the surfaces that stand now, even
 // where a new mesh takes the place and memory of an old one.
 TEST_F(RaycastTest, RaysMeetTheMeshesThatStandNow) {
