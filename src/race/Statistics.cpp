@@ -57,6 +57,7 @@ void Statistics::FindPath() {
     path.clear();
     for (engine::GameObject* node : Descendants(race.pathContainer.get())) path.emplace_back(node);
     passednodes.assign(path.size(), false);
+    lastNodePassed_ = false;
     if (!path.empty()) lastPassedNode = path.front();
 }
 
@@ -119,9 +120,10 @@ void Statistics::GetPath() {
         engine::Vec::Distance(target->transform().position(), nodePosition_.Of(node->transform())) <= _registerDistance) {
         ++currentNodeNumber;
         passednodes[static_cast<std::size_t>(index)] = true;
+        if (static_cast<std::size_t>(index) + 1 == passednodes.size()) lastNodePassed_ = true;
         lastPassedNode = path[index == 0 ? path.size() - 1 : static_cast<std::size_t>(index - 1)];
     }
-    passedAllNodes = passednodes.back();
+    passedAllNodes = lastNodePassed_;
     if (currentNodeNumber >= static_cast<int>(path.size())) currentNodeNumber = 0;
 }
 
@@ -254,6 +256,7 @@ void Statistics::NewLap() {
     _prevLapCounter = _lapTimeCounter;
     CheckForBestTime();
     std::fill(passednodes.begin(), passednodes.end(), false);
+    lastNodePassed_ = false;
     std::fill(passedcheckpoints.begin(), passedcheckpoints.end(), false);
     // Until the next frame looks at the nodes again, a second touch of the line must not count.
     passedAllNodes = false;

@@ -28,6 +28,9 @@ class Statistics : public engine::Component {
     // Nobody sees the clock texts in an undrawn world: they are printed only when read.
     bool clocksUnprinted_ = false;
     float lapClockDue_ = 0, totalClockDue_ = 0;
+    // passednodes.back(), kept here where every frame reads it: the flags live in a line of
+    // their own and change only when a node is passed or the lap starts again.
+    bool lastNodePassed_ = false;
 
 public:
     int rank = 0;

@@ -128,11 +128,12 @@ public:
 
 private:
     static constexpr int kDepth = 8; // deeper chains are simply worked out every time
+    // The quick answer reads only the first 32 bytes: the counts, the position and chain_[0].
+    int links_ = 0; // 0: nothing remembered
+    std::uint32_t changes_ = 0, hierarchy_ = 0; // the counts when the chain was last checked
+    Vector3 position_{0, 0, 0};
     const Transform* chain_[kDepth] = {};
     std::uint32_t versions_[kDepth] = {};
-    int links_ = 0; // 0: nothing remembered
-    Vector3 position_{0, 0, 0};
-    std::uint32_t changes_ = 0, hierarchy_ = 0; // the counts when the chain was last checked
 };
 
 } // namespace engine
