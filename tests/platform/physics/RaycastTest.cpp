@@ -126,20 +126,27 @@ TEST_F(RaycastTest, BrokenMeshIsReportedOnceAndLeftOut) {
     EXPECT_FALSE(Physics::Raycast(Vector3(0.2f, 1, 0.1f), Vec::down));
 }
 
+// A field of parked cars in rows of ten, 6 m apart side by side and 12 m row from row, one
+// step taken so that the physics has them.
+std::vector<Rigidbody*> ParkedField(World& world, int count) {
+    std::vector<Rigidbody*> bodies;
+    for (int i = 0; i < count; ++i) {
+        GameObject& o = world.CreateGameObject("Car");
+        o.transform().SetPosition(Vector3(6.f * static_cast<float>(i % 10), 0.5f, 12.f * static_cast<float>(i / 10)));
+        o.AddComponent<BoxCollider>().size = Vector3(1.8f, 1, 4);
+        bodies.push_back(&o.AddComponent<Rigidbody>());
+        bodies.back()->isKinematic = true;
+    }
+    world.Frame(world.time().fixedDeltaTime);
+    return bodies;
+}
+
 // A look for cars nearby finds the same few in a field of five or of fifty, where the grid of
 // moving boxes takes over from testing each; so do rays.
 TEST_F(RaycastTest, MovingNearFindsTheBodiesInReachWhateverTheFieldSize) {
     for (const int field : {5, 50}) {
         World fresh;
-        std::vector<Rigidbody*> bodies;
-        for (int i = 0; i < field; ++i) {
-            GameObject& o = fresh.CreateGameObject("Car");
-            o.transform().SetPosition(Vector3(6.f * static_cast<float>(i % 10), 0.5f, 12.f * static_cast<float>(i / 10)));
-            o.AddComponent<BoxCollider>().size = Vector3(1.8f, 1, 4);
-            bodies.push_back(&o.AddComponent<Rigidbody>());
-            bodies.back()->isKinematic = true;
-        }
-        fresh.Frame(fresh.time().fixedDeltaTime);
+        const std::vector<Rigidbody*> bodies = ParkedField(fresh, field);
         MovingNearby near;
         // From the second car, 7 m each way: its neighbours in the row and none of the next row.
         ASSERT_TRUE(PhysicsWorld::Of(fresh).MovingNear(Vector3(6, 0.5f, 0), 7, bodies[1], near)) << field;
@@ -167,15 +174,7 @@ TEST_F(RaycastTest, MovingNearFindsTheBodiesInReachWhateverTheFieldSize) {
 // within it and a jump far beyond it must both be seen where the body stands now.
 TEST_F(RaycastTest, RaysAndGatheringsAmongManyBodiesSeeEachMoveSmallOrFar) {
     World fresh;
-    std::vector<Rigidbody*> bodies;
-    for (int i = 0; i < 50; ++i) {
-        GameObject& o = fresh.CreateGameObject("Car");
-        o.transform().SetPosition(Vector3(6.f * static_cast<float>(i % 10), 0.5f, 12.f * static_cast<float>(i / 10)));
-        o.AddComponent<BoxCollider>().size = Vector3(1.8f, 1, 4);
-        bodies.push_back(&o.AddComponent<Rigidbody>());
-        bodies.back()->isKinematic = true;
-    }
-    fresh.Frame(fresh.time().fixedDeltaTime);
+    const std::vector<Rigidbody*> bodies = ParkedField(fresh, 50);
     Rigidbody& mover = *bodies[12];
     RaycastHit hit;
     auto down = [&](Vector3 at) {
