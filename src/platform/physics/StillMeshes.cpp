@@ -109,11 +109,17 @@ StillMeshes::Shadow StillMeshes::ShadowOf(std::uint32_t k) const {
 void StillMeshes::LayOut(std::size_t cell) const {
     const RayGrid::Footprint square = grid_.CellSquare(cell);
     std::vector<std::uint32_t>& reached = reached_;
+    std::vector<Shadow>& shadows = shadows_; // the reached triangles', for the squares below
     reached.clear();
-    for (std::uint32_t k = grid_.cellBegin(cell); k < grid_.cellEnd(cell); ++k)
-        if (ShadowOf(k).Reaches(square)) reached.push_back(k);
-    for (std::size_t k = grid_.everywhereBegin(); k < grid_.slotCount(); ++k)
-        if (ShadowOf(static_cast<std::uint32_t>(k)).Reaches(square)) reached.push_back(static_cast<std::uint32_t>(k));
+    shadows.clear();
+    auto consider = [&](std::uint32_t k) {
+        const Shadow shadow = ShadowOf(k);
+        if (!shadow.Reaches(square)) return;
+        reached.push_back(k);
+        shadows.push_back(shadow);
+    };
+    for (std::uint32_t k = grid_.cellBegin(cell); k < grid_.cellEnd(cell); ++k) consider(k);
+    for (std::size_t k = grid_.everywhereBegin(); k < grid_.slotCount(); ++k) consider(static_cast<std::uint32_t>(k));
     LanesAt& at = cellLanesAt_[cell];
     std::tie(at.first, at.count) = Place(reached);
     if (at.count < 2) return;
@@ -128,11 +134,9 @@ void StillMeshes::LayOut(std::size_t cell) const {
     // Bit p: the triangle reaches square p.
     std::vector<std::uint32_t>& reaching = reaching_;
     reaching.assign(reached.size(), 0);
-    for (std::size_t j = 0; j < reached.size(); ++j) {
-        const Shadow shadow = ShadowOf(reached[j]);
+    for (std::size_t j = 0; j < reached.size(); ++j)
         for (int p = 0; p < kParts * kParts; ++p)
-            if (shadow.Reaches(pieces[p])) reaching[j] |= 1u << p;
-    }
+            if (shadows[j].Reaches(pieces[p])) reaching[j] |= 1u << p;
     std::vector<std::uint32_t>& part = partReached_;
     for (int p = 0; p < kParts * kParts; ++p) {
         part.clear();

@@ -183,6 +183,7 @@ private:
     // Lays out lanes for the slots at the end of cellLanes_: returns where they start and how many.
     std::pair<std::uint32_t, std::uint32_t> Place(const std::vector<std::uint32_t>& slots) const;
     mutable std::vector<std::uint32_t> reached_, partReached_, reaching_; // LayOut's scratch
+    mutable std::vector<Shadow> shadows_;
 };
 
 template <class Report>
