@@ -16,9 +16,10 @@ another guest, and core 0 of the build machine ran the same race 1.6x slower tha
                                  [--scene Environment-1] [--seconds 120] [--cars 8,32,100]
                                  [--repeat 3] [--seeds 3] [--core N]
 
-Each size runs the races of seeds 1..--seeds, each --repeat times; the fastest run of a seed
-counts (its work is identical, so the spread is only the machine's noise), and the figures are
-those of all the seeds' races together, since one race can be luckier than another.
+Each size runs the races of seeds 1..--seeds, each --repeat times, in rounds that run every size
+once; the fastest run of a seed counts (its work is identical, so the spread is only the
+machine's noise), and the figures are those of all the seeds' races together, since one race can
+be luckier than another.
 """
 import argparse
 import json
@@ -65,29 +66,31 @@ def main():
     binaries = [("this", args.binary)] + ([("against", args.against)] if args.against else [])
     print("| binary | cars asked | cars raced | simulated s | CPU s | x real time | CPU µs per car per simulated s | per car vs first size |")
     print("|---|---|---|---|---|---|---|---|")
+    sizes = [int(c) for c in args.cars.split(",")]
+    # Each round runs every size, seed and binary once, so that every figure's fastest run is
+    # picked from the same stretch of the machine's ups and downs: a size measured only early
+    # or only late would skew the last column.
+    best = {}
+    with tempfile.TemporaryDirectory() as folder:
+        for _ in range(args.repeat):
+            for cars in sizes:
+                for seed in range(1, args.seeds + 1):
+                    for name, binary in binaries:
+                        run = one_run(binary, args.scene, cars, args.seconds, seed, folder, args.core)
+                        key = (name, cars, seed)
+                        if key not in best or run[1] < best[key][1]:
+                            best[key] = run
     # Each binary's cost per car at the first size asked, so that the last column reads how
     # far from flat the cost per car stays as the field grows.
     first = {}
-    with tempfile.TemporaryDirectory() as folder:
-        for cars in (int(c) for c in args.cars.split(",")):
-            total = {name: [0.0, 0.0, 0] for name, _ in binaries}
-            for seed in range(1, args.seeds + 1):
-                best = {}
-                for _ in range(args.repeat):
-                    for name, binary in binaries:
-                        run = one_run(binary, args.scene, cars, args.seconds, seed, folder, args.core)
-                        if name not in best or run[1] < best[name][1]:
-                            best[name] = run
-                for name, _ in binaries:
-                    total[name][0] += best[name][0]
-                    total[name][1] += best[name][1]
-                    total[name][2] = best[name][2]
-            for name, binary in binaries:
-                simulated, used, raced = total[name]
-                per_car = 1e6 * used / simulated / max(1, raced)
-                first.setdefault(name, per_car)
-                print(f"| {binary} | {cars} | {raced} | {simulated:.0f} | {used:.2f} | {simulated / used:.0f} | "
-                      f"{per_car:.0f} | {per_car / first[name]:.2f}x |", flush=True)
+    for cars in sizes:
+        for name, binary in binaries:
+            runs = [best[(name, cars, seed)] for seed in range(1, args.seeds + 1)]
+            simulated, used, raced = sum(r[0] for r in runs), sum(r[1] for r in runs), runs[-1][2]
+            per_car = 1e6 * used / simulated / max(1, raced)
+            first.setdefault(name, per_car)
+            print(f"| {binary} | {cars} | {raced} | {simulated:.0f} | {used:.2f} | {simulated / used:.0f} | "
+                  f"{per_car:.0f} | {per_car / first[name]:.2f}x |", flush=True)
     return 0
 
 
