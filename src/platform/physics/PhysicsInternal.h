@@ -145,6 +145,18 @@ struct BodyEntry {
     btScalar localBoxMargin = 0;
 
     btTransform ObjectPose() const; // the object's frame from the body's centre of mass
+
+    // The moving objects that may come near the body's wheels while the ray index keeps its
+    // moving layout (WheelProbe keeps it): their places in the index's moving list.
+    struct NearWheels {
+        std::uint64_t layout = 0; // 0: none kept
+        bool full = false;        // too many: the wheels gather as if none were kept
+        float x0 = 0, z0 = 0, x1 = 0, z1 = 0; // the ground rectangle they were taken for
+        std::uint32_t own = 0; // the body's own place, as last found
+        std::uint32_t count = 0;
+        std::array<std::uint32_t, 32> places;
+    };
+    mutable NearWheels nearWheels;
 };
 
 // The sum of the versions of a transform and all its parents: it changes whenever the world

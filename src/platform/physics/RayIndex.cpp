@@ -1,6 +1,7 @@
 #include "platform/physics/RayIndex.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -244,6 +245,39 @@ void RayIndex::RebuildMoving() {
                           hi.x() + std::max(ax, 0.0f) + room, hi.z() + std::max(az, 0.0f) + room};
     }
     movingGrid_.Build(footprints_);
+    // Numbered across all indexes, so that what a body kept from another world's never holds.
+    static std::atomic<std::uint64_t> layouts{0};
+    layout_ = ++layouts;
+}
+
+const RayGrid::Footprint* RayIndex::MovingFootprint(const btCollisionObject& object, std::uint32_t& place) {
+    const btBroadphaseProxy* p = object.getBroadphaseHandle();
+    if (!p || footprints_.size() != moving_.size()) return nullptr;
+    // The list changes only when objects come or go: mostly it still stands where it stood.
+    if (place < moving_.size() && moving_[place] == &object) return &footprints_[place];
+    const RayGrid::Footprint* found = nullptr;
+    movingGrid_.Overlapping(p->m_aabbMin.x(), p->m_aabbMin.z(), p->m_aabbMax.x(), p->m_aabbMax.z(), [&](std::uint32_t i) {
+        if (moving_[i] == &object) {
+            found = &footprints_[i];
+            place = i;
+        }
+    });
+    return found;
+}
+
+bool RayIndex::FootprintsMeeting(float x0, float z0, float x1, float z1, const BodyEntry* ignore, std::uint32_t* places,
+                                 std::uint32_t most, std::uint32_t& count) {
+    count = 0;
+    bool fits = true;
+    movingGrid_.Overlapping(x0, z0, x1, z1, [&](std::uint32_t i) {
+        const RayGrid::Footprint& f = footprints_[i];
+        if (!(f.x0 <= x1 && f.x1 >= x0 && f.z0 <= z1 && f.z1 >= z0) || (ignore && movingBodies_[i] == ignore)) return;
+        if (count < most) places[count++] = i;
+        else fits = false;
+    });
+    if (!fits) count = 0;
+    std::sort(places, places + count);
+    return fits;
 }
 
 } // namespace engine

@@ -108,6 +108,38 @@ public:
     void MovingTouching(btCollisionWorld& world, const btVector3& lo, const btVector3& hi, const BodyEntry* ignore,
                         Found&& found);
 
+    // A gathering that holds over steps. The moving grid keeps its footprints until it is laid
+    // out anew, and each holds its object's box until then: the objects whose footprints meet a
+    // ground rectangle are all that can meet a box within it. The layout's number, brought up
+    // to date (never the same for two layouts); 0 while the moving objects are scanned.
+    std::uint64_t MovingLayout(btCollisionWorld& world) {
+        if (stale_) Refresh(world);
+        if (ScansMoving()) return 0;
+        if (moved_) RebuildMoving();
+        return layout_;
+    }
+    // The footprint of a moving object in the current layout; null when it has none. `place`
+    // is where it was found last (looked at first), and where it is found now.
+    const RayGrid::Footprint* MovingFootprint(const btCollisionObject& object, std::uint32_t& place);
+    // The places in the moving list, in its order, of the objects whose footprints meet x0..x1,
+    // z0..z1, leaving out `ignore`'s colliders; false (with count 0) when there are more than
+    // `most`. They hold for the current layout.
+    bool FootprintsMeeting(float x0, float z0, float x1, float z1, const BodyEntry* ignore, std::uint32_t* places,
+                           std::uint32_t most, std::uint32_t& count);
+    // MovingTouching's answer, in its order, when `places` came from FootprintsMeeting over a
+    // rectangle holding lo..hi's, for the same `ignore`, in the current layout.
+    template <class Found>
+    void MovingAmong(const std::uint32_t* places, std::uint32_t count, const btVector3& lo, const btVector3& hi,
+                     Found&& found) const {
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const std::uint32_t i = places[k];
+            const btVector3 &a = movingBoxes_[i].lo, &b = movingBoxes_[i].hi;
+            if (a.x() <= hi.x() && b.x() >= lo.x() && a.y() <= hi.y() && b.y() >= lo.y() && a.z() <= hi.z() &&
+                b.z() >= lo.z())
+                found(moving_[i]);
+        }
+    }
+
     // Which shared meshes a ray may hit (bit i for the i-th), as needs(owner) tells for a ray
     // of the filter `key` names that passes over `ignore`'s colliders. Worked out once per
     // version: an owner's tags change only with it. A few filters are kept at once, so that
@@ -177,6 +209,7 @@ private:
 
     bool stale_ = true, moved_ = true;
     std::uint64_t version_ = 0, stillVersion_ = 0;
+    std::uint64_t layout_ = 0; // see MovingLayout
 
     bool ownersOnBodies_ = false;
     struct MaskFor {

@@ -188,12 +188,47 @@ bool WheelProbe::GatherMoving(RayIndex& index, const btVector3& lo, const btVect
     nearVersion_ = index.version();
     nearCount_ = 0;
     bool fits = true;
-    index.MovingTouching(world_, nearLo_, nearHi_, &self_, [&](const btCollisionObject* o) {
+    auto take = [&](const btCollisionObject* o) {
         if (nearCount_ < near_.size()) near_[nearCount_++] = const_cast<btCollisionObject*>(o);
         else fits = false;
-    });
+    };
+    // Among a crowd the grid's cells hold many objects: the few that may come near the body
+    // while the moving layout holds are kept, and each step tests only their boxes.
+    BodyEntry::NearWheels& kept = self_.nearWheels;
+    if (const std::uint64_t layout = index.MovingLayout(world_)) {
+        if (kept.layout != layout || (!kept.full && !(nearLo_.x() >= kept.x0 && nearLo_.z() >= kept.z0 &&
+                                                      nearHi_.x() <= kept.x1 && nearHi_.z() <= kept.z1)))
+            Keep(index, layout);
+        if (!kept.full) {
+            index.MovingAmong(kept.places.data(), kept.count, nearLo_, nearHi_, take);
+            gathered_ = fits;
+            return fits;
+        }
+    }
+    index.MovingTouching(world_, nearLo_, nearHi_, &self_, take);
     gathered_ = fits;
     return fits;
+}
+
+[[gnu::noinline]] void WheelProbe::Keep(RayIndex& index, std::uint64_t layout) {
+    // Where the body may go while the layout holds (its footprint), with room for its wheels.
+    constexpr float kRoom = 0.5f;
+    float x0 = nearLo_.x(), z0 = nearLo_.z(), x1 = nearHi_.x(), z1 = nearHi_.z();
+    if (self_.body)
+        if (const RayGrid::Footprint* own = index.MovingFootprint(*self_.body, self_.nearWheels.own)) {
+            x0 = std::min(x0, own->x0);
+            z0 = std::min(z0, own->z0);
+            x1 = std::max(x1, own->x1);
+            z1 = std::max(z1, own->z1);
+        }
+    BodyEntry::NearWheels& kept = self_.nearWheels;
+    kept.layout = layout;
+    kept.x0 = x0 - kRoom;
+    kept.z0 = z0 - kRoom;
+    kept.x1 = x1 + kRoom;
+    kept.z1 = z1 + kRoom;
+    kept.full = !index.FootprintsMeeting(kept.x0, kept.z0, kept.x1, kept.z1, &self_, kept.places.data(),
+                                         static_cast<std::uint32_t>(kept.places.size()), kept.count);
 }
 
 btTransform WheelProbe::FieldFrame(const btCollisionObject& object) {

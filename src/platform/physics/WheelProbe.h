@@ -44,6 +44,9 @@ private:
     // once the index has changed.
     bool GatherMoving(RayIndex& index, const btVector3& lo, const btVector3& hi);
     bool GatherAgain(RayIndex& index, const btVector3& lo, const btVector3& hi);
+    // Keeps, in the body's entry, the moving objects that may come near it while the index's
+    // moving layout holds, for a rectangle holding the gathered box.
+    void Keep(RayIndex& index, std::uint64_t layout);
     // The walk's scan of the moving objects, over those gathered.
     void ScanGathered(RayIndex& index, const btVector3& from, const btVector3& to, const btVector3& lo, const btVector3& hi,
                       std::uint32_t layerMask, float& closest, bool& found, RayResult& hit);

@@ -218,3 +218,98 @@ TEST_P(WheelProbeTest, FindsWhatTheGeneralCastFindsOnARealCircuit) {
 
 // A circuit whose land is one flat mesh, and one on a height field.
 INSTANTIATE_TEST_SUITE_P(Lands, WheelProbeTest, ::testing::Values("Environment-1", "Environment-3"));
+
+// A body's wheels keep the moving objects that may come near them over the steps the moving
+// grid keeps its layout, and each step test only those: step after step, among a crowd that
+// shuffles about the car (some within their footprints, some leaving them), the probes of a
+// fresh set must still find what the general cast finds.
+TEST(WheelProbeKeptNeighbours, FindWhatTheGeneralCastFindsStepAfterStep) {
+    testsupport::DrivingFixture drive(400);
+    const CarSpec& stock = StockCar(StockCarKinds().front());
+    CarController& car = drive.AddCar(stock, Vector3(0, 0.1f, 0));
+    testsupport::LaunchAt(car, 30);
+    std::vector<GameObject*> crowd;
+    for (int c = 0; c < 40; ++c) {
+        GameObject& box = drive.world.CreateGameObject("Crowd");
+        const float angle = 0.157f * static_cast<float>(c), radius = 1.2f + 0.25f * static_cast<float>(c);
+        box.transform().SetPosition(Vector3(radius * std::sin(angle), 0.3f, radius * std::cos(angle)));
+        box.AddComponent<BoxCollider>().size = Vector3(0.6f, 0.6f, 0.6f);
+        box.AddComponent<Rigidbody>().isKinematic = true;
+        crowd.push_back(&box);
+    }
+    // And a few flying in fast, whose footprints reach far ahead of them.
+    std::vector<GameObject*> flying;
+    for (int c = 0; c < 6; ++c) {
+        GameObject& box = drive.world.CreateGameObject("Crowd");
+        const float angle = 1.05f * static_cast<float>(c), radius = 6 + static_cast<float>(c);
+        box.transform().SetPosition(Vector3(radius * std::sin(angle), 0.5f, radius * std::cos(angle) + 3));
+        box.AddComponent<BoxCollider>().size = Vector3(0.6f, 0.6f, 0.6f);
+        auto& rb = box.AddComponent<Rigidbody>();
+        rb.useGravity = false;
+        crowd.push_back(&box);
+        flying.push_back(&box);
+    }
+    drive.Step(1);
+    for (GameObject* box : flying)
+        box->GetComponent<Rigidbody>()->SetVelocity(
+            Vec::Normalized(Vector3(0, 0.5f, 3) - box->transform().position()) * 20.0f);
+    PhysicsWorldImpl& physics = PhysicsWorld::Of(drive.world).impl();
+    const BodyEntry* self = physics.FindEntry(*car.GetComponent<Rigidbody>());
+    ASSERT_NE(self, nullptr);
+
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> unit(0, 1);
+    int crowdHits = 0, keptSteps = 0, flyingHits = 0;
+    std::uint64_t lastLayout = 0;
+    for (int step = 0; step < 80; ++step) {
+        // The crowd drifts with the car: most boxes a little each step, within their footprints,
+        // a few far enough to make the grid lay itself out again.
+        const Vector3 ahead = car.transform().position();
+        for (std::size_t c = 0; c + flying.size() < crowd.size(); ++c) {
+            Transform& t = crowd[c]->transform();
+            const float drift = c % 7 == 0 && step % 12 == 0 ? 0.4f : 0.01f;
+            const Vector3 towards = Vec::Normalized(Vector3(ahead.x, 0.3f, ahead.z) - t.position());
+            t.SetPosition(t.position() + towards * (step % 10 < 5 ? drift : -0.5f * drift) + Vector3(0, 0, 0.02f));
+        }
+        drive.Step(1);
+        // A fresh probe for the step, as the wheel step makes one.
+        WheelProbe probe(physics.dynamics, *self);
+        const Vector3 centre = car.transform().position();
+        // Rays round the car, and over the flying boxes once they are close to it.
+        std::vector<Vector3> starts;
+        for (int i = 0; i < 60; ++i)
+            starts.push_back(centre + (i == 0 ? Vector3(0, 0.5f, 0)
+                                              : Vector3(unit(rng) * 2.4f - 1.2f, 0.2f + 1.4f * unit(rng), unit(rng) * 4.4f - 2.2f)));
+        // In the last steps, also over boxes well away from it, beyond what the wheels kept.
+        for (std::size_t c = 0; step >= 60 && c < crowd.size(); c += 3)
+            starts.push_back(crowd[c]->transform().position() + Vector3(unit(rng) * 0.6f - 0.3f, 0.5f + unit(rng), unit(rng) * 0.6f - 0.3f));
+        for (GameObject* box : flying) {
+            const Vector3 p = box->transform().position();
+            if (std::fabs(p.x - centre.x) < 1.5f && std::fabs(p.z - centre.z) < 2.6f)
+                for (int k = 0; k < 4; ++k) starts.push_back(p + Vector3(unit(rng) * 0.6f - 0.3f, 0.5f + unit(rng), unit(rng) * 0.6f - 0.3f));
+        }
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            const btVector3 from = ToBt(starts[i]);
+            const btVector3 to = from + ToBt(Vec::Normalized(Vector3(unit(rng) - 0.5f, -2, unit(rng) - 0.5f)) * (0.2f + 1.4f * unit(rng)));
+            RayFilter filter;
+            filter.hitTriggers = false;
+            filter.ignoreBody = self;
+            RayResult general, probed;
+            const bool hitGeneral = CastRay(physics.dynamics, from, to, filter, general);
+            ASSERT_EQ(probe.Cast(from, to, Layers::AllLayers, probed), hitGeneral) << "step " << step << " ray " << i;
+            if (!hitGeneral) continue;
+            ASSERT_TRUE(Same(probed, general)) << "step " << step << " ray " << i;
+            if (general.collider->body)
+                crowdHits += std::find(crowd.begin(), crowd.end(), &general.collider->collider->gameObject()) != crowd.end();
+            if (general.collider->body)
+                flyingHits += std::find(flying.begin(), flying.end(), &general.collider->collider->gameObject()) != flying.end();
+        }
+        const BodyEntry::NearWheels& kept = self->nearWheels;
+        keptSteps += kept.layout != 0 && !kept.full && kept.layout == lastLayout;
+        lastLayout = kept.layout;
+    }
+    // The kept objects must have served over steps, and the probes have met the crowd.
+    EXPECT_GT(keptSteps, 20);
+    EXPECT_GT(crowdHits, 40);
+    EXPECT_GT(flyingHits, 5);
+}
