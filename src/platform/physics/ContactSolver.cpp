@@ -71,7 +71,206 @@ inline btScalar SolveRow(btSolverBody& a, btSolverBody& b, const btSolverConstra
     return btScalar(delta * (1. / c.m_jacDiagABInv));
 }
 
+// Solver modes whose friction rows the plain set-up does not make: it makes one row per point,
+// along the sliding velocity, anew at every step.
+constexpr int kFrictionModes = SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING |
+                               SOLVER_DISABLE_VELOCITY_DEPENDENT_FRICTION_DIRECTION;
+constexpr int kOwnPointModes = BT_CONTACT_FLAG_HAS_CONTACT_CFM | BT_CONTACT_FLAG_HAS_CONTACT_ERP |
+                               BT_CONTACT_FLAG_CONTACT_STIFFNESS_DAMPING | BT_CONTACT_FLAG_FRICTION_ANCHOR;
+
+bool Plain(const btPersistentManifold& m) {
+    for (const btCollisionObject* o : {m.getBody0(), m.getBody1()})
+        if (o->hasAnisotropicFriction(btCollisionObject::CF_ANISOTROPIC_FRICTION | btCollisionObject::CF_ANISOTROPIC_ROLLING_FRICTION))
+            return false;
+    for (int j = 0; j < m.getNumContacts(); ++j) {
+        const btManifoldPoint& cp = m.getContactPoint(j);
+        if (cp.m_combinedRollingFriction > 0.f || (cp.m_contactPointFlags & kOwnPointModes)) return false;
+    }
+    return true;
+}
+
+const btVector3 kZero(0, 0, 0);
+
 } // namespace
+
+void ContactSolver::convertContacts(btPersistentManifold** manifolds, int numManifolds, const btContactSolverInfo& info) {
+    const bool plainMode = !(info.m_solverMode & kFrictionModes);
+    for (int i = 0; i < numManifolds; ++i) {
+        if (plainMode && Plain(*manifolds[i])) ConvertPlain(*manifolds[i], info);
+        else convertContact(manifolds[i], info);
+    }
+}
+
+void ContactSolver::ConvertPlain(btPersistentManifold& manifold, const btContactSolverInfo& info) {
+    btCollisionObject* colObj0 = const_cast<btCollisionObject*>(manifold.getBody0());
+    btCollisionObject* colObj1 = const_cast<btCollisionObject*>(manifold.getBody1());
+    const int idA = getOrInitSolverBody(*colObj0, info.m_timeStep);
+    const int idB = getOrInitSolverBody(*colObj1, info.m_timeStep);
+    btSolverBody& a = m_tmpSolverBodyPool[idA];
+    btSolverBody& b = m_tmpSolverBodyPool[idB];
+    // No response between two bodies that never move.
+    if (a.m_invMass.fuzzyZero() && b.m_invMass.fuzzyZero()) return;
+    const btRigidBody* rb0 = a.m_originalBody;
+    const btRigidBody* rb1 = b.m_originalBody;
+    const btScalar relaxation = info.m_sor;
+    const btScalar invTimeStep = btScalar(1) / info.m_timeStep;
+    const btScalar cfm = info.m_globalCfm * invTimeStep;
+    const btScalar erp = info.m_erp2;
+    const bool warm = info.m_solverMode & SOLVER_USE_WARMSTARTING;
+    // A solver body without a rigid body moves with none of its velocities.
+    const btVector3& forceA = rb0 ? a.m_externalForceImpulse : kZero;
+    const btVector3& torqueA = rb0 ? a.m_externalTorqueImpulse : kZero;
+    const btVector3& forceB = rb1 ? b.m_externalForceImpulse : kZero;
+    const btVector3& torqueB = rb1 ? b.m_externalTorqueImpulse : kZero;
+
+    for (int j = 0; j < manifold.getNumContacts(); ++j) {
+        btManifoldPoint& cp = manifold.getContactPoint(j);
+        if (!(cp.getDistance() <= manifold.getContactProcessingThreshold())) continue;
+        const int frictionIndex = m_tmpSolverContactConstraintPool.size();
+        btSolverConstraint& c = m_tmpSolverContactConstraintPool.expandNonInitializing();
+        c.m_solverBodyIdA = idA;
+        c.m_solverBodyIdB = idB;
+        c.m_originalContactPoint = &cp;
+        const btVector3& n = cp.m_normalWorldOnB;
+        const btVector3 relPos1 = cp.getPositionWorldOnA() - colObj0->getWorldTransform().getOrigin();
+        const btVector3 relPos2 = cp.getPositionWorldOnB() - colObj1->getWorldTransform().getOrigin();
+        btVector3 vel1, vel2;
+        a.getVelocityInLocalPointNoDelta(relPos1, vel1);
+        b.getVelocityInLocalPointNoDelta(relPos2, vel2);
+        const btVector3 vel = vel1 - vel2;
+        const btScalar relVel = n.dot(vel);
+
+        // The contact row.
+        const btVector3 torqueAxis0 = relPos1.cross(n);
+        c.m_angularComponentA = rb0 ? rb0->getInvInertiaTensorWorld() * torqueAxis0 * rb0->getAngularFactor() : kZero;
+        const btVector3 torqueAxis1 = relPos2.cross(n);
+        c.m_angularComponentB = rb1 ? rb1->getInvInertiaTensorWorld() * -torqueAxis1 * rb1->getAngularFactor() : kZero;
+        btScalar denom0 = 0.f, denom1 = 0.f;
+        if (rb0) denom0 = rb0->getInvMass() + n.dot(c.m_angularComponentA.cross(relPos1));
+        if (rb1) denom1 = rb1->getInvMass() + n.dot((-c.m_angularComponentB).cross(relPos2));
+        c.m_jacDiagABInv = relaxation / (denom0 + denom1 + cfm);
+        if (rb0) {
+            c.m_contactNormal1 = n;
+            c.m_relpos1CrossNormal = torqueAxis0;
+        } else {
+            c.m_contactNormal1.setZero();
+            c.m_relpos1CrossNormal.setZero();
+        }
+        if (rb1) {
+            c.m_contactNormal2 = -n;
+            c.m_relpos2CrossNormal = -torqueAxis1;
+        } else {
+            c.m_contactNormal2.setZero();
+            c.m_relpos2CrossNormal.setZero();
+        }
+        const btScalar penetration = cp.getDistance() + info.m_linearSlop;
+        {
+            const btVector3 bodyVel1 = rb0 ? rb0->getVelocityInLocalPoint(relPos1) : kZero;
+            const btVector3 bodyVel2 = rb1 ? rb1->getVelocityInLocalPoint(relPos2) : kZero;
+            c.m_friction = cp.m_combinedFriction;
+            btScalar restitution = restitutionCurve(n.dot(bodyVel1 - bodyVel2), cp.m_combinedRestitution,
+                                                    info.m_restitutionVelocityThreshold);
+            if (restitution <= btScalar(0.)) restitution = 0.f;
+            // The warm start: the point's last impulse, scaled down, applied at once.
+            if (warm) {
+                c.m_appliedImpulse = cp.m_appliedImpulse * info.m_warmstartingFactor;
+                if (rb0) a.internalApplyImpulse(c.m_contactNormal1 * a.internalGetInvMass(), c.m_angularComponentA, c.m_appliedImpulse);
+                if (rb1)
+                    b.internalApplyImpulse(-c.m_contactNormal2 * b.internalGetInvMass(), -c.m_angularComponentB,
+                                           -(btScalar)c.m_appliedImpulse);
+            } else {
+                c.m_appliedImpulse = 0.f;
+            }
+            c.m_appliedPushImpulse = 0.f;
+            const btScalar vel1Dotn = c.m_contactNormal1.dot(a.m_linearVelocity + forceA) +
+                                      c.m_relpos1CrossNormal.dot(a.m_angularVelocity + torqueA);
+            const btScalar vel2Dotn = c.m_contactNormal2.dot(b.m_linearVelocity + forceB) +
+                                      c.m_relpos2CrossNormal.dot(b.m_angularVelocity + torqueB);
+            const btScalar rowVel = vel1Dotn + vel2Dotn;
+            btScalar positionalError = 0.f;
+            btScalar velocityError = restitution - rowVel;
+            if (penetration > 0) velocityError -= penetration * invTimeStep;
+            else positionalError = -penetration * erp * invTimeStep;
+            const btScalar penetrationImpulse = positionalError * c.m_jacDiagABInv;
+            const btScalar velocityImpulse = velocityError * c.m_jacDiagABInv;
+            if (!info.m_splitImpulse || penetration > info.m_splitImpulsePenetrationThreshold) {
+                c.m_rhs = penetrationImpulse + velocityImpulse;
+                c.m_rhsPenetration = 0.f;
+            } else {
+                c.m_rhs = velocityImpulse;
+                c.m_rhsPenetration = penetrationImpulse;
+            }
+            c.m_cfm = cfm * c.m_jacDiagABInv;
+            c.m_lowerLimit = 0;
+            c.m_upperLimit = 1e10f;
+        }
+
+        // The friction row, along the sliding velocity, or any direction across the normal
+        // when there is none.
+        c.m_frictionIndex = m_tmpSolverContactFrictionConstraintPool.size();
+        cp.m_lateralFrictionDir1 = vel - n * relVel;
+        const btScalar slide = cp.m_lateralFrictionDir1.length2();
+        if (slide > SIMD_EPSILON) cp.m_lateralFrictionDir1 *= 1.f / btSqrt(slide);
+        else btPlaneSpace1(n, cp.m_lateralFrictionDir1, cp.m_lateralFrictionDir2);
+        btSolverConstraint& f = m_tmpSolverContactFrictionConstraintPool.expandNonInitializing();
+        f.m_frictionIndex = frictionIndex;
+        SetUpFriction(f, cp.m_lateralFrictionDir1, idA, idB, cp, relPos1, relPos2, relaxation);
+    }
+}
+
+void ContactSolver::SetUpFriction(btSolverConstraint& row, const btVector3& axis, int idA, int idB,
+                                  const btManifoldPoint& cp, const btVector3& relPos1, const btVector3& relPos2,
+                                  btScalar relaxation) {
+    const btSolverBody& a = m_tmpSolverBodyPool[idA];
+    const btSolverBody& b = m_tmpSolverBodyPool[idB];
+    const btRigidBody* body0 = a.m_originalBody;
+    const btRigidBody* body1 = b.m_originalBody;
+    row.m_solverBodyIdA = idA;
+    row.m_solverBodyIdB = idB;
+    row.m_friction = cp.m_combinedFriction;
+    row.m_originalContactPoint = nullptr;
+    row.m_appliedImpulse = 0.f;
+    row.m_appliedPushImpulse = 0.f;
+    if (body0) {
+        row.m_contactNormal1 = axis;
+        const btVector3 torqueAxis = relPos1.cross(row.m_contactNormal1);
+        row.m_relpos1CrossNormal = torqueAxis;
+        row.m_angularComponentA = body0->getInvInertiaTensorWorld() * torqueAxis * body0->getAngularFactor();
+    } else {
+        row.m_contactNormal1.setZero();
+        row.m_relpos1CrossNormal.setZero();
+        row.m_angularComponentA.setZero();
+    }
+    if (body1) {
+        row.m_contactNormal2 = -axis;
+        const btVector3 torqueAxis = relPos2.cross(row.m_contactNormal2);
+        row.m_relpos2CrossNormal = torqueAxis;
+        row.m_angularComponentB = body1->getInvInertiaTensorWorld() * torqueAxis * body1->getAngularFactor();
+    } else {
+        row.m_contactNormal2.setZero();
+        row.m_relpos2CrossNormal.setZero();
+        row.m_angularComponentB.setZero();
+    }
+    btScalar denom0 = 0.f, denom1 = 0.f;
+    if (body0) denom0 = body0->getInvMass() + axis.dot(row.m_angularComponentA.cross(relPos1));
+    if (body1) denom1 = body1->getInvMass() + axis.dot((-row.m_angularComponentB).cross(relPos2));
+    row.m_jacDiagABInv = relaxation / (denom0 + denom1);
+    const btScalar vel1Dotn = row.m_contactNormal1.dot(body0 ? a.m_linearVelocity + a.m_externalForceImpulse : kZero) +
+                              row.m_relpos1CrossNormal.dot(body0 ? a.m_angularVelocity : kZero);
+    const btScalar vel2Dotn = row.m_contactNormal2.dot(body1 ? b.m_linearVelocity + b.m_externalForceImpulse : kZero) +
+                              row.m_relpos2CrossNormal.dot(body1 ? b.m_angularVelocity : kZero);
+    const btScalar relVel = vel1Dotn + vel2Dotn;
+    // No target motion, no anchor: Bullet's sums with their zeros, which keep the sign of a
+    // zero impulse as its rows have it.
+    const btScalar velocityImpulse = (btScalar(0) - relVel) * row.m_jacDiagABInv;
+    row.m_rhs = btScalar(0) + velocityImpulse;
+    row.m_rhsPenetration = 0.f;
+    row.m_cfm = 0;
+    row.m_lowerLimit = -row.m_friction;
+    row.m_upperLimit = row.m_friction;
+    // Bullet's setFrictionConstraintImpulse, for the one row: it starts from nought.
+    row.m_appliedImpulse = 0.f;
+}
 
 btScalar ContactSolver::solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,
                                              btPersistentManifold** manifolds, int numManifolds,
