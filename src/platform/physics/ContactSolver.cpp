@@ -27,10 +27,13 @@ constexpr Velocities kPush{&btSolverBody::m_pushVelocity, &btSolverBody::m_turnV
 
 // A solver body's response to an impulse along a row, as btSolverBody::internalApplyImpulse
 // and internalApplyPushImpulse work it out.
-inline void Apply(btSolverBody& s, Velocities v, const btVector3& normal, const btVector3& angular, __m128 impulse) {
+inline void Apply(btSolverBody& s, Velocities v, __m128 normal, __m128 angular, __m128 impulse) {
     if (!s.m_originalBody) return;
-    Add(s.*v.linear, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(Load(normal), Load(s.m_invMass)), impulse), Load(s.m_linearFactor)));
-    Add(s.*v.angular, _mm_mul_ps(Load(angular), _mm_mul_ps(impulse, Load(s.m_angularFactor))));
+    Add(s.*v.linear, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(normal, Load(s.m_invMass)), impulse), Load(s.m_linearFactor)));
+    Add(s.*v.angular, _mm_mul_ps(angular, _mm_mul_ps(impulse, Load(s.m_angularFactor))));
+}
+inline void Apply(btSolverBody& s, Velocities v, const btVector3& normal, const btVector3& angular, __m128 impulse) {
+    Apply(s, v, Load(normal), Load(angular), impulse);
 }
 
 // One projected Gauss-Seidel update of a row from `rhs` on the impulse `applied`, kept from
@@ -89,7 +92,104 @@ bool Plain(const btPersistentManifold& m) {
     return true;
 }
 
-const btVector3 kZero(0, 0, 0);
+// Bullet's vector arithmetic of the set-up, four lanes at a time: each lane gets the very
+// operations Bullet's scalar code gives it, and its sums keep their order.
+inline __m128 Xyz(__m128 v) { return _mm_and_ps(v, _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1))); }
+inline __m128 Splat(btScalar s) { return _mm_set1_ps(s); }
+template <int i> inline __m128 Lane(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(i, i, i, i)); }
+// btVector3's unary minus: a new vector, its fourth lane nought.
+inline __m128 Neg(__m128 v) { return Xyz(_mm_xor_ps(v, _mm_set1_ps(-0.f))); }
+inline __m128 Cross(__m128 a, __m128 b) {
+    const __m128 ayzx = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1)), bzxy = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 1, 0, 2));
+    const __m128 azxy = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2)), byzx = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1));
+    return Xyz(_mm_sub_ps(_mm_mul_ps(ayzx, bzxy), _mm_mul_ps(azxy, byzx)));
+}
+// x + y, then + z.
+inline btScalar Dot(__m128 a, __m128 b) {
+    const __m128 p = _mm_mul_ps(a, b);
+    return _mm_cvtss_f32(_mm_add_ss(_mm_add_ss(p, Lane<1>(p)), _mm_movehl_ps(p, p)));
+}
+inline void Store(btVector3& v, __m128 x) { _mm_storeu_ps(v.m_floats, x); }
+
+// One side of a manifold's rows: its solver body, and what its rigid body (if any) lends them.
+struct Side {
+    explicit Side(btSolverBody& s) : solver(s), body(s.m_originalBody) {
+        const __m128 zero = _mm_setzero_ps();
+        // Bullet adds the external impulses only for a side with a rigid body.
+        linear = _mm_add_ps(Load(s.m_linearVelocity), body ? Load(s.m_externalForceImpulse) : zero);
+        angular = _mm_add_ps(Load(s.m_angularVelocity), body ? Load(s.m_externalTorqueImpulse) : zero);
+        if (!body) return;
+        // The inverse inertia by columns: lane i of its product with v sums row i's products
+        // x, y, z in Bullet's order.
+        const btMatrix3x3& m = body->getInvInertiaTensorWorld();
+        __m128 r0 = Load(m[0]), r1 = Load(m[1]), r2 = Load(m[2]), r3 = zero;
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        c0 = r0;
+        c1 = r1;
+        c2 = r2;
+        angularFactor = Load(body->getAngularFactor());
+        bodyLinear = Load(body->getLinearVelocity());
+        bodyAngular = Load(body->getAngularVelocity());
+        invMass = body->getInvMass();
+    }
+    __m128 Inertia(__m128 v) const {
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, Lane<0>(v)), _mm_mul_ps(c1, Lane<1>(v))), _mm_mul_ps(c2, Lane<2>(v)));
+    }
+    // A row's angular part: the inverse inertia times the torque axis, times the angular factor.
+    __m128 Angular(__m128 torqueAxis) const { return Xyz(_mm_mul_ps(Inertia(torqueAxis), angularFactor)); }
+
+    btSolverBody& solver;
+    const btRigidBody* body;
+    __m128 linear, angular; // the solver body's velocities with the external impulses
+    __m128 c0{}, c1{}, c2{}, angularFactor{}, bodyLinear{}, bodyAngular{};
+    btScalar invMass = 0;
+};
+
+// Bullet's setupFrictionConstraint for a row along `axis` from the point at r1, r2 of the
+// sides, with no target motion, slip or anchor.
+void SetUpFriction(btSolverConstraint& row, __m128 axis, const Side& a, const Side& b, int idA, int idB,
+                   const btManifoldPoint& cp, __m128 r1, __m128 r2, btScalar relaxation) {
+    const __m128 zero = _mm_setzero_ps();
+    row.m_solverBodyIdA = idA;
+    row.m_solverBodyIdB = idB;
+    row.m_friction = cp.m_combinedFriction;
+    row.m_originalContactPoint = nullptr;
+    row.m_appliedPushImpulse = 0.f;
+    __m128 n1 = zero, rc1 = zero, angA = zero, n2 = zero, rc2 = zero, angB = zero;
+    btScalar denom0 = 0.f, denom1 = 0.f;
+    if (a.body) {
+        n1 = axis;
+        rc1 = Cross(r1, n1);
+        angA = a.Angular(rc1);
+        denom0 = a.invMass + Dot(axis, Cross(angA, r1));
+    }
+    if (b.body) {
+        n2 = Neg(axis);
+        rc2 = Cross(r2, n2);
+        angB = b.Angular(rc2);
+        denom1 = b.invMass + Dot(axis, Cross(Neg(angB), r2));
+    }
+    Store(row.m_contactNormal1, n1);
+    Store(row.m_relpos1CrossNormal, rc1);
+    Store(row.m_angularComponentA, angA);
+    Store(row.m_contactNormal2, n2);
+    Store(row.m_relpos2CrossNormal, rc2);
+    Store(row.m_angularComponentB, angB);
+    row.m_jacDiagABInv = relaxation / (denom0 + denom1);
+    // Friction sees the solver bodies' external force impulses, but not their torque ones.
+    const btScalar vel1Dotn = Dot(n1, a.body ? a.linear : zero) + Dot(rc1, a.body ? Load(a.solver.m_angularVelocity) : zero);
+    const btScalar vel2Dotn = Dot(n2, b.body ? b.linear : zero) + Dot(rc2, b.body ? Load(b.solver.m_angularVelocity) : zero);
+    const btScalar relVel = vel1Dotn + vel2Dotn;
+    // Bullet's sums with their zeros (of the target motion and the anchor), which keep the
+    // sign of a zero impulse as its rows have it.
+    const btScalar velocityImpulse = (btScalar(0) - relVel) * row.m_jacDiagABInv;
+    row.m_rhs = btScalar(0) + velocityImpulse;
+    row.m_rhsPenetration = 0.f;
+    row.m_cfm = 0;
+    row.m_lowerLimit = -row.m_friction;
+    row.m_upperLimit = row.m_friction;
+    row.m_appliedImpulse = 0.f;
+}
 
 } // namespace
 
@@ -106,22 +206,19 @@ void ContactSolver::ConvertPlain(btPersistentManifold& manifold, const btContact
     btCollisionObject* colObj1 = const_cast<btCollisionObject*>(manifold.getBody1());
     const int idA = getOrInitSolverBody(*colObj0, info.m_timeStep);
     const int idB = getOrInitSolverBody(*colObj1, info.m_timeStep);
-    btSolverBody& a = m_tmpSolverBodyPool[idA];
-    btSolverBody& b = m_tmpSolverBodyPool[idB];
+    btSolverBody& solverA = m_tmpSolverBodyPool[idA];
+    btSolverBody& solverB = m_tmpSolverBodyPool[idB];
     // No response between two bodies that never move.
-    if (a.m_invMass.fuzzyZero() && b.m_invMass.fuzzyZero()) return;
-    const btRigidBody* rb0 = a.m_originalBody;
-    const btRigidBody* rb1 = b.m_originalBody;
+    if (solverA.m_invMass.fuzzyZero() && solverB.m_invMass.fuzzyZero()) return;
+    const Side a(solverA), b(solverB);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 originA = Load(colObj0->getWorldTransform().getOrigin());
+    const __m128 originB = Load(colObj1->getWorldTransform().getOrigin());
     const btScalar relaxation = info.m_sor;
     const btScalar invTimeStep = btScalar(1) / info.m_timeStep;
     const btScalar cfm = info.m_globalCfm * invTimeStep;
     const btScalar erp = info.m_erp2;
     const bool warm = info.m_solverMode & SOLVER_USE_WARMSTARTING;
-    // A solver body without a rigid body moves with none of its velocities.
-    const btVector3& forceA = rb0 ? a.m_externalForceImpulse : kZero;
-    const btVector3& torqueA = rb0 ? a.m_externalTorqueImpulse : kZero;
-    const btVector3& forceB = rb1 ? b.m_externalForceImpulse : kZero;
-    const btVector3& torqueB = rb1 ? b.m_externalTorqueImpulse : kZero;
 
     for (int j = 0; j < manifold.getNumContacts(); ++j) {
         btManifoldPoint& cp = manifold.getContactPoint(j);
@@ -131,145 +228,91 @@ void ContactSolver::ConvertPlain(btPersistentManifold& manifold, const btContact
         c.m_solverBodyIdA = idA;
         c.m_solverBodyIdB = idB;
         c.m_originalContactPoint = &cp;
-        const btVector3& n = cp.m_normalWorldOnB;
-        const btVector3 relPos1 = cp.getPositionWorldOnA() - colObj0->getWorldTransform().getOrigin();
-        const btVector3 relPos2 = cp.getPositionWorldOnB() - colObj1->getWorldTransform().getOrigin();
-        btVector3 vel1, vel2;
-        a.getVelocityInLocalPointNoDelta(relPos1, vel1);
-        b.getVelocityInLocalPointNoDelta(relPos2, vel2);
-        const btVector3 vel = vel1 - vel2;
-        const btScalar relVel = n.dot(vel);
+        const __m128 n = Load(cp.m_normalWorldOnB);
+        const __m128 r1 = Xyz(_mm_sub_ps(Load(cp.getPositionWorldOnA()), originA));
+        const __m128 r2 = Xyz(_mm_sub_ps(Load(cp.getPositionWorldOnB()), originB));
+        // The point's relative velocity, with the external impulses, for its friction row.
+        const __m128 vel1 = a.body ? Xyz(_mm_add_ps(a.linear, Cross(a.angular, r1))) : zero;
+        const __m128 vel2 = b.body ? Xyz(_mm_add_ps(b.linear, Cross(b.angular, r2))) : zero;
+        const __m128 vel = Xyz(_mm_sub_ps(vel1, vel2));
+        const btScalar relVel = Dot(n, vel);
 
         // The contact row.
-        const btVector3 torqueAxis0 = relPos1.cross(n);
-        c.m_angularComponentA = rb0 ? rb0->getInvInertiaTensorWorld() * torqueAxis0 * rb0->getAngularFactor() : kZero;
-        const btVector3 torqueAxis1 = relPos2.cross(n);
-        c.m_angularComponentB = rb1 ? rb1->getInvInertiaTensorWorld() * -torqueAxis1 * rb1->getAngularFactor() : kZero;
+        const __m128 torqueAxis0 = Cross(r1, n);
+        const __m128 torqueAxis1 = Cross(r2, n);
+        const __m128 angA = a.body ? a.Angular(torqueAxis0) : zero;
+        const __m128 angB = b.body ? b.Angular(Neg(torqueAxis1)) : zero;
         btScalar denom0 = 0.f, denom1 = 0.f;
-        if (rb0) denom0 = rb0->getInvMass() + n.dot(c.m_angularComponentA.cross(relPos1));
-        if (rb1) denom1 = rb1->getInvMass() + n.dot((-c.m_angularComponentB).cross(relPos2));
+        if (a.body) denom0 = a.invMass + Dot(n, Cross(angA, r1));
+        if (b.body) denom1 = b.invMass + Dot(n, Cross(Neg(angB), r2));
         c.m_jacDiagABInv = relaxation / (denom0 + denom1 + cfm);
-        if (rb0) {
-            c.m_contactNormal1 = n;
-            c.m_relpos1CrossNormal = torqueAxis0;
-        } else {
-            c.m_contactNormal1.setZero();
-            c.m_relpos1CrossNormal.setZero();
-        }
-        if (rb1) {
-            c.m_contactNormal2 = -n;
-            c.m_relpos2CrossNormal = -torqueAxis1;
-        } else {
-            c.m_contactNormal2.setZero();
-            c.m_relpos2CrossNormal.setZero();
-        }
+        // Bullet's copy of the normal keeps its fourth lane.
+        const __m128 n1 = a.body ? n : zero, rc1 = a.body ? torqueAxis0 : zero;
+        const __m128 n2 = b.body ? Neg(n) : zero, rc2 = b.body ? Neg(torqueAxis1) : zero;
+        Store(c.m_angularComponentA, angA);
+        Store(c.m_angularComponentB, angB);
+        Store(c.m_contactNormal1, n1);
+        Store(c.m_relpos1CrossNormal, rc1);
+        Store(c.m_contactNormal2, n2);
+        Store(c.m_relpos2CrossNormal, rc2);
         const btScalar penetration = cp.getDistance() + info.m_linearSlop;
-        {
-            const btVector3 bodyVel1 = rb0 ? rb0->getVelocityInLocalPoint(relPos1) : kZero;
-            const btVector3 bodyVel2 = rb1 ? rb1->getVelocityInLocalPoint(relPos2) : kZero;
-            c.m_friction = cp.m_combinedFriction;
-            btScalar restitution = restitutionCurve(n.dot(bodyVel1 - bodyVel2), cp.m_combinedRestitution,
-                                                    info.m_restitutionVelocityThreshold);
-            if (restitution <= btScalar(0.)) restitution = 0.f;
-            // The warm start: the point's last impulse, scaled down, applied at once.
-            if (warm) {
-                c.m_appliedImpulse = cp.m_appliedImpulse * info.m_warmstartingFactor;
-                if (rb0) a.internalApplyImpulse(c.m_contactNormal1 * a.internalGetInvMass(), c.m_angularComponentA, c.m_appliedImpulse);
-                if (rb1)
-                    b.internalApplyImpulse(-c.m_contactNormal2 * b.internalGetInvMass(), -c.m_angularComponentB,
-                                           -(btScalar)c.m_appliedImpulse);
-            } else {
-                c.m_appliedImpulse = 0.f;
-            }
-            c.m_appliedPushImpulse = 0.f;
-            const btScalar vel1Dotn = c.m_contactNormal1.dot(a.m_linearVelocity + forceA) +
-                                      c.m_relpos1CrossNormal.dot(a.m_angularVelocity + torqueA);
-            const btScalar vel2Dotn = c.m_contactNormal2.dot(b.m_linearVelocity + forceB) +
-                                      c.m_relpos2CrossNormal.dot(b.m_angularVelocity + torqueB);
-            const btScalar rowVel = vel1Dotn + vel2Dotn;
-            btScalar positionalError = 0.f;
-            btScalar velocityError = restitution - rowVel;
-            if (penetration > 0) velocityError -= penetration * invTimeStep;
-            else positionalError = -penetration * erp * invTimeStep;
-            const btScalar penetrationImpulse = positionalError * c.m_jacDiagABInv;
-            const btScalar velocityImpulse = velocityError * c.m_jacDiagABInv;
-            if (!info.m_splitImpulse || penetration > info.m_splitImpulsePenetrationThreshold) {
-                c.m_rhs = penetrationImpulse + velocityImpulse;
-                c.m_rhsPenetration = 0.f;
-            } else {
-                c.m_rhs = velocityImpulse;
-                c.m_rhsPenetration = penetrationImpulse;
-            }
-            c.m_cfm = cfm * c.m_jacDiagABInv;
-            c.m_lowerLimit = 0;
-            c.m_upperLimit = 1e10f;
+        // Bounce from the rigid bodies' own velocities, without the external impulses.
+        const __m128 bodyVel1 = a.body ? Xyz(_mm_add_ps(a.bodyLinear, Cross(a.bodyAngular, r1))) : zero;
+        const __m128 bodyVel2 = b.body ? Xyz(_mm_add_ps(b.bodyLinear, Cross(b.bodyAngular, r2))) : zero;
+        const btScalar approach = Dot(n, Xyz(_mm_sub_ps(bodyVel1, bodyVel2)));
+        c.m_friction = cp.m_combinedFriction;
+        btScalar restitution = btFabs(approach) < info.m_restitutionVelocityThreshold
+                                   ? btScalar(0.)
+                                   : cp.m_combinedRestitution * -approach;
+        if (restitution <= btScalar(0.)) restitution = 0.f;
+        // The warm start: the point's last impulse, scaled down, applied at once.
+        if (warm) {
+            const btScalar applied = cp.m_appliedImpulse * info.m_warmstartingFactor;
+            c.m_appliedImpulse = applied;
+            if (a.body) Apply(solverA, kDelta, n1, angA, Splat(applied));
+            if (b.body) Apply(solverB, kDelta, Neg(n2), Neg(angB), Splat(-applied));
+        } else {
+            c.m_appliedImpulse = 0.f;
         }
+        c.m_appliedPushImpulse = 0.f;
+        const btScalar vel1Dotn = Dot(n1, a.linear) + Dot(rc1, a.angular);
+        const btScalar vel2Dotn = Dot(n2, b.linear) + Dot(rc2, b.angular);
+        const btScalar rowVel = vel1Dotn + vel2Dotn;
+        btScalar positionalError = 0.f;
+        btScalar velocityError = restitution - rowVel;
+        if (penetration > 0) velocityError -= penetration * invTimeStep;
+        else positionalError = -penetration * erp * invTimeStep;
+        const btScalar penetrationImpulse = positionalError * c.m_jacDiagABInv;
+        const btScalar velocityImpulse = velocityError * c.m_jacDiagABInv;
+        if (!info.m_splitImpulse || penetration > info.m_splitImpulsePenetrationThreshold) {
+            c.m_rhs = penetrationImpulse + velocityImpulse;
+            c.m_rhsPenetration = 0.f;
+        } else {
+            c.m_rhs = velocityImpulse;
+            c.m_rhsPenetration = penetrationImpulse;
+        }
+        c.m_cfm = cfm * c.m_jacDiagABInv;
+        c.m_lowerLimit = 0;
+        c.m_upperLimit = 1e10f;
 
         // The friction row, along the sliding velocity, or any direction across the normal
         // when there is none.
         c.m_frictionIndex = m_tmpSolverContactFrictionConstraintPool.size();
-        cp.m_lateralFrictionDir1 = vel - n * relVel;
-        const btScalar slide = cp.m_lateralFrictionDir1.length2();
-        if (slide > SIMD_EPSILON) cp.m_lateralFrictionDir1 *= 1.f / btSqrt(slide);
-        else btPlaneSpace1(n, cp.m_lateralFrictionDir1, cp.m_lateralFrictionDir2);
+        __m128 slideDir = Xyz(_mm_sub_ps(vel, _mm_mul_ps(n, Splat(relVel))));
+        Store(cp.m_lateralFrictionDir1, slideDir);
+        const btScalar slide = Dot(slideDir, slideDir);
+        if (slide > SIMD_EPSILON) {
+            slideDir = Xyz(_mm_mul_ps(slideDir, Splat(1.f / btSqrt(slide))));
+            Store(cp.m_lateralFrictionDir1, slideDir);
+        } else {
+            // Bullet's choice sets the first three lanes only.
+            btPlaneSpace1(cp.m_normalWorldOnB, cp.m_lateralFrictionDir1, cp.m_lateralFrictionDir2);
+            slideDir = Load(cp.m_lateralFrictionDir1);
+        }
         btSolverConstraint& f = m_tmpSolverContactFrictionConstraintPool.expandNonInitializing();
         f.m_frictionIndex = frictionIndex;
-        SetUpFriction(f, cp.m_lateralFrictionDir1, idA, idB, cp, relPos1, relPos2, relaxation);
+        SetUpFriction(f, slideDir, a, b, idA, idB, cp, r1, r2, relaxation);
     }
-}
-
-void ContactSolver::SetUpFriction(btSolverConstraint& row, const btVector3& axis, int idA, int idB,
-                                  const btManifoldPoint& cp, const btVector3& relPos1, const btVector3& relPos2,
-                                  btScalar relaxation) {
-    const btSolverBody& a = m_tmpSolverBodyPool[idA];
-    const btSolverBody& b = m_tmpSolverBodyPool[idB];
-    const btRigidBody* body0 = a.m_originalBody;
-    const btRigidBody* body1 = b.m_originalBody;
-    row.m_solverBodyIdA = idA;
-    row.m_solverBodyIdB = idB;
-    row.m_friction = cp.m_combinedFriction;
-    row.m_originalContactPoint = nullptr;
-    row.m_appliedImpulse = 0.f;
-    row.m_appliedPushImpulse = 0.f;
-    if (body0) {
-        row.m_contactNormal1 = axis;
-        const btVector3 torqueAxis = relPos1.cross(row.m_contactNormal1);
-        row.m_relpos1CrossNormal = torqueAxis;
-        row.m_angularComponentA = body0->getInvInertiaTensorWorld() * torqueAxis * body0->getAngularFactor();
-    } else {
-        row.m_contactNormal1.setZero();
-        row.m_relpos1CrossNormal.setZero();
-        row.m_angularComponentA.setZero();
-    }
-    if (body1) {
-        row.m_contactNormal2 = -axis;
-        const btVector3 torqueAxis = relPos2.cross(row.m_contactNormal2);
-        row.m_relpos2CrossNormal = torqueAxis;
-        row.m_angularComponentB = body1->getInvInertiaTensorWorld() * torqueAxis * body1->getAngularFactor();
-    } else {
-        row.m_contactNormal2.setZero();
-        row.m_relpos2CrossNormal.setZero();
-        row.m_angularComponentB.setZero();
-    }
-    btScalar denom0 = 0.f, denom1 = 0.f;
-    if (body0) denom0 = body0->getInvMass() + axis.dot(row.m_angularComponentA.cross(relPos1));
-    if (body1) denom1 = body1->getInvMass() + axis.dot((-row.m_angularComponentB).cross(relPos2));
-    row.m_jacDiagABInv = relaxation / (denom0 + denom1);
-    const btScalar vel1Dotn = row.m_contactNormal1.dot(body0 ? a.m_linearVelocity + a.m_externalForceImpulse : kZero) +
-                              row.m_relpos1CrossNormal.dot(body0 ? a.m_angularVelocity : kZero);
-    const btScalar vel2Dotn = row.m_contactNormal2.dot(body1 ? b.m_linearVelocity + b.m_externalForceImpulse : kZero) +
-                              row.m_relpos2CrossNormal.dot(body1 ? b.m_angularVelocity : kZero);
-    const btScalar relVel = vel1Dotn + vel2Dotn;
-    // No target motion, no anchor: Bullet's sums with their zeros, which keep the sign of a
-    // zero impulse as its rows have it.
-    const btScalar velocityImpulse = (btScalar(0) - relVel) * row.m_jacDiagABInv;
-    row.m_rhs = btScalar(0) + velocityImpulse;
-    row.m_rhsPenetration = 0.f;
-    row.m_cfm = 0;
-    row.m_lowerLimit = -row.m_friction;
-    row.m_upperLimit = row.m_friction;
-    // Bullet's setFrictionConstraintImpulse, for the one row: it starts from nought.
-    row.m_appliedImpulse = 0.f;
 }
 
 btScalar ContactSolver::solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,

@@ -27,9 +27,6 @@ protected:
 private:
     // Bullet's convertContact for a manifold of plain points, to the same rows and bits.
     void ConvertPlain(btPersistentManifold& manifold, const btContactSolverInfo& info);
-    // Bullet's setupFrictionConstraint for a row along `axis`, with no target motion or slip.
-    void SetUpFriction(btSolverConstraint& row, const btVector3& axis, int idA, int idB, const btManifoldPoint& cp,
-                       const btVector3& relPos1, const btVector3& relPos2, btScalar relaxation);
 };
 
 } // namespace engine
