@@ -144,17 +144,14 @@ void ContactTracker::BeginStep() {
     round_ = 0;
 }
 
-ContactTracker::Pair& ContactTracker::Find(Collider& a, Collider& b, bool trigger, std::uint32_t& hint) {
+ContactTracker::Pair& ContactTracker::Find(Collider& a, Collider& b, bool trigger) {
     const Key key{a.GetInstanceID(), b.GetInstanceID()};
-    if (hint >= pairs_.size() || pairs_[hint].key != key) {
-        auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key, [](const Pair& p, const Key& k) { return p.key < k; });
-        if (it == pairs_.end() || it->key != key) {
-            it = pairs_.emplace(it);
-            it->key = key;
-        }
-        hint = static_cast<std::uint32_t>(it - pairs_.begin());
+    auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key, [](const Pair& p, const Key& k) { return p.key < k; });
+    if (it == pairs_.end() || it->key != key) {
+        it = pairs_.emplace(it);
+        it->key = key;
     }
-    Pair& pair = pairs_[hint];
+    Pair& pair = *it;
     // Seen already in this step, when its colliders were alive (nothing dies during a step).
     if (pair.seen == step_) return pair;
     if (!pair.a || !pair.b) {
@@ -176,12 +173,10 @@ void ContactTracker::Gather(btDispatcher& dispatcher) {
     ++round_;
     for (const auto& [trigger, other] : touches_) {
         const bool first = trigger->collider->GetInstanceID() < other->collider->GetInstanceID();
-        std::uint32_t hint = 0;
-        Find(first ? *trigger->collider : *other->collider, first ? *other->collider : *trigger->collider, true, hint);
+        Find(first ? *trigger->collider : *other->collider, first ? *other->collider : *trigger->collider, true);
     }
     touches_.clear();
     const int count = dispatcher.getNumManifolds();
-    if (hints_.size() < static_cast<std::size_t>(count)) hints_.resize(count, 0);
     for (int i = 0; i < count; ++i) {
         const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
         const int points = m->getNumContacts();
@@ -205,7 +200,7 @@ void ContactTracker::Gather(btDispatcher& dispatcher) {
             const ObjectTag& ta = swap ? t1 : t0;
             const ObjectTag& tb = swap ? t0 : t1;
             if (c0 != last0 || c1 != last1) {
-                lastPair = &Find(*a->collider, *b->collider, trigger, hints_[i]);
+                lastPair = &Find(*a->collider, *b->collider, trigger);
                 last0 = c0;
                 last1 = c1;
             }

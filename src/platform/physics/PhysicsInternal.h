@@ -190,9 +190,8 @@ private:
         bool handed = false;                // handed out before: it stays, or exits
     };
     // This step's pair of the two colliders, added when new. The step's figures start afresh
-    // at its first sight in the step. `hint` is where the pair may be in the list (the place
-    // it had when last found for the same manifold); it is set to where the pair is.
-    Pair& Find(Collider& a, Collider& b, bool trigger, std::uint32_t& hint);
+    // at its first sight in the step.
+    Pair& Find(Collider& a, Collider& b, bool trigger);
     // Asked twice for every pair every step, and nearly always of an empty list.
     bool Forgotten(const Collider& c) const {
         return !forgotten_.empty() && std::find(forgotten_.begin(), forgotten_.end(), c.GetInstanceID()) != forgotten_.end();
@@ -201,9 +200,6 @@ private:
     std::vector<Pair> pairs_;    // by key: this step's and those of the last hand-out
     std::vector<int> forgotten_; // instance ids of colliders that left since the last hand-out
     std::vector<std::pair<ColliderEntry*, ColliderEntry*>> touches_;
-    // By the dispatcher's manifold index: the manifolds keep their order from step to step,
-    // and most keep their pair, so its place is nearly always where it was.
-    std::vector<std::uint32_t> hints_;
     std::uint32_t step_ = 0;
     int round_ = 0;
     // While the callbacks run, colliders that leave are only noted (the list is being walked).
