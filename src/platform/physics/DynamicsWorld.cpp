@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "platform/physics/GyroscopicStep.h"
 
 namespace engine {
@@ -49,6 +51,26 @@ bool SamePose(const btTransform& a, const btTransform& b) {
     for (int r = 0; r < 3; ++r)
         if (std::memcmp(a.getBasis()[r].m_floats, b.getBasis()[r].m_floats, 3 * sizeof(btScalar)) != 0) return false;
     return SameBits(a.getOrigin(), b.getOrigin());
+}
+
+inline __m128 Load(const btVector3& v) { return _mm_loadu_ps(v.m_floats); }
+
+// A body's velocities plus the push of its forces over the step h, (v + 0) + F / m h and
+// (w + 0) + (T I^-1) h, as Bullet's vector arithmetic works them, four lanes at a time: each
+// lane gets the same operations, and the torque's product with the inertia sums its rows'
+// lanes in Bullet's order.
+void PushedVelocities(const btRigidBody& b, btScalar h, btVector3& linear, btVector3& angular) {
+    const __m128 zero = _mm_setzero_ps(), step = _mm_set1_ps(h);
+    const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    const __m128 force = _mm_mul_ps(_mm_mul_ps(Load(b.getTotalForce()), _mm_set1_ps(b.getInvMass())), step);
+    _mm_storeu_ps(linear.m_floats, _mm_and_ps(_mm_add_ps(_mm_add_ps(Load(b.getLinearVelocity()), zero), force), xyz));
+    const btMatrix3x3& m = b.getInvInertiaTensorWorld();
+    const __m128 t = Load(b.getTotalTorque());
+    const __m128 turned = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(t, t, 0x00), Load(m[0])),
+                                                _mm_mul_ps(_mm_shuffle_ps(t, t, 0x55), Load(m[1]))),
+                                     _mm_mul_ps(_mm_shuffle_ps(t, t, 0xaa), Load(m[2])));
+    _mm_storeu_ps(angular.m_floats,
+                  _mm_and_ps(_mm_add_ps(_mm_add_ps(Load(b.getAngularVelocity()), zero), _mm_mul_ps(turned, step)), xyz));
 }
 
 } // namespace
@@ -193,10 +215,10 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
         // No contact holds this body, so the solver would find no change for it and hand back
         // its velocities plus the push of its forces over the step: done here, to the same
         // bits (the +0 is the solver's change, which turns a velocity of -0 into +0).
-        const btVector3 none(0, 0, 0);
-        b->setLinearVelocity((b->getLinearVelocity() + none) + b->getTotalForce() * b->getInvMass() * h);
-        b->setAngularVelocity((b->getAngularVelocity() + none) +
-                              b->getTotalTorque() * b->getInvInertiaTensorWorld() * h);
+        btVector3 linear, angular;
+        PushedVelocities(*b, h, linear, angular);
+        b->setLinearVelocity(linear);
+        b->setAngularVelocity(angular);
     }
     for (int i = 0; i < touching_.size(); ++i) Mark(touched_, *touching_[i], 0);
     m_constraintSolver->prepareSolve(solving_.size(), touching_.size());
