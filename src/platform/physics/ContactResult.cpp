@@ -1,26 +1,21 @@
 #include "platform/physics/ContactResult.h"
 
-#include <emmintrin.h>
-
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+
+#include "platform/physics/BulletLanes.h"
 
 namespace engine {
 
 namespace {
 
-inline __m128 Load(const btVector3& v) { return _mm_loadu_ps(v.m_floats); }
-// A new vector of Bullet's, its fourth lane nought.
-inline __m128 Xyz(__m128 v) { return _mm_and_ps(v, _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1))); }
-template <int i> inline __m128 Lane(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(i, i, i, i)); }
-inline void Store(btVector3& v, __m128 x) { _mm_storeu_ps(v.m_floats, x); }
+using namespace bt;
 
 // btTransform::invXform: lane i of the transposed basis times v sums column i's products x, y,
 // z in Bullet's order, that is row 0's, 1's and 2's lane i.
 inline __m128 IntoFrame(const btTransform& t, __m128 v) {
     const __m128 d = Xyz(_mm_sub_ps(v, Load(t.getOrigin())));
     const btMatrix3x3& m = t.getBasis();
-    return Xyz(_mm_add_ps(_mm_add_ps(_mm_mul_ps(Load(m[0]), Lane<0>(d)), _mm_mul_ps(Load(m[1]), Lane<1>(d))),
-                          _mm_mul_ps(Load(m[2]), Lane<2>(d))));
+    return Combine(Load(m[0]), Load(m[1]), Load(m[2]), d);
 }
 
 // btPersistentManifold::getCacheEntry: the old point nearest the new one in A's frame, closer
@@ -31,8 +26,7 @@ int CacheEntry(const btPersistentManifold& m, __m128 localA) {
     int nearest = -1;
     for (int i = 0; i < m.getNumContacts(); ++i) {
         const __m128 d = Xyz(_mm_sub_ps(Load(m.getContactPoint(i).m_localPointA), localA));
-        const __m128 p = _mm_mul_ps(d, d);
-        const btScalar distance = _mm_cvtss_f32(_mm_add_ss(_mm_add_ss(p, Lane<1>(p)), _mm_movehl_ps(p, p)));
+        const btScalar distance = Dot(d, d);
         if (distance < shortest) {
             shortest = distance;
             nearest = i;
@@ -51,7 +45,7 @@ void ContactResult::addContactPoint(const btVector3& normalOnBInWorld, const btV
     const bool swapped = manifold.getBody0() != object0;
     const bool first = manifold.getNumContacts() == 0;
     const __m128 onB = Load(pointInWorld);
-    const __m128 onA = Xyz(_mm_add_ps(onB, Xyz(_mm_mul_ps(Load(normalOnBInWorld), _mm_set1_ps(depth)))));
+    const __m128 onA = Xyz(_mm_add_ps(onB, Xyz(_mm_mul_ps(Load(normalOnBInWorld), Splat(depth)))));
     const btTransform& frameA = (swapped ? object1 : object0)->getWorldTransform();
     const btTransform& frameB = (swapped ? object0 : object1)->getWorldTransform();
     btVector3 localA, localB;

@@ -1,14 +1,12 @@
 #include "platform/physics/ContactSolver.h"
 
-#include <emmintrin.h>
+#include "platform/physics/BulletLanes.h"
 
 namespace engine {
 
 namespace {
 
-// Bullet's vectors here are plain floats, worked lane by lane: the same products and sums in
-// the same order, four lanes at a time, give the same bits.
-inline __m128 Load(const btVector3& v) { return _mm_loadu_ps(v.m_floats); }
+using namespace bt;
 
 // Adds `step` to the vector's three lanes; Bullet's own sums leave the fourth (zero) alone.
 inline void Add(btVector3& v, __m128 step) {
@@ -92,25 +90,6 @@ bool Plain(const btPersistentManifold& m) {
     return true;
 }
 
-// Bullet's vector arithmetic of the set-up, four lanes at a time: each lane gets the very
-// operations Bullet's scalar code gives it, and its sums keep their order.
-inline __m128 Xyz(__m128 v) { return _mm_and_ps(v, _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1))); }
-inline __m128 Splat(btScalar s) { return _mm_set1_ps(s); }
-template <int i> inline __m128 Lane(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(i, i, i, i)); }
-// btVector3's unary minus: a new vector, its fourth lane nought.
-inline __m128 Neg(__m128 v) { return Xyz(_mm_xor_ps(v, _mm_set1_ps(-0.f))); }
-inline __m128 Cross(__m128 a, __m128 b) {
-    const __m128 ayzx = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1)), bzxy = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 1, 0, 2));
-    const __m128 azxy = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2)), byzx = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1));
-    return Xyz(_mm_sub_ps(_mm_mul_ps(ayzx, bzxy), _mm_mul_ps(azxy, byzx)));
-}
-// x + y, then + z.
-inline btScalar Dot(__m128 a, __m128 b) {
-    const __m128 p = _mm_mul_ps(a, b);
-    return _mm_cvtss_f32(_mm_add_ss(_mm_add_ss(p, Lane<1>(p)), _mm_movehl_ps(p, p)));
-}
-inline void Store(btVector3& v, __m128 x) { _mm_storeu_ps(v.m_floats, x); }
-
 // One side of a manifold's rows: its solver body, and what its rigid body (if any) lends them.
 struct Side {
     explicit Side(btSolverBody& s) : solver(s), body(s.m_originalBody) {
@@ -119,8 +98,7 @@ struct Side {
         linear = _mm_add_ps(Load(s.m_linearVelocity), body ? Load(s.m_externalForceImpulse) : zero);
         angular = _mm_add_ps(Load(s.m_angularVelocity), body ? Load(s.m_externalTorqueImpulse) : zero);
         if (!body) return;
-        // The inverse inertia by columns: lane i of its product with v sums row i's products
-        // x, y, z in Bullet's order.
+        // The inverse inertia by columns, for its product with a vector.
         const btMatrix3x3& m = body->getInvInertiaTensorWorld();
         __m128 r0 = Load(m[0]), r1 = Load(m[1]), r2 = Load(m[2]), r3 = zero;
         _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
@@ -132,11 +110,8 @@ struct Side {
         bodyAngular = Load(body->getAngularVelocity());
         invMass = body->getInvMass();
     }
-    __m128 Inertia(__m128 v) const {
-        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, Lane<0>(v)), _mm_mul_ps(c1, Lane<1>(v))), _mm_mul_ps(c2, Lane<2>(v)));
-    }
     // A row's angular part: the inverse inertia times the torque axis, times the angular factor.
-    __m128 Angular(__m128 torqueAxis) const { return Xyz(_mm_mul_ps(Inertia(torqueAxis), angularFactor)); }
+    __m128 Angular(__m128 torqueAxis) const { return Xyz(_mm_mul_ps(Combine(c0, c1, c2, torqueAxis), angularFactor)); }
 
     btSolverBody& solver;
     const btRigidBody* body;

@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-#include <emmintrin.h>
-
+#include "platform/physics/BulletLanes.h"
 #include "platform/physics/GyroscopicStep.h"
 
 namespace engine {
@@ -53,24 +52,18 @@ bool SamePose(const btTransform& a, const btTransform& b) {
     return SameBits(a.getOrigin(), b.getOrigin());
 }
 
-inline __m128 Load(const btVector3& v) { return _mm_loadu_ps(v.m_floats); }
-
 // A body's velocities plus the push of its forces over the step h, (v + 0) + F / m h and
 // (w + 0) + (T I^-1) h, as Bullet's vector arithmetic works them, four lanes at a time: each
 // lane gets the same operations, and the torque's product with the inertia sums its rows'
 // lanes in Bullet's order.
 void PushedVelocities(const btRigidBody& b, btScalar h, btVector3& linear, btVector3& angular) {
-    const __m128 zero = _mm_setzero_ps(), step = _mm_set1_ps(h);
-    const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
-    const __m128 force = _mm_mul_ps(_mm_mul_ps(Load(b.getTotalForce()), _mm_set1_ps(b.getInvMass())), step);
-    _mm_storeu_ps(linear.m_floats, _mm_and_ps(_mm_add_ps(_mm_add_ps(Load(b.getLinearVelocity()), zero), force), xyz));
+    using namespace bt;
+    const __m128 zero = _mm_setzero_ps(), step = Splat(h);
+    const __m128 force = _mm_mul_ps(_mm_mul_ps(Load(b.getTotalForce()), Splat(b.getInvMass())), step);
+    Store(linear, Xyz(_mm_add_ps(_mm_add_ps(Load(b.getLinearVelocity()), zero), force)));
     const btMatrix3x3& m = b.getInvInertiaTensorWorld();
-    const __m128 t = Load(b.getTotalTorque());
-    const __m128 turned = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(t, t, 0x00), Load(m[0])),
-                                                _mm_mul_ps(_mm_shuffle_ps(t, t, 0x55), Load(m[1]))),
-                                     _mm_mul_ps(_mm_shuffle_ps(t, t, 0xaa), Load(m[2])));
-    _mm_storeu_ps(angular.m_floats,
-                  _mm_and_ps(_mm_add_ps(_mm_add_ps(Load(b.getAngularVelocity()), zero), _mm_mul_ps(turned, step)), xyz));
+    const __m128 turned = Combine(Load(m[0]), Load(m[1]), Load(m[2]), Load(b.getTotalTorque()));
+    Store(angular, Xyz(_mm_add_ps(_mm_add_ps(Load(b.getAngularVelocity()), zero), _mm_mul_ps(turned, step))));
 }
 
 } // namespace
