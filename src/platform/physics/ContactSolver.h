@@ -7,8 +7,9 @@
 // sums in the same order, so that the results are Bullet's to the bit. Set-ups the loops do not
 // cover (joints, rolling friction, shuffled or interleaved rows) are left to Bullet.
 // The rows of a manifold are set up here too, with Bullet's arithmetic in Bullet's order, but
-// in one inlined pass per point instead of Bullet's calls per row; a manifold with rolling or
-// anisotropic friction, or with a point of its own stiffness or friction anchor, is left to it.
+// in one inlined pass per point, four lanes at a time, instead of Bullet's calls per row; a
+// manifold with rolling or anisotropic friction, or with a point of its own stiffness or
+// friction anchor, is left to Bullet.
 #include <btBulletDynamicsCommon.h>
 
 namespace engine {
