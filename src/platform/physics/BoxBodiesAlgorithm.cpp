@@ -5,6 +5,7 @@
 #include <BulletCollision/CollisionDispatch/btBoxBoxDetector.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
+#include "platform/physics/ManifoldRefresh.h"
 #include "platform/physics/TriggerDispatcher.h"
 
 namespace engine {
@@ -146,7 +147,7 @@ void BoxBodiesAlgorithm::processCollision(const btCollisionObjectWrapper* body0,
         for (btPersistentManifold* m : p.with)
             if (m && m->getNumContacts()) {
                 result->setPersistentManifold(m);
-                result->refreshContactPoints();
+                RefreshContactPoints(*result);
                 result->setPersistentManifold(nullptr);
             }
     };
@@ -211,7 +212,7 @@ void BoxBodiesAlgorithm::processCollision(const btCollisionObjectWrapper* body0,
             input.m_transformB = xPose;
             btBoxBoxDetector detector(yBox, xBox);
             detector.getClosestPoints(input, *result, info.m_debugDraw);
-            result->refreshContactPoints();
+            RefreshContactPoints(*result);
             result->setBody1Wrap(yWhole);
         }
         // Bullet frees the box pairs whose boxes no longer meet.

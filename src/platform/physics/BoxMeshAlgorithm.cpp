@@ -7,6 +7,7 @@
 #include <LinearMath/btAabbUtil2.h>
 
 #include "platform/physics/BoxTriangleAlgorithm.h"
+#include "platform/physics/ManifoldRefresh.h"
 #include "platform/physics/MeshBvh.h"
 
 namespace engine {
@@ -111,7 +112,7 @@ void BoxMeshAlgorithm::processCollision(const btCollisionObjectWrapper* body0, c
             Gjk(boxWrap, meshWrap, corners, index, margin, info, result);
         return true;
     });
-    result->refreshContactPoints();
+    RefreshContactPoints(*result);
 }
 
 void BoxMeshAlgorithm::Gjk(const btCollisionObjectWrapper* boxWrap, const btCollisionObjectWrapper* meshWrap,

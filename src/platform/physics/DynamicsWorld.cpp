@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/physics/BulletLanes.h"
 #include "platform/physics/GyroscopicStep.h"
 
 namespace engine {
@@ -49,6 +50,20 @@ bool SamePose(const btTransform& a, const btTransform& b) {
     for (int r = 0; r < 3; ++r)
         if (std::memcmp(a.getBasis()[r].m_floats, b.getBasis()[r].m_floats, 3 * sizeof(btScalar)) != 0) return false;
     return SameBits(a.getOrigin(), b.getOrigin());
+}
+
+// A body's velocities plus the push of its forces over the step h, (v + 0) + F / m h and
+// (w + 0) + (T I^-1) h, as Bullet's vector arithmetic works them, four lanes at a time: each
+// lane gets the same operations, and the torque's product with the inertia sums its rows'
+// lanes in Bullet's order.
+void PushedVelocities(const btRigidBody& b, btScalar h, btVector3& linear, btVector3& angular) {
+    using namespace bt;
+    const __m128 zero = _mm_setzero_ps(), step = Splat(h);
+    const __m128 force = _mm_mul_ps(_mm_mul_ps(Load(b.getTotalForce()), Splat(b.getInvMass())), step);
+    Store(linear, Xyz(_mm_add_ps(_mm_add_ps(Load(b.getLinearVelocity()), zero), force)));
+    const btMatrix3x3& m = b.getInvInertiaTensorWorld();
+    const __m128 turned = Combine(Load(m[0]), Load(m[1]), Load(m[2]), Load(b.getTotalTorque()));
+    Store(angular, Xyz(_mm_add_ps(_mm_add_ps(Load(b.getAngularVelocity()), zero), _mm_mul_ps(turned, step))));
 }
 
 } // namespace
@@ -193,10 +208,10 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
         // No contact holds this body, so the solver would find no change for it and hand back
         // its velocities plus the push of its forces over the step: done here, to the same
         // bits (the +0 is the solver's change, which turns a velocity of -0 into +0).
-        const btVector3 none(0, 0, 0);
-        b->setLinearVelocity((b->getLinearVelocity() + none) + b->getTotalForce() * b->getInvMass() * h);
-        b->setAngularVelocity((b->getAngularVelocity() + none) +
-                              b->getTotalTorque() * b->getInvInertiaTensorWorld() * h);
+        btVector3 linear, angular;
+        PushedVelocities(*b, h, linear, angular);
+        b->setLinearVelocity(linear);
+        b->setAngularVelocity(angular);
     }
     for (int i = 0; i < touching_.size(); ++i) Mark(touched_, *touching_[i], 0);
     m_constraintSolver->prepareSolve(solving_.size(), touching_.size());

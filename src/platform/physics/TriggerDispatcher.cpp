@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/physics/ContactResult.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/QuietPairs.h"
 
@@ -86,7 +87,7 @@ void TriggerDispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatch
         !dispatcher.needsCollision(o0, o1)) {
         const bool idle = MeshPassIsIdle(pair, o0, o1, info.m_timeStep, self.manifolds_) ||
                           MeshPassIsIdle(pair, o1, o0, info.m_timeStep, self.manifolds_);
-        if (!idle) btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        if (!idle) NearPairCallback(pair, dispatcher, info);
         return;
     }
     // A pair that went through Bullet before (the body had another shape then) drops its

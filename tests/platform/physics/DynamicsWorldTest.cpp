@@ -1,6 +1,7 @@
 // The world's fat tree leaves: a body's proxy keeps Bullet's exact box, which the ray casts
 // read, its leaf always holds that box, and a fast body still meets what lies in its way. And
-// its own gyroscopic step must turn a tumbling body as Bullet's does.
+// its own gyroscopic step must turn a tumbling body as Bullet's does, and its step of a body
+// no contact holds push it as Bullet's solver does.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -97,6 +98,43 @@ TEST(DynamicsWorld, TumblingBodyTurnsAsInBulletsOwnWorld) {
     EXPECT_LT((a.getAngularVelocity() - b.getAngularVelocity()).length(), 1e-3f);
     EXPECT_LT((a.getWorldTransform().getRotation() - b.getWorldTransform().getRotation()).length(), 1e-3f);
     EXPECT_GT((b.getAngularVelocity() - btVector3(3, -1.5f, 2)).length(), 0.5f); // it did precess
+}
+
+// A body no contact holds is stepped without the solver, as the solver would step it: pushed
+// by gravity, its forces and its torque to the same bits as in Bullet's own world.
+TEST(DynamicsWorld, BodyWithoutContactsIsPushedAsBulletsSolverPushesIt) {
+    btBoxShape box(btVector3(0.4f, 1.1f, 2.3f));
+    btVector3 inertia;
+    box.calculateLocalInertia(800, inertia);
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase oursBroadphase, bulletBroadphase;
+    btSequentialImpulseConstraintSolver oursSolver, bulletSolver;
+    DynamicsWorld ours(&dispatcher, &oursBroadphase, &oursSolver, &config);
+    btDiscreteDynamicsWorld bullet(&dispatcher, &bulletBroadphase, &bulletSolver, &config);
+    btRigidBody::btRigidBodyConstructionInfo info(800, nullptr, &box, inertia);
+    info.m_startWorldTransform = btTransform(btQuaternion(btVector3(1, 2, 3).normalized(), 0.9f), btVector3(0, 50, 0));
+    btRigidBody a(info), b(info);
+    for (auto [world, body] : {std::pair<btDiscreteDynamicsWorld*, btRigidBody*>{&ours, &a}, {&bullet, &b}}) {
+        body->setActivationState(DISABLE_DEACTIVATION);
+        body->setFlags(0); // no gyroscopic step: nothing for the solver to do
+        body->setLinearVelocity(btVector3(-0.f, 2, 7));
+        body->setAngularVelocity(btVector3(0.3f, 0, 0));
+        world->addRigidBody(body);
+    }
+    for (int s = 0; s < 100; ++s) {
+        for (btRigidBody* body : {&a, &b}) {
+            body->applyCentralForce(btVector3(300.f * (s % 7), 50, -90.f * (s % 3)));
+            // Turning back and forth about nought, where the last bits of the push still show.
+            const btScalar sign = s % 2 ? 1.f : -1.f;
+            body->applyTorque(btVector3(40.f * (s % 5) - 70, 13 + s, 29.f * (s % 4) + 1) * sign);
+        }
+        ours.stepSimulation(0.02f, 0, 0.02f);
+        bullet.stepSimulation(0.02f, 0, 0.02f);
+        ASSERT_EQ(std::memcmp(&a.getLinearVelocity(), &b.getLinearVelocity(), sizeof(btVector3)), 0) << "at step " << s;
+        ASSERT_EQ(std::memcmp(&a.getAngularVelocity(), &b.getAngularVelocity(), sizeof(btVector3)), 0) << "at step " << s;
+        ASSERT_EQ(std::memcmp(&a.getWorldTransform(), &b.getWorldTransform(), sizeof(btTransform)), 0) << "at step " << s;
+    }
 }
 
 // A kinematic body that joins after the world has stepped, or leaves and comes back, still
