@@ -112,6 +112,7 @@ void BoxMeshAlgorithm::processCollision(const btCollisionObjectWrapper* body0, c
         return true;
     });
     result->refreshContactPoints();
+    lastContacts_ = manifold_->getNumContacts();
 }
 
 void BoxMeshAlgorithm::Gjk(const btCollisionObjectWrapper* boxWrap, const btCollisionObjectWrapper* meshWrap,
@@ -138,6 +139,10 @@ void BoxMeshAlgorithm::Gjk(const btCollisionObjectWrapper* boxWrap, const btColl
         result->setBody1Wrap(held);
     pass->~btCollisionAlgorithm();
     m_dispatcher->freeCollisionAlgorithm(pass);
+}
+
+bool BoxMeshAlgorithm::Is(const btCollisionAlgorithm* algorithm) {
+    return algorithm && typeid(*algorithm) == typeid(BoxMeshAlgorithm);
 }
 
 void BoxMeshAlgorithm::getAllContactManifolds(btManifoldArray& manifolds) { manifolds.push_back(manifold_); }

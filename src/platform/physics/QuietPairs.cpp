@@ -3,6 +3,7 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 
 #include "platform/physics/BoxBodiesAlgorithm.h"
+#include "platform/physics/BoxMeshAlgorithm.h"
 #include "platform/physics/MeshClearance.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/TriggerDispatcher.h"
@@ -105,7 +106,15 @@ bool MeshPassIsIdle(const btBroadphasePair& pair, const btCollisionObject* body,
     const int parts = compound->getNumChildShapes();
     for (int i = 0; i < parts; ++i) {
         const btCollisionAlgorithm* part = pass.getChildAlgorithm(i);
-        if (!part || !compound->getChildShape(i)->isConvex() || !NoContacts(*part, scratch)) return false;
+        if (!part) return false;
+        // A box's own pass, made for this part at this revision, is of a box and so convex;
+        // it mostly knows its manifold is empty without the manifold being read.
+        if (BoxMeshAlgorithm::Is(part)) {
+            if (static_cast<const BoxMeshAlgorithm*>(part)->SurelyEmpty()) continue;
+        } else if (!compound->getChildShape(i)->isConvex()) {
+            return false;
+        }
+        if (!NoContacts(*part, scratch)) return false;
     }
 
     // A part whose widened box lies inside the mesh's own box (mesh frame) has its world box
