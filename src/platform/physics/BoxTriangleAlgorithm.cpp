@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 
@@ -89,6 +93,35 @@ bool Witness(const Axis& axis, const btVector3 p[3], const btVector3& half, cons
     return true;
 }
 
+// The triangle's corners in the box's frame (as box.invXform gives them) and its edges' cross
+// product (as (p1 - p0).cross(p2 - p0) gives it): every triangle near a box starts here, three
+// of four of them to be found apart at once. Worked a whole vector at a time, each component
+// by the same operations in the same order as Bullet's scalar ones, so to the bit the same.
+void Corners(const btTransform& box, const btVector3 triangle[3], btVector3 p[3], btVector3& n) {
+#if defined(__SSE2__)
+    const btMatrix3x3& basis = box.getBasis();
+    const __m128 origin = _mm_loadu_ps(box.getOrigin().m_floats);
+    const __m128 r0 = _mm_loadu_ps(basis[0].m_floats), r1 = _mm_loadu_ps(basis[1].m_floats),
+                 r2 = _mm_loadu_ps(basis[2].m_floats);
+    __m128 q[3];
+    for (int j = 0; j < 3; ++j) {
+        const __m128 d = _mm_sub_ps(_mm_loadu_ps(triangle[j].m_floats), origin);
+        const __m128 x = _mm_shuffle_ps(d, d, _MM_SHUFFLE(0, 0, 0, 0)), y = _mm_shuffle_ps(d, d, _MM_SHUFFLE(1, 1, 1, 1)),
+                     z = _mm_shuffle_ps(d, d, _MM_SHUFFLE(2, 2, 2, 2));
+        // Component i: basis[0][i] * d.x + basis[1][i] * d.y, then + basis[2][i] * d.z.
+        q[j] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(r0, x), _mm_mul_ps(r1, y)), _mm_mul_ps(r2, z));
+        _mm_storeu_ps(p[j].m_floats, q[j]);
+    }
+    const __m128 a = _mm_sub_ps(q[1], q[0]), b = _mm_sub_ps(q[2], q[0]);
+    const __m128 aYzx = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1)), aZxy = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2));
+    const __m128 bYzx = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1)), bZxy = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 1, 0, 2));
+    _mm_storeu_ps(n.m_floats, _mm_sub_ps(_mm_mul_ps(aYzx, bZxy), _mm_mul_ps(aZxy, bYzx)));
+#else
+    for (int j = 0; j < 3; ++j) p[j] = box.invXform(triangle[j]);
+    n = (p[1] - p[0]).cross(p[2] - p[0]);
+#endif
+}
+
 } // namespace
 
 BoxTriangleAnswer BoxAgainstTriangle(const btTransform& box, const btVector3& half, const btVector3 triangle[3],
@@ -97,8 +130,8 @@ BoxTriangleAnswer BoxAgainstTriangle(const btTransform& box, const btVector3& ha
     // Everything in the box's frame, where the box is its half extents about the origin.
     // A box thinner than its margin has a core turned inside out, which only GJK takes as it is.
     if (!(half.x() >= 0 && half.y() >= 0 && half.z() >= 0)) return BoxTriangleAnswer::Unsure;
-    const btVector3 p[3] = {box.invXform(triangle[0]), box.invXform(triangle[1]), box.invXform(triangle[2])};
-    const btVector3 n = (p[1] - p[0]).cross(p[2] - p[0]);
+    btVector3 p[3], n;
+    Corners(box, triangle, p, n);
     const btScalar n2 = n.length2();
     if (!(n2 > btScalar(1e-10) * (p[1] - p[0]).length2() * (p[2] - p[0]).length2())) return BoxTriangleAnswer::Unsure;
     const btScalar apart = boxMargin + triangleMargin + reach;
