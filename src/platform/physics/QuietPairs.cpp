@@ -124,7 +124,6 @@ bool MeshPassIsIdle(const btBroadphasePair& pair, const btCollisionObject* body,
     // sign of a zero the general product might leave cannot change.
     const btTransform& meshPose = mesh->getWorldTransform();
     const bool atOrigin = meshPose.getOrigin().isZero() && meshPose.getBasis() == btMatrix3x3::getIdentity();
-    const btTransform toMesh = atOrigin ? body->getWorldTransform() : meshPose.inverse() * body->getWorldTransform();
     const btScalar margin = shape->getMargin() + kSlack;
     const btVector3 widen(margin, margin, margin);
     // The body's proxy holds its whole box at this step's pose, which holds every part's: with
@@ -137,6 +136,7 @@ bool MeshPassIsIdle(const btBroadphasePair& pair, const btCollisionObject* body,
         ClearOfMesh(*shape, proxy->m_aabbMin - widen, proxy->m_aabbMax + widen, kReach, ahead,
                     tag.body->clearances.For(mesh, -1)))
         return true;
+    const btTransform toMesh = atOrigin ? body->getWorldTransform() : meshPose.inverse() * body->getWorldTransform();
     for (int i = 0; i < parts; ++i) {
         btVector3 lo, hi;
         compound->getChildShape(i)->getAabb(toMesh * compound->getChildTransform(i), lo, hi);
