@@ -1,5 +1,9 @@
 #include "platform/physics/QuietPairs.h"
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 
 #include "platform/physics/BoxBodiesAlgorithm.h"
@@ -32,12 +36,24 @@ enum class Boxes { Apart, Overlapping, Unsure };
 
 // Bullet's own box test (touching counts), decided with kSlack to spare either way.
 Boxes Compare(const btVector3& lo0, const btVector3& hi0, const btVector3& lo1, const btVector3& hi1) {
+#if defined(__SSE2__)
+    // The three axes at once: every pair the broadphase holds comes here at every step.
+    const __m128 slack = _mm_set1_ps(kSlack);
+    const __m128 a = _mm_loadu_ps(lo0.m_floats), b = _mm_loadu_ps(hi0.m_floats), c = _mm_loadu_ps(lo1.m_floats),
+                 d = _mm_loadu_ps(hi1.m_floats);
+    if (_mm_movemask_ps(_mm_or_ps(_mm_cmpgt_ps(_mm_sub_ps(a, slack), d), _mm_cmplt_ps(_mm_add_ps(b, slack), c))) & 7)
+        return Boxes::Apart;
+    if (_mm_movemask_ps(_mm_or_ps(_mm_cmpgt_ps(_mm_add_ps(a, slack), d), _mm_cmplt_ps(_mm_sub_ps(b, slack), c))) & 7)
+        return Boxes::Unsure;
+    return Boxes::Overlapping;
+#else
     bool sure = true;
     for (int k = 0; k < 3; ++k) {
         if (lo0[k] - kSlack > hi1[k] || hi0[k] + kSlack < lo1[k]) return Boxes::Apart;
         if (lo0[k] + kSlack > hi1[k] || hi0[k] - kSlack < lo1[k]) sure = false;
     }
     return sure ? Boxes::Overlapping : Boxes::Unsure;
+#endif
 }
 
 bool StaticMesh(const btCollisionObject* o) {
