@@ -2,6 +2,10 @@
 
 #include <typeinfo>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include <BulletCollision/CollisionDispatch/btConvexConcaveCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <LinearMath/btAabbUtil2.h>
@@ -31,6 +35,21 @@ namespace {
 // How near the reach an answer of the axes must be for Bullet's plane test to matter: far more
 // than the two roundings can differ.
 constexpr btScalar kNearReach = 1e-3f;
+
+// Bullet's TestTriangleAgainstAabb2, its six comparisons of the corners' least and greatest
+// coordinates (btMin(btMin(a, b), c) and the like) with the box made at once: almost every
+// triangle the walk finds near a box meets the box's box.
+bool TriangleMeetsBox(const btVector3* corners, const btVector3& lo, const btVector3& hi) {
+#if defined(__SSE2__)
+    const __m128 a = _mm_loadu_ps(corners[0].m_floats), b = _mm_loadu_ps(corners[1].m_floats),
+                 c = _mm_loadu_ps(corners[2].m_floats);
+    const __m128 least = _mm_min_ps(_mm_min_ps(a, b), c), greatest = _mm_max_ps(_mm_max_ps(a, b), c);
+    const __m128 out = _mm_or_ps(_mm_cmpgt_ps(least, _mm_loadu_ps(hi.m_floats)), _mm_cmplt_ps(greatest, _mm_loadu_ps(lo.m_floats)));
+    return (_mm_movemask_ps(out) & 7) == 0;
+#else
+    return TestTriangleAgainstAabb2(corners, lo, hi);
+#endif
+}
 
 } // namespace
 
@@ -88,7 +107,7 @@ void BoxMeshAlgorithm::processCollision(const btCollisionObjectWrapper* body0, c
     const btVector3 half = box->getHalfExtentsWithoutMargin();
     const btScalar boxMargin = box->getMargin();
     mesh->ForTrianglesNear(lo, hi, [&](btVector3* corners, int index) {
-        if (!TestTriangleAgainstAabb2(corners, lo, hi)) return true;
+        if (!TriangleMeetsBox(corners, lo, hi)) return true;
         if (meshFirst)
             result->setShapeIdentifiersA(0, index);
         else
@@ -113,6 +132,7 @@ void BoxMeshAlgorithm::processCollision(const btCollisionObjectWrapper* body0, c
         return true;
     });
     RefreshContactPoints(*result);
+    lastContacts_ = manifold_->getNumContacts();
 }
 
 void BoxMeshAlgorithm::Gjk(const btCollisionObjectWrapper* boxWrap, const btCollisionObjectWrapper* meshWrap,
@@ -139,6 +159,10 @@ void BoxMeshAlgorithm::Gjk(const btCollisionObjectWrapper* boxWrap, const btColl
         result->setBody1Wrap(held);
     pass->~btCollisionAlgorithm();
     m_dispatcher->freeCollisionAlgorithm(pass);
+}
+
+bool BoxMeshAlgorithm::Is(const btCollisionAlgorithm* algorithm) {
+    return algorithm && typeid(*algorithm) == typeid(BoxMeshAlgorithm);
 }
 
 void BoxMeshAlgorithm::getAllContactManifolds(btManifoldArray& manifolds) { manifolds.push_back(manifold_); }

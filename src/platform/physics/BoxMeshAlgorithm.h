@@ -37,6 +37,11 @@ public:
     btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
                                    btManifoldResult*) override;
 
+    static bool Is(const btCollisionAlgorithm* algorithm);
+    // Whether the manifold surely has no contact points, told without reading it: only a pass
+    // adds points, and what happens to them between passes only takes them away.
+    bool SurelyEmpty() const { return lastContacts_ == 0; }
+
 private:
     // One triangle through Bullet's GJK pass, as Bullet's concave pass hands it over.
     void Gjk(const btCollisionObjectWrapper* boxWrap, const btCollisionObjectWrapper* meshWrap, btVector3* corners,
@@ -45,6 +50,7 @@ private:
     btPersistentManifold* manifold_;
     btCollisionAlgorithmCreateFunc* gjk_;
     bool swapped_; // the mesh is body0
+    int lastContacts_ = 0; // the manifold's points when the last pass ended
 };
 
 // Bullet's concave pass drops a triangle with the box (margin and all) wholly to one side of

@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 
@@ -89,6 +93,115 @@ bool Witness(const Axis& axis, const btVector3 p[3], const btVector3& half, cons
     return true;
 }
 
+// The triangle's corners in the box's frame (as box.invXform gives them) and its edges' cross
+// product (as (p1 - p0).cross(p2 - p0) gives it): every triangle near a box starts here, three
+// of four of them to be found apart at once. Worked a whole vector at a time, each component
+// by the same operations in the same order as Bullet's scalar ones, so to the bit the same.
+void Corners(const btTransform& box, const btVector3 triangle[3], btVector3 p[3], btVector3& n) {
+#if defined(__SSE2__)
+    const btMatrix3x3& basis = box.getBasis();
+    const __m128 origin = _mm_loadu_ps(box.getOrigin().m_floats);
+    const __m128 r0 = _mm_loadu_ps(basis[0].m_floats), r1 = _mm_loadu_ps(basis[1].m_floats),
+                 r2 = _mm_loadu_ps(basis[2].m_floats);
+    __m128 q[3];
+    for (int j = 0; j < 3; ++j) {
+        const __m128 d = _mm_sub_ps(_mm_loadu_ps(triangle[j].m_floats), origin);
+        const __m128 x = _mm_shuffle_ps(d, d, _MM_SHUFFLE(0, 0, 0, 0)), y = _mm_shuffle_ps(d, d, _MM_SHUFFLE(1, 1, 1, 1)),
+                     z = _mm_shuffle_ps(d, d, _MM_SHUFFLE(2, 2, 2, 2));
+        // Component i: basis[0][i] * d.x + basis[1][i] * d.y, then + basis[2][i] * d.z.
+        q[j] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(r0, x), _mm_mul_ps(r1, y)), _mm_mul_ps(r2, z));
+        _mm_storeu_ps(p[j].m_floats, q[j]);
+    }
+    const __m128 a = _mm_sub_ps(q[1], q[0]), b = _mm_sub_ps(q[2], q[0]);
+    const __m128 aYzx = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1)), aZxy = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2));
+    const __m128 bYzx = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1)), bZxy = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 1, 0, 2));
+    _mm_storeu_ps(n.m_floats, _mm_sub_ps(_mm_mul_ps(aYzx, bZxy), _mm_mul_ps(aZxy, bYzx)));
+#else
+    for (int j = 0; j < 3; ++j) p[j] = box.invXform(triangle[j]);
+    n = (p[1] - p[0]).cross(p[2] - p[0]);
+#endif
+}
+
+// Along each box face's axis k, how far the triangle's corners `p` (box frame) reach above the
+// box's upper face and below its lower one: above[k] and below[k], the three axes at once, as
+// the axis's products with its zeros would add nothing.
+void FaceGaps(const btVector3 p[3], const btVector3& half, btScalar above[4], btScalar below[4]) {
+#if defined(__SSE2__)
+    const __m128 q0 = _mm_loadu_ps(p[0].m_floats), q1 = _mm_loadu_ps(p[1].m_floats), q2 = _mm_loadu_ps(p[2].m_floats);
+    // Lane for lane btMin(q0, btMin(q1, q2)) and btMax(q0, btMax(q1, q2)), ties and all.
+    const __m128 lo = _mm_min_ps(q0, _mm_min_ps(q1, q2)), hi = _mm_max_ps(q0, _mm_max_ps(q1, q2));
+    const __m128 h = _mm_loadu_ps(half.m_floats);
+    _mm_storeu_ps(above, _mm_sub_ps(lo, h));
+    _mm_storeu_ps(below, _mm_sub_ps(_mm_xor_ps(h, _mm_set1_ps(-0.0f)), hi));
+#else
+    for (int k = 0; k < 3; ++k) {
+        above[k] = btMin(p[0][k], btMin(p[1][k], p[2][k])) - half[k];
+        below[k] = -half[k] - btMax(p[0][k], btMax(p[1][k], p[2][k]));
+    }
+#endif
+}
+
+// The three box axes across a triangle edge from corner p[j], box axis k in component k: its
+// k-th component is zero and the products with it add nothing, so only the other two (i < m)
+// are worked, ui and um. Whether the axis is worked at all (bit k of `worked`: not near parallel
+// to a box axis, which the face axes cover) and how far the corners reach beyond the box
+// along it, above and below. The three at once, each as the scalar formulas give it.
+struct EdgeAxes {
+    btScalar ui[4], um[4], above[4], below[4];
+    int worked;
+};
+
+void AcrossEdge(const btVector3 p[3], int j, const btVector3& half, EdgeAxes& out) {
+#if defined(__SSE2__)
+    const __m128 q0 = _mm_loadu_ps(p[0].m_floats), q1 = _mm_loadu_ps(p[1].m_floats), q2 = _mm_loadu_ps(p[2].m_floats);
+    const __m128 q[3] = {q0, q1, q2};
+    const __m128 edge = _mm_sub_ps(q[(j + 1) % 3], q[j]);
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    // Components i and m of each axis: (y, x, x) and (z, z, y).
+    const auto firsts = [](__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 0, 0, 1)); };
+    const auto seconds = [](__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 1, 2, 2)); };
+    // ai = (-z, z, -y) and am = (y, -x, x) of the edge.
+    const __m128 ai = _mm_xor_ps(seconds(edge), _mm_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f));
+    const __m128 am = _mm_xor_ps(firsts(edge), _mm_setr_ps(0.0f, -0.0f, 0.0f, 0.0f));
+    const __m128 a2 = _mm_add_ps(_mm_mul_ps(ai, ai), _mm_mul_ps(am, am));
+    alignas(16) btScalar e[4];
+    _mm_store_ps(e, edge);
+    const btScalar e2 = e[0] * e[0] + e[1] * e[1] + e[2] * e[2];
+    out.worked = ~_mm_movemask_ps(_mm_cmplt_ps(a2, _mm_set1_ps(btScalar(1e-6) * e2))) & 7;
+    const __m128 inverse = _mm_div_ps(_mm_set1_ps(1), _mm_sqrt_ps(a2));
+    const __m128 ui = _mm_mul_ps(ai, inverse), um = _mm_mul_ps(am, inverse);
+    __m128 at[3];
+    for (int c = 0; c < 3; ++c) at[c] = _mm_add_ps(_mm_mul_ps(ui, firsts(q[c])), _mm_mul_ps(um, seconds(q[c])));
+    const __m128 lo = _mm_min_ps(at[0], _mm_min_ps(at[1], at[2])), hi = _mm_max_ps(at[0], _mm_max_ps(at[1], at[2]));
+    const __m128 h = _mm_loadu_ps(half.m_floats);
+    const __m128 r = _mm_add_ps(_mm_mul_ps(firsts(h), _mm_andnot_ps(sign, ui)), _mm_mul_ps(seconds(h), _mm_andnot_ps(sign, um)));
+    _mm_storeu_ps(out.ui, ui);
+    _mm_storeu_ps(out.um, um);
+    _mm_storeu_ps(out.above, _mm_sub_ps(lo, r));
+    _mm_storeu_ps(out.below, _mm_sub_ps(_mm_xor_ps(r, sign), hi));
+#else
+    const btVector3 edge = p[(j + 1) % 3] - p[j];
+    const btScalar e2 = edge.length2();
+    out.worked = 0;
+    for (int k = 0; k < 3; ++k) {
+        const int i = k == 0 ? 1 : 0, m = k == 2 ? 1 : 2;
+        const btScalar ai = k == 0 ? -edge.z() : k == 1 ? edge.z() : -edge.y();
+        const btScalar am = k == 0 ? edge.y() : k == 1 ? -edge.x() : edge.x();
+        const btScalar a2 = ai * ai + am * am;
+        if (a2 < btScalar(1e-6) * e2) continue;
+        out.worked |= 1 << k;
+        const btScalar inverse = btScalar(1) / btSqrt(a2);
+        const btScalar ui = ai * inverse, um = am * inverse;
+        const btScalar a = ui * p[0][i] + um * p[0][m], b = ui * p[1][i] + um * p[1][m], c = ui * p[2][i] + um * p[2][m];
+        const btScalar r = half[i] * btFabs(ui) + half[m] * btFabs(um);
+        out.ui[k] = ui;
+        out.um[k] = um;
+        out.above[k] = btMin(a, btMin(b, c)) - r;
+        out.below[k] = -r - btMax(a, btMax(b, c));
+    }
+#endif
+}
+
 } // namespace
 
 BoxTriangleAnswer BoxAgainstTriangle(const btTransform& box, const btVector3& half, const btVector3 triangle[3],
@@ -97,49 +210,37 @@ BoxTriangleAnswer BoxAgainstTriangle(const btTransform& box, const btVector3& ha
     // Everything in the box's frame, where the box is its half extents about the origin.
     // A box thinner than its margin has a core turned inside out, which only GJK takes as it is.
     if (!(half.x() >= 0 && half.y() >= 0 && half.z() >= 0)) return BoxTriangleAnswer::Unsure;
-    const btVector3 p[3] = {box.invXform(triangle[0]), box.invXform(triangle[1]), box.invXform(triangle[2])};
-    const btVector3 n = (p[1] - p[0]).cross(p[2] - p[0]);
+    btVector3 p[3], n;
+    Corners(box, triangle, p, n);
     const btScalar n2 = n.length2();
     if (!(n2 > btScalar(1e-10) * (p[1] - p[0]).length2() * (p[2] - p[0]).length2())) return BoxTriangleAnswer::Unsure;
     const btScalar apart = boxMargin + triangleMargin + reach;
     Axis best;
     Consider(n / btSqrt(n2), p, half, 0, 0, best);
     if (best.separation > apart) return BoxTriangleAnswer::Apart;
+    btScalar above[4], below[4];
+    FaceGaps(p, half, above, below);
     for (int k = 0; k < 3; ++k) {
-        // A box face's axis reads the corners' coordinates: the products with its zeros add nothing.
-        const btScalar lo = btMin(p[0][k], btMin(p[1][k], p[2][k])), hi = btMax(p[0][k], btMax(p[1][k], p[2][k]));
-        const btScalar above = lo - half[k], below = -half[k] - hi;
-        const btScalar s = btMax(above, below);
+        const btScalar s = btMax(above[k], below[k]);
         if (s > best.separation) {
             btVector3 axis(0, 0, 0);
             axis[k] = 1;
-            best = {s, above > below ? -axis : axis, 1, k};
+            best = {s, above[k] > below[k] ? -axis : axis, 1, k};
             if (s > apart) return BoxTriangleAnswer::Apart;
         }
     }
     for (int j = 0; j < 3; ++j) {
-        const btVector3 edge = p[(j + 1) % 3] - p[j];
-        const btScalar e2 = edge.length2();
+        EdgeAxes across;
+        AcrossEdge(p, j, half, across);
         for (int k = 0; k < 3; ++k) {
-            // Box axis k across the edge: its k-th component is zero, and the products with it
-            // add nothing, so only the other two (i < m) are worked.
-            const int i = k == 0 ? 1 : 0, m = k == 2 ? 1 : 2;
-            const btScalar ai = k == 0 ? -edge.z() : k == 1 ? edge.z() : -edge.y();
-            const btScalar am = k == 0 ? edge.y() : k == 1 ? -edge.x() : edge.x();
-            const btScalar a2 = ai * ai + am * am;
-            if (a2 < btScalar(1e-6) * e2) continue; // parallel to a box axis: the face axes cover it
-            const btScalar inverse = btScalar(1) / btSqrt(a2);
-            const btScalar ui = ai * inverse, um = am * inverse;
-            const btScalar a = ui * p[0][i] + um * p[0][m], b = ui * p[1][i] + um * p[1][m], c = ui * p[2][i] + um * p[2][m];
-            const btScalar lo = btMin(a, btMin(b, c)), hi = btMax(a, btMax(b, c));
-            const btScalar r = half[i] * btFabs(ui) + half[m] * btFabs(um);
-            const btScalar above = lo - r, below = -r - hi;
-            const btScalar sep = btMax(above, below);
+            if (!(across.worked >> k & 1)) continue;
+            const btScalar sep = btMax(across.above[k], across.below[k]);
             if (sep > best.separation) {
+                const int i = k == 0 ? 1 : 0, m = k == 2 ? 1 : 2;
                 btVector3 axis(0, 0, 0);
-                axis[i] = ui;
-                axis[m] = um;
-                best = {sep, above > below ? -axis : axis, 2, k * 3 + j};
+                axis[i] = across.ui[k];
+                axis[m] = across.um[k];
+                best = {sep, across.above[k] > across.below[k] ? -axis : axis, 2, k * 3 + j};
                 if (sep > apart) return BoxTriangleAnswer::Apart;
             }
         }

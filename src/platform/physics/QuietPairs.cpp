@@ -1,8 +1,13 @@
 #include "platform/physics/QuietPairs.h"
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 
 #include "platform/physics/BoxBodiesAlgorithm.h"
+#include "platform/physics/BoxMeshAlgorithm.h"
 #include "platform/physics/MeshClearance.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/TriggerDispatcher.h"
@@ -31,12 +36,24 @@ enum class Boxes { Apart, Overlapping, Unsure };
 
 // Bullet's own box test (touching counts), decided with kSlack to spare either way.
 Boxes Compare(const btVector3& lo0, const btVector3& hi0, const btVector3& lo1, const btVector3& hi1) {
+#if defined(__SSE2__)
+    // The three axes at once: every pair the broadphase holds comes here at every step.
+    const __m128 slack = _mm_set1_ps(kSlack);
+    const __m128 a = _mm_loadu_ps(lo0.m_floats), b = _mm_loadu_ps(hi0.m_floats), c = _mm_loadu_ps(lo1.m_floats),
+                 d = _mm_loadu_ps(hi1.m_floats);
+    if (_mm_movemask_ps(_mm_or_ps(_mm_cmpgt_ps(_mm_sub_ps(a, slack), d), _mm_cmplt_ps(_mm_add_ps(b, slack), c))) & 7)
+        return Boxes::Apart;
+    if (_mm_movemask_ps(_mm_or_ps(_mm_cmpgt_ps(_mm_add_ps(a, slack), d), _mm_cmplt_ps(_mm_sub_ps(b, slack), c))) & 7)
+        return Boxes::Unsure;
+    return Boxes::Overlapping;
+#else
     bool sure = true;
     for (int k = 0; k < 3; ++k) {
         if (lo0[k] - kSlack > hi1[k] || hi0[k] + kSlack < lo1[k]) return Boxes::Apart;
         if (lo0[k] + kSlack > hi1[k] || hi0[k] - kSlack < lo1[k]) sure = false;
     }
     return sure ? Boxes::Overlapping : Boxes::Unsure;
+#endif
 }
 
 bool StaticMesh(const btCollisionObject* o) {
@@ -105,7 +122,15 @@ bool MeshPassIsIdle(const btBroadphasePair& pair, const btCollisionObject* body,
     const int parts = compound->getNumChildShapes();
     for (int i = 0; i < parts; ++i) {
         const btCollisionAlgorithm* part = pass.getChildAlgorithm(i);
-        if (!part || !compound->getChildShape(i)->isConvex() || !NoContacts(*part, scratch)) return false;
+        if (!part) return false;
+        // A box's own pass, made for this part at this revision, is of a box and so convex;
+        // it mostly knows its manifold is empty without the manifold being read.
+        if (BoxMeshAlgorithm::Is(part)) {
+            if (static_cast<const BoxMeshAlgorithm*>(part)->SurelyEmpty()) continue;
+        } else if (!compound->getChildShape(i)->isConvex()) {
+            return false;
+        }
+        if (!NoContacts(*part, scratch)) return false;
     }
 
     // A part whose widened box lies inside the mesh's own box (mesh frame) has its world box
@@ -115,7 +140,6 @@ bool MeshPassIsIdle(const btBroadphasePair& pair, const btCollisionObject* body,
     // sign of a zero the general product might leave cannot change.
     const btTransform& meshPose = mesh->getWorldTransform();
     const bool atOrigin = meshPose.getOrigin().isZero() && meshPose.getBasis() == btMatrix3x3::getIdentity();
-    const btTransform toMesh = atOrigin ? body->getWorldTransform() : meshPose.inverse() * body->getWorldTransform();
     const btScalar margin = shape->getMargin() + kSlack;
     const btVector3 widen(margin, margin, margin);
     // The body's proxy holds its whole box at this step's pose, which holds every part's: with
@@ -128,6 +152,7 @@ bool MeshPassIsIdle(const btBroadphasePair& pair, const btCollisionObject* body,
         ClearOfMesh(*shape, proxy->m_aabbMin - widen, proxy->m_aabbMax + widen, kReach, ahead,
                     tag.body->clearances.For(mesh, -1)))
         return true;
+    const btTransform toMesh = atOrigin ? body->getWorldTransform() : meshPose.inverse() * body->getWorldTransform();
     for (int i = 0; i < parts; ++i) {
         btVector3 lo, hi;
         compound->getChildShape(i)->getAabb(toMesh * compound->getChildTransform(i), lo, hi);

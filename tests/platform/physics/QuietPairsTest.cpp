@@ -11,6 +11,7 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include "platform/physics/MeshBvh.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/TriggerDispatcher.h"
 
@@ -43,7 +44,7 @@ struct Body {
 };
 
 struct Scene {
-    Scene(bool ours, const btTransform& roadPose, btScalar prediction) {
+    Scene(bool ours, const btTransform& roadPose, btScalar prediction, bool tree) {
         broadphase.setVelocityPrediction(prediction);
         if (ours) dispatcher = std::make_unique<TriggerDispatcher>(&config, contacts);
         else dispatcher = std::make_unique<btCollisionDispatcher>(&config);
@@ -53,7 +54,9 @@ struct Scene {
             dispatcher->registerCollisionCreateFunc(TRIANGLE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &triangleBox);
         }
         world = std::make_unique<btCollisionWorld>(dispatcher.get(), &broadphase, &config);
-        shape = std::make_unique<btBvhTriangleMeshShape>(&mesh, true);
+        // With the track's own tree, our dispatcher takes a box against it in one pass of its own.
+        if (tree) shape = std::make_unique<MeshTreeShape>(&mesh, road_);
+        else shape = std::make_unique<btBvhTriangleMeshShape>(&mesh, true);
         road.setCollisionShape(shape.get());
         road.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
         road.setWorldTransform(roadPose);
@@ -130,15 +133,17 @@ void ExpectSameManifolds(btCollisionDispatcher& a, btCollisionDispatcher& b, con
 struct Setup {
     btTransform road;
     btScalar prediction; // Bullet's leaves reach this many half sizes ahead of a moving box
+    bool tree = false;   // the road has the track's own tree
 };
 
 // The road at the origin, as tracks mostly stand, and turned and moved elsewhere; then fat
-// leaves.
+// leaves; then the track's own tree.
 class QuietPairsTest : public ::testing::TestWithParam<Setup> {};
 
 TEST_P(QuietPairsTest, SkippedPassesLeaveBulletsContactsAsTheyWere) {
     const btTransform road = GetParam().road;
-    Scene bullet(false, road, GetParam().prediction), ours(true, road, GetParam().prediction);
+    const bool tree = GetParam().tree;
+    Scene bullet(false, road, GetParam().prediction, tree), ours(true, road, GetParam().prediction, tree);
     int touching = 0;
     for (int s = 0; s < 600; ++s) {
         for (Scene* w : {&bullet, &ours})
@@ -160,6 +165,8 @@ TEST_P(QuietPairsTest, SkippedPassesLeaveBulletsContactsAsTheyWere) {
 INSTANTIATE_TEST_SUITE_P(RoadPoses, QuietPairsTest,
                          ::testing::Values(Setup{btTransform::getIdentity(), 0},
                                            Setup{btTransform(btQuaternion(btVector3(0, 1, 0), 0.7f), btVector3(40, -3, 25)), 0},
-                                           Setup{btTransform::getIdentity(), 30}));
+                                           Setup{btTransform::getIdentity(), 30},
+                                           Setup{btTransform::getIdentity(), 0, true},
+                                           Setup{btTransform(btQuaternion(btVector3(0, 1, 0), 0.7f), btVector3(40, -3, 25)), 0, true}));
 
 } // namespace engine
