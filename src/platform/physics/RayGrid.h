@@ -45,12 +45,10 @@ public:
     std::uint32_t itemAt(std::size_t slot) const {
         return slot < items_.size() ? items_[slot] : everywhere_[slot - items_.size()];
     }
-    // Calls visit(item) for every place an item whose footprint may overlap the rectangle
-    // x0..x1, z0..z1 holds in the cells under it, and once for each item met everywhere: an
-    // item over several of those cells comes once per cell. The items of each cell, and those
-    // met everywhere, come in the order of their numbers.
+    // Calls visit(item) once per item whose footprint may overlap the rectangle x0..x1,
+    // z0..z1 (every item a cell under it holds).
     template <class Visit>
-    void PlacesOverlapping(float x0, float z0, float x1, float z1, Visit&& visit) const;
+    void Overlapping(float x0, float z0, float x1, float z1, Visit&& visit) const;
 
     // The cell that holds the whole segment origin + t * delta, t in [0, limit]; false when
     // the segment spans cells or leaves the grid (or the grid has no cells).
@@ -143,15 +141,18 @@ private:
 };
 
 template <class Visit>
-void RayGrid::PlacesOverlapping(float x0, float z0, float x1, float z1, Visit&& visit) const {
+void RayGrid::Overlapping(float x0, float z0, float x1, float z1, Visit&& visit) const {
     if (itemCount_ == 0) return;
-    for (std::uint32_t item : everywhere_) visit(item);
+    NextQuery();
+    for (std::uint32_t item : everywhere_)
+        if (!Seen(item)) visit(item);
     if (columns_ == 0) return;
     const int c0 = Column(x0), c1 = Column(x1), r0 = Row(z0), r1 = Row(z1);
     for (int r = r0; r <= r1; ++r)
         for (int c = c0; c <= c1; ++c) {
             const std::size_t cell = static_cast<std::size_t>(r) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(c);
-            for (std::uint32_t k = start_[cell]; k < start_[cell + 1]; ++k) visit(items_[k]);
+            for (std::uint32_t k = start_[cell]; k < start_[cell + 1]; ++k)
+                if (!Seen(items_[k])) visit(items_[k]);
         }
 }
 

@@ -308,30 +308,13 @@ void RayIndex::MovingTouching(btCollisionWorld& world, const btVector3& lo, cons
     std::vector<std::uint32_t>& near = nearScratch_;
     near.clear();
     if (moved_) RebuildMoving();
-    movingGrid_.PlacesOverlapping(lo.x(), lo.z(), hi.x(), hi.z(), [&](std::uint32_t i) {
+    movingGrid_.Overlapping(lo.x(), lo.z(), hi.x(), hi.z(), [&](std::uint32_t i) {
         const btVector3 &a = movingBoxes_[i].lo, &b = movingBoxes_[i].hi;
         if (a.x() <= hi.x() && b.x() >= lo.x() && a.y() <= hi.y() && b.y() >= lo.y() && a.z() <= hi.z() &&
             b.z() >= lo.z() && !(ignore && movingBodies_[i] == ignore))
             near.push_back(i);
     });
-    // Few are found, in a run per cell that is in order already: putting them in order by
-    // insertion and dropping the repeats costs less than marking each object met.
-    if (near.size() > 64) {
-        std::sort(near.begin(), near.end());
-        near.erase(std::unique(near.begin(), near.end()), near.end());
-    }
-    std::size_t kept = 0;
-    for (std::size_t k = 0; k < near.size(); ++k) {
-        const std::uint32_t i = near[k];
-        std::size_t at = kept;
-        while (at > 0 && near[at - 1] > i) --at;
-        if (at > 0 && near[at - 1] == i) continue;
-        std::copy_backward(near.begin() + static_cast<std::ptrdiff_t>(at), near.begin() + static_cast<std::ptrdiff_t>(kept),
-                           near.begin() + static_cast<std::ptrdiff_t>(kept + 1));
-        near[at] = i;
-        ++kept;
-    }
-    near.resize(kept);
+    std::sort(near.begin(), near.end());
     for (std::uint32_t i : near) found(moving_[i]);
 }
 
