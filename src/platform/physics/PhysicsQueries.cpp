@@ -480,9 +480,9 @@ bool PhysicsWorld::MovingNear(Vector3 lo, Vector3 hi, const Rigidbody* ignore, M
                                  std::fabs(hi.y), std::fabs(hi.z)});
     const btVector3 slack(1e-3f * size, 1e-3f * size, 1e-3f * size);
     near.objects.clear();
-    impl_->rays.MovingTouching(impl_->dynamics, ToBt(lo) - slack, ToBt(hi) + slack,
-                               ignore ? impl_->FindEntry(*ignore) : nullptr,
-                               [&](const btCollisionObject* o) { near.objects.push_back(o); });
+    impl_->rays.MovingTouching(
+        impl_->dynamics, ToBt(lo) - slack, ToBt(hi) + slack, ignore ? impl_->FindEntry(*ignore) : nullptr,
+        [&](const btCollisionObject* o) { near.objects.push_back(o); }, &near.kept);
     near.world = this;
     return !near.objects.empty();
 }

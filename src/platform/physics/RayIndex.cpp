@@ -1,6 +1,7 @@
 #include "platform/physics/RayIndex.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -91,6 +92,7 @@ void RayIndex::Refresh(btCollisionWorld& world) {
     inverses(statics_, staticInverses_);
     inverses(triggers_, triggerInverses_);
     footprints_.clear(); // the moving list may hold other objects now
+    movingBuild_ = 0;
     if (ScansMoving()) moved_ = true; // the grid is built when the list outgrows the scan
     else RebuildMoving();
 }
@@ -244,6 +246,12 @@ void RayIndex::RebuildMoving() {
                           hi.x() + std::max(ax, 0.0f) + room, hi.z() + std::max(az, 0.0f) + room};
     }
     movingGrid_.Build(footprints_);
+    movingBuild_ = NextBuild();
+}
+
+std::uint64_t RayIndex::NextBuild() {
+    static std::atomic<std::uint64_t> builds{0};
+    return ++builds;
 }
 
 } // namespace engine
