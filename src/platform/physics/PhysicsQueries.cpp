@@ -331,7 +331,11 @@ bool CastStillAmong(const StillNearby& scenery, btDynamicsWorld& world, RayIndex
     GameRay ray(filter, from, to, nearest, nullptr);
     SegmentWalk walk(ray, from, to);
     float limit = ray.m_closestHitFraction;
-    if (!scenery.meshesMarked || !index.PassesOverMeshes(from, to, scenery.cellColumn, scenery.cellRow, scenery.blockedRows))
+    // Only the part of the segment before a car that was met can hide it, and that part passes
+    // over the meshes' cells more often than the whole: the cells it meets, with the room
+    // PassesOver gives them, hold every hit the meshes' test could find before `limit`.
+    const btVector3 end = limit < 1 ? from.lerp(to, limit) : to;
+    if (!scenery.meshesMarked || !index.PassesOverMeshes(from, end, scenery.cellColumn, scenery.cellRow, scenery.blockedRows))
         limit = index.WalkMeshes(world, limit, [&](const StillMeshes& grid, const std::vector<btCollisionObject*>& owners) {
             return CastMeshes(index, ray, grid, owners);
         });
@@ -476,9 +480,9 @@ bool PhysicsWorld::MovingNear(Vector3 lo, Vector3 hi, const Rigidbody* ignore, M
                                  std::fabs(hi.y), std::fabs(hi.z)});
     const btVector3 slack(1e-3f * size, 1e-3f * size, 1e-3f * size);
     near.objects.clear();
-    impl_->rays.MovingTouching(impl_->dynamics, ToBt(lo) - slack, ToBt(hi) + slack,
-                               ignore ? impl_->FindEntry(*ignore) : nullptr,
-                               [&](const btCollisionObject* o) { near.objects.push_back(o); });
+    impl_->rays.MovingTouching(
+        impl_->dynamics, ToBt(lo) - slack, ToBt(hi) + slack, ignore ? impl_->FindEntry(*ignore) : nullptr,
+        [&](const btCollisionObject* o) { near.objects.push_back(o); }, &near.kept);
     near.world = this;
     return !near.objects.empty();
 }

@@ -54,6 +54,17 @@ struct MovingNearby {
 
     std::vector<const void*> objects; // the physics' own, opaque here
     PhysicsWorld* world = nullptr;    // where they were gathered
+
+    // --- kept by the physics from one gathering to the next, opaque here ------------------------
+    // The objects whose room in the moving grid comes near a ground-plane box wider than the
+    // one gathered for, while that grid stands: the next gatherings within the box test these
+    // alone, as a driver's look-out moves on only a little from step to step.
+    struct Kept {
+        std::uint64_t build = 0; // 0: nothing kept
+        float x0 = 0, z0 = 0, x1 = 0, z1 = 0;
+        std::vector<std::uint32_t> candidates;
+    };
+    Kept kept;
 };
 
 // The scenery near a driver's look-out, for the check of what stands in front of a moving hit

@@ -92,6 +92,7 @@ void RayIndex::Refresh(btCollisionWorld& world) {
     inverses(statics_, staticInverses_);
     inverses(triggers_, triggerInverses_);
     footprints_.clear(); // the moving list may hold other objects now
+    layout_ = 0;
     if (ScansMoving()) moved_ = true; // the grid is built when the list outgrows the scan
     else RebuildMoving();
 }
@@ -269,9 +270,8 @@ bool RayIndex::FootprintsMeeting(float x0, float z0, float x1, float z1, const B
                                  std::uint32_t most, std::uint32_t& count) {
     count = 0;
     bool fits = true;
-    movingGrid_.Overlapping(x0, z0, x1, z1, [&](std::uint32_t i) {
-        const RayGrid::Footprint& f = footprints_[i];
-        if (!(f.x0 <= x1 && f.x1 >= x0 && f.z0 <= z1 && f.z1 >= z0) || (ignore && movingBodies_[i] == ignore)) return;
+    FootprintsMeet(x0, z0, x1, z1, [&](std::uint32_t i) {
+        if (ignore && movingBodies_[i] == ignore) return;
         if (count < most) places[count++] = i;
         else fits = false;
     });

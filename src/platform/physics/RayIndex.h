@@ -11,6 +11,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/RayGrid.h"
 #include "platform/physics/StillMeshes.h"
 
@@ -103,10 +104,11 @@ public:
     }
 
     // Calls found(object) for every moving object whose broadphase box overlaps the box
-    // lo..hi, leaving out the colliders of `ignore`.
+    // lo..hi, leaving out the colliders of `ignore`, in the order of the moving list. `kept`,
+    // when given, carries what one gathering found to the next ones that come near it.
     template <class Found>
     void MovingTouching(btCollisionWorld& world, const btVector3& lo, const btVector3& hi, const BodyEntry* ignore,
-                        Found&& found);
+                        Found&& found, MovingNearby::Kept* kept = nullptr);
 
     // A gathering that holds over steps. The moving grid keeps its footprints until it is laid
     // out anew, and each holds its object's box until then: the objects whose footprints meet a
@@ -202,6 +204,14 @@ private:
     std::vector<const BodyEntry*> movingBodies_;
     std::vector<std::uint32_t> nearScratch_;
     RayGrid staticGrid_, triggerGrid_, movingGrid_;
+    // Calls take(i) for each moving object whose room in the grid meets x0..x1, z0..z1.
+    template <class Take>
+    void FootprintsMeet(float x0, float z0, float x1, float z1, Take&& take) const {
+        movingGrid_.Overlapping(x0, z0, x1, z1, [&](std::uint32_t i) {
+            const RayGrid::Footprint& f = footprints_[i];
+            if (f.x0 <= x1 && f.x1 >= x0 && f.z0 <= z1 && f.z1 >= z0) take(i);
+        });
+    }
     StillMeshes meshes_;
     void RebuildMoving();
     // A few dozen boxes are quicker to test one by one than to grid anew after every step.
@@ -323,7 +333,7 @@ std::uint32_t RayIndex::MeshMask(std::uint64_t key, const BodyEntry* ignore, Nee
 
 template <class Found>
 void RayIndex::MovingTouching(btCollisionWorld& world, const btVector3& lo, const btVector3& hi, const BodyEntry* ignore,
-                              Found&& found) {
+                              Found&& found, MovingNearby::Kept* kept) {
     if (stale_) Refresh(world);
     auto touches = [&](const btCollisionObject* o) {
         const btBroadphaseProxy* p = o->getBroadphaseHandle();
@@ -337,15 +347,36 @@ void RayIndex::MovingTouching(btCollisionWorld& world, const btVector3& lo, cons
             if (touches(o)) found(o);
         return;
     }
+    if (moved_) RebuildMoving();
+    auto touchesBox = [&](std::uint32_t i) {
+        const btVector3 &a = movingBoxes_[i].lo, &b = movingBoxes_[i].hi;
+        return a.x() <= hi.x() && b.x() >= lo.x() && a.y() <= hi.y() && b.y() >= lo.y() && a.z() <= hi.z() &&
+               b.z() >= lo.z() && !(ignore && movingBodies_[i] == ignore);
+    };
+    if (kept) {
+        // Every box lies within its room in the grid: an object whose box meets lo..hi has a
+        // room that meets any box holding lo..hi. Not the other way round: NaNs gather anew.
+        const bool holds = kept->build != 0 && kept->build == layout_ && lo.x() >= kept->x0 && lo.z() >= kept->z0 &&
+                           hi.x() <= kept->x1 && hi.z() <= kept->z1;
+        if (!holds) {
+            // Room for a few steps of a look-out's moving on.
+            constexpr float kRoom = 3;
+            kept->build = layout_;
+            kept->x0 = lo.x() - kRoom, kept->z0 = lo.z() - kRoom, kept->x1 = hi.x() + kRoom, kept->z1 = hi.z() + kRoom;
+            std::vector<std::uint32_t>& c = kept->candidates;
+            c.clear();
+            FootprintsMeet(kept->x0, kept->z0, kept->x1, kept->z1, [&](std::uint32_t i) { c.push_back(i); });
+            std::sort(c.begin(), c.end());
+        }
+        for (std::uint32_t i : kept->candidates)
+            if (touchesBox(i)) found(moving_[i]);
+        return;
+    }
     // Handed out in the order of the moving list, whatever cells they came from.
     std::vector<std::uint32_t>& near = nearScratch_;
     near.clear();
-    if (moved_) RebuildMoving();
     movingGrid_.Overlapping(lo.x(), lo.z(), hi.x(), hi.z(), [&](std::uint32_t i) {
-        const btVector3 &a = movingBoxes_[i].lo, &b = movingBoxes_[i].hi;
-        if (a.x() <= hi.x() && b.x() >= lo.x() && a.y() <= hi.y() && b.y() >= lo.y() && a.z() <= hi.z() &&
-            b.z() >= lo.z() && !(ignore && movingBodies_[i] == ignore))
-            near.push_back(i);
+        if (touchesBox(i)) near.push_back(i);
     });
     std::sort(near.begin(), near.end());
     for (std::uint32_t i : near) found(moving_[i]);

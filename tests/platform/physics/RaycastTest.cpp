@@ -171,11 +171,13 @@ TEST_F(RaycastTest, MovingNearFindsTheBodiesInReachWhateverTheFieldSize) {
 }
 
 // The moving grid is built again only when a body leaves the room it was given: a small move
-// within it and a jump far beyond it must both be seen where the body stands now.
+// within it and a jump far beyond it must both be seen where the body stands now, also by
+// gatherings that carry what the one before found.
 TEST_F(RaycastTest, RaysAndGatheringsAmongManyBodiesSeeEachMoveSmallOrFar) {
     World fresh;
     const std::vector<Rigidbody*> bodies = ParkedField(fresh, 50);
     Rigidbody& mover = *bodies[12];
+    MovingNearby carried;
     RaycastHit hit;
     auto down = [&](Vector3 at) {
         return PhysicsWorld::Of(fresh).Raycast(at + Vector3(0, 5, 0), Vec::down, hit, 10, Layers::AllLayers,
@@ -190,11 +192,22 @@ TEST_F(RaycastTest, RaysAndGatheringsAmongManyBodiesSeeEachMoveSmallOrFar) {
         const Vector3 side(move.x > 0 ? 0.85f : (move.x < 0 ? -0.85f : 0), 0, move.z != 0 ? 1.9f : 0);
         EXPECT_TRUE(down(now + side)) << move.x << " " << move.z;
         EXPECT_FALSE(down(was - side)) << move.x << " " << move.z;
+        auto gathers = [&](MovingNearby& near) {
+            ASSERT_TRUE(PhysicsWorld::Of(fresh).MovingNear(now + side, 0.01f, nullptr, near));
+            EXPECT_EQ(near.objects.size(), 1u);
+            EXPECT_FALSE(PhysicsWorld::Of(fresh).MovingNear(was - side, 0.01f, nullptr, near));
+        };
         MovingNearby near;
-        ASSERT_TRUE(PhysicsWorld::Of(fresh).MovingNear(now + side, 0.01f, nullptr, near));
-        EXPECT_EQ(near.objects.size(), 1u);
-        EXPECT_FALSE(PhysicsWorld::Of(fresh).MovingNear(was - side, 0.01f, nullptr, near));
+        gathers(near);
+        gathers(carried);
     }
+    // A jump into a gap between the rows that was just looked at and found empty.
+    const Vector3 gap(3, 0.5f, 6);
+    EXPECT_FALSE(PhysicsWorld::Of(fresh).MovingNear(gap, 0.5f, nullptr, carried));
+    mover.transform().SetPosition(gap);
+    fresh.Frame(fresh.time().fixedDeltaTime);
+    ASSERT_TRUE(PhysicsWorld::Of(fresh).MovingNear(gap, 0.5f, nullptr, carried));
+    EXPECT_EQ(carried.objects.size(), 1u);
 }
 
 // Track meshes come and go with their scenes; rays must meet the surfaces that stand now, even
