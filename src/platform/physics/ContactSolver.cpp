@@ -120,6 +120,16 @@ struct Side {
     btScalar invMass = 0;
 };
 
+// A row's directions on each side: its normal, the normal's lever arm and the turn it gives.
+inline void StoreAxes(btSolverConstraint& row, __m128 n1, __m128 rc1, __m128 angA, __m128 n2, __m128 rc2, __m128 angB) {
+    Store(row.m_contactNormal1, n1);
+    Store(row.m_relpos1CrossNormal, rc1);
+    Store(row.m_angularComponentA, angA);
+    Store(row.m_contactNormal2, n2);
+    Store(row.m_relpos2CrossNormal, rc2);
+    Store(row.m_angularComponentB, angB);
+}
+
 // Bullet's setupFrictionConstraint for a row along `axis` from the point at r1, r2 of the
 // sides, with no target motion, slip or anchor.
 void SetUpFriction(btSolverConstraint& row, __m128 axis, const Side& a, const Side& b, int idA, int idB,
@@ -144,12 +154,7 @@ void SetUpFriction(btSolverConstraint& row, __m128 axis, const Side& a, const Si
         angB = b.Angular(rc2);
         denom1 = b.invMass + Dot(axis, Cross(Neg(angB), r2));
     }
-    Store(row.m_contactNormal1, n1);
-    Store(row.m_relpos1CrossNormal, rc1);
-    Store(row.m_angularComponentA, angA);
-    Store(row.m_contactNormal2, n2);
-    Store(row.m_relpos2CrossNormal, rc2);
-    Store(row.m_angularComponentB, angB);
+    StoreAxes(row, n1, rc1, angA, n2, rc2, angB);
     row.m_jacDiagABInv = relaxation / (denom0 + denom1);
     // Friction sees the solver bodies' external force impulses, but not their torque ones.
     const btScalar vel1Dotn = Dot(n1, a.body ? a.linear : zero) + Dot(rc1, a.body ? Load(a.solver.m_angularVelocity) : zero);
@@ -224,12 +229,7 @@ void ContactSolver::ConvertPlain(btPersistentManifold& manifold, const btContact
         // Bullet's copy of the normal keeps its fourth lane.
         const __m128 n1 = a.body ? n : zero, rc1 = a.body ? torqueAxis0 : zero;
         const __m128 n2 = b.body ? Neg(n) : zero, rc2 = b.body ? Neg(torqueAxis1) : zero;
-        Store(c.m_angularComponentA, angA);
-        Store(c.m_angularComponentB, angB);
-        Store(c.m_contactNormal1, n1);
-        Store(c.m_relpos1CrossNormal, rc1);
-        Store(c.m_contactNormal2, n2);
-        Store(c.m_relpos2CrossNormal, rc2);
+        StoreAxes(c, n1, rc1, angA, n2, rc2, angB);
         const btScalar penetration = cp.getDistance() + info.m_linearSlop;
         // Bounce from the rigid bodies' own velocities, without the external impulses.
         const __m128 bodyVel1 = a.body ? Xyz(_mm_add_ps(a.bodyLinear, Cross(a.bodyAngular, r1))) : zero;

@@ -70,29 +70,34 @@ TEST(DynamicsWorld, FatLeavesHoldTheExactBoxAndStillMeetWhatLiesAhead) {
     EXPECT_LT(refits, 25);
 }
 
-TEST(DynamicsWorld, TumblingBodyTurnsAsInBulletsOwnWorld) {
-    // A lopsided body spinning about an axis between its principal ones, weightless and alone.
-    btBoxShape box(btVector3(0.4f, 1.1f, 2.3f));
+// Our world and Bullet's own side by side, for a lopsided box body in each.
+struct AlongsideBullet {
+    AlongsideBullet() { box.calculateLocalInertia(800, inertia); }
+    btBoxShape box{btVector3(0.4f, 1.1f, 2.3f)};
     btVector3 inertia;
-    box.calculateLocalInertia(800, inertia);
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher(&config);
+    btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase oursBroadphase, bulletBroadphase;
     btSequentialImpulseConstraintSolver oursSolver, bulletSolver;
-    DynamicsWorld ours(&dispatcher, &oursBroadphase, &oursSolver, &config);
-    btDiscreteDynamicsWorld bullet(&dispatcher, &bulletBroadphase, &bulletSolver, &config);
-    btRigidBody::btRigidBodyConstructionInfo info(800, nullptr, &box, inertia);
+    DynamicsWorld ours{&dispatcher, &oursBroadphase, &oursSolver, &config};
+    btDiscreteDynamicsWorld bullet{&dispatcher, &bulletBroadphase, &bulletSolver, &config};
+};
+
+TEST(DynamicsWorld, TumblingBodyTurnsAsInBulletsOwnWorld) {
+    // A lopsided body spinning about an axis between its principal ones, weightless and alone.
+    AlongsideBullet w;
+    btRigidBody::btRigidBodyConstructionInfo info(800, nullptr, &w.box, w.inertia);
     info.m_startWorldTransform = btTransform(btQuaternion(btVector3(1, 2, 3).normalized(), 0.9f), btVector3(0, 5, 0));
     btRigidBody a(info), b(info);
-    for (auto [world, body] : {std::pair<btDiscreteDynamicsWorld*, btRigidBody*>{&ours, &a}, {&bullet, &b}}) {
+    for (auto [world, body] : {std::pair<btDiscreteDynamicsWorld*, btRigidBody*>{&w.ours, &a}, {&w.bullet, &b}}) {
         world->setGravity(btVector3(0, 0, 0));
         body->setActivationState(DISABLE_DEACTIVATION);
         body->setAngularVelocity(btVector3(3, -1.5f, 2));
         world->addRigidBody(body);
     }
     for (int s = 0; s < 300; ++s) {
-        ours.stepSimulation(0.02f, 0, 0.02f);
-        bullet.stepSimulation(0.02f, 0, 0.02f);
+        w.ours.stepSimulation(0.02f, 0, 0.02f);
+        w.bullet.stepSimulation(0.02f, 0, 0.02f);
     }
     // Six seconds of tumbling: the same turn, to rounding.
     EXPECT_LT((a.getAngularVelocity() - b.getAngularVelocity()).length(), 1e-3f);
@@ -103,19 +108,11 @@ TEST(DynamicsWorld, TumblingBodyTurnsAsInBulletsOwnWorld) {
 // A body no contact holds is stepped without the solver, as the solver would step it: pushed
 // by gravity, its forces and its torque to the same bits as in Bullet's own world.
 TEST(DynamicsWorld, BodyWithoutContactsIsPushedAsBulletsSolverPushesIt) {
-    btBoxShape box(btVector3(0.4f, 1.1f, 2.3f));
-    btVector3 inertia;
-    box.calculateLocalInertia(800, inertia);
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher(&config);
-    btDbvtBroadphase oursBroadphase, bulletBroadphase;
-    btSequentialImpulseConstraintSolver oursSolver, bulletSolver;
-    DynamicsWorld ours(&dispatcher, &oursBroadphase, &oursSolver, &config);
-    btDiscreteDynamicsWorld bullet(&dispatcher, &bulletBroadphase, &bulletSolver, &config);
-    btRigidBody::btRigidBodyConstructionInfo info(800, nullptr, &box, inertia);
+    AlongsideBullet w;
+    btRigidBody::btRigidBodyConstructionInfo info(800, nullptr, &w.box, w.inertia);
     info.m_startWorldTransform = btTransform(btQuaternion(btVector3(1, 2, 3).normalized(), 0.9f), btVector3(0, 50, 0));
     btRigidBody a(info), b(info);
-    for (auto [world, body] : {std::pair<btDiscreteDynamicsWorld*, btRigidBody*>{&ours, &a}, {&bullet, &b}}) {
+    for (auto [world, body] : {std::pair<btDiscreteDynamicsWorld*, btRigidBody*>{&w.ours, &a}, {&w.bullet, &b}}) {
         body->setActivationState(DISABLE_DEACTIVATION);
         body->setFlags(0); // no gyroscopic step: nothing for the solver to do
         body->setLinearVelocity(btVector3(-0.f, 2, 7));
@@ -129,8 +126,8 @@ TEST(DynamicsWorld, BodyWithoutContactsIsPushedAsBulletsSolverPushesIt) {
             const btScalar sign = s % 2 ? 1.f : -1.f;
             body->applyTorque(btVector3(40.f * (s % 5) - 70, 13 + s, 29.f * (s % 4) + 1) * sign);
         }
-        ours.stepSimulation(0.02f, 0, 0.02f);
-        bullet.stepSimulation(0.02f, 0, 0.02f);
+        w.ours.stepSimulation(0.02f, 0, 0.02f);
+        w.bullet.stepSimulation(0.02f, 0, 0.02f);
         ASSERT_EQ(std::memcmp(&a.getLinearVelocity(), &b.getLinearVelocity(), sizeof(btVector3)), 0) << "at step " << s;
         ASSERT_EQ(std::memcmp(&a.getAngularVelocity(), &b.getAngularVelocity(), sizeof(btVector3)), 0) << "at step " << s;
         ASSERT_EQ(std::memcmp(&a.getWorldTransform(), &b.getWorldTransform(), sizeof(btTransform)), 0) << "at step " << s;
