@@ -160,6 +160,72 @@ TEST_F(ContactsTest, CollisionReportsTheOtherPartyTheImpactSpeedAndContactNormal
     EXPECT_EQ(Count(cubeEars.heard, "CollisionExit Wall"), 1);
 }
 
+// Hears a cube's contacts with the wall, checking as they come that each contact runs
+// enter, stays, exit, and that its points are its own.
+struct Toucher : Component {
+    Collider* own = nullptr;
+    Collider* wall = nullptr;
+    int enters = 0, stays = 0, exits = 0;
+    bool touching = false;
+    std::vector<std::string> faults;
+    void Note(const char* phase, bool inTouch, const Collision& c) {
+        if (touching != inTouch) faults.push_back(std::string(phase) + " out of turn after " + std::to_string(enters) + " enters");
+        if (c.collider.get() != wall) faults.push_back(std::string(phase) + " about another collider");
+        for (const ContactPoint& p : c.contacts)
+            if (p.thisCollider.get() != own || p.otherCollider.get() != wall)
+                faults.push_back(std::string(phase) + " with another contact's point");
+    }
+    void OnCollisionEnter(const Collision& c) override {
+        Note("enter", false, c);
+        if (c.contacts.empty()) faults.push_back("enter without points");
+        touching = true;
+        ++enters;
+    }
+    void OnCollisionStay(const Collision& c) override {
+        Note("stay", true, c);
+        ++stays;
+    }
+    void OnCollisionExit(const Collision& c) override {
+        Note("exit", true, c);
+        touching = false;
+        ++exits;
+    }
+};
+
+// Cubes that touch a wall, back off a few centimetres (their manifolds stay, empty) and touch
+// again, out of step with each other: contacts end and begin in the same steps, their records
+// are taken over by others, and a manifold comes back to a pair that has ended.
+TEST_F(ContactsTest, ContactsThatEndAndBeginAgainAmongOthersAreEachHeardFromTheStart) {
+    GameObject& wall = Box("Wall", {0, 0, 5}, {8, 4, 1});
+    std::vector<Toucher*> cubes;
+    std::vector<Rigidbody*> bodies;
+    for (int k = 0; k < 4; ++k) {
+        GameObject& cube = Box("Cube" + std::to_string(k), {-3.0f + 2.0f * k, 0, 3.9f - 0.03f * k}, {1, 1, 1}, true);
+        Rigidbody& rb = *cube.GetComponent<Rigidbody>();
+        rb.useGravity = false;
+        bodies.push_back(&rb);
+        Toucher& t = cube.AddComponent<Toucher>();
+        t.own = cube.GetComponent<Collider>();
+        t.wall = wall.GetComponent<Collider>();
+        cubes.push_back(&t);
+    }
+    for (int step = 0; step < 240; ++step) {
+        for (int k = 0; k < 4; ++k) {
+            // Pulled back 4 cm over the last 4 steps of each period, pushed for the rest.
+            const int period = 14 + 3 * k;
+            const bool pushing = (step + 5 * k) % period < period - 4;
+            bodies[static_cast<std::size_t>(k)]->SetVelocity(Vector3(0, 0, pushing ? 1.0f : -0.5f));
+        }
+        Steps(1);
+    }
+    for (const Toucher* t : cubes) {
+        EXPECT_TRUE(t->faults.empty()) << t->gameObject().name << ": " << t->faults.front();
+        EXPECT_GE(t->enters, 8) << t->gameObject().name;
+        EXPECT_GE(t->exits, t->enters - 1) << t->gameObject().name;
+        EXPECT_GT(t->stays, t->enters) << t->gameObject().name;
+    }
+}
+
 TEST_F(ContactsTest, ColliderDisabledDuringACallbackLeavesWithoutAnExitAndReturnsAsNew) {
     Listener& volume = Volume().AddComponent<Listener>();
     volume.disableOtherOnEnter = true;
