@@ -160,13 +160,14 @@ ContactTracker::Pair& ContactTracker::Find(Collider& a, Collider& b, bool trigge
         pair.b = &b;
         pair.hearA = Listeners(a);
         pair.hearB = Listeners(b);
+        pair.contacts.clear();
     }
     pair.seen = step_;
     pair.trigger = trigger;
     pair.round = round_;
     pair.relativeVelocity = Vector3(0, 0, 0);
     pair.impulse = 0;
-    pair.contacts.clear();
+    pair.points = 0;
     return pair;
 }
 
@@ -188,6 +189,7 @@ std::uint32_t ContactTracker::Lookup(Key key) {
         fresh.relativeVelocity = Vector3(0, 0, 0);
         fresh.impulse = 0;
         fresh.contacts.clear();
+        fresh.points = 0;
         fresh.seen = 0;
         fresh.handed = false;
     }
@@ -245,14 +247,17 @@ void ContactTracker::Gather(btDispatcher& dispatcher) {
             // Bullet's normal points from body 1 toward body 0.
             const btVector3 towardA = swap ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
             const btVector3 p = pt.getPositionWorldOnB();
-            if (pair.contacts.empty())
+            if (pair.points == 0)
                 pair.relativeVelocity = FromBt(PointVelocity(tb, p) - PointVelocity(ta, p));
-            ContactPoint& cp = pair.contacts.emplace_back();
+            if (pair.points == pair.contacts.size()) {
+                ContactPoint& added = pair.contacts.emplace_back();
+                added.thisCollider = a->collider;
+                added.otherCollider = b->collider;
+            }
+            ContactPoint& cp = pair.contacts[pair.points++];
             cp.point = FromBt(p);
             cp.normal = FromBt(towardA);
             cp.separation = pt.getDistance();
-            cp.thisCollider = a->collider;
-            cp.otherCollider = b->collider;
         }
     }
 }
@@ -291,8 +296,12 @@ void ContactTracker::Deliver() {
     delivering_ = true;
     for (std::size_t i = 0; i < slotOf_.size(); ++i) {
         Pair& p = slots_[slotOf_[i]];
-        if (p.seen == step_) send(p.handed ? Phase::Stay : Phase::Enter, p);
-        else if (p.handed) send(Phase::Exit, p);
+        if (p.seen == step_) {
+            if (p.contacts.size() != p.points) p.contacts.resize(p.points);
+            send(p.handed ? Phase::Stay : Phase::Enter, p);
+        } else if (p.handed) {
+            send(Phase::Exit, p);
+        }
     }
     delivering_ = false;
     // The next hand-out compares with this step's pairs; those of colliders that left during

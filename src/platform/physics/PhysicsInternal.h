@@ -208,7 +208,11 @@ private:
         int round = 0;                     // part of the step that first saw the pair
         Vector3 relativeVelocity{0, 0, 0}; // of b relative to a
         float impulse = 0;
-        std::vector<ContactPoint> contacts; // as seen from a
+        // As seen from a: this step's are the first `points`. The rest, left from an earlier
+        // step, are overwritten before the hand-out trims them, so that the points keep their
+        // references to the two colliders instead of taking them anew every step.
+        std::vector<ContactPoint> contacts;
+        std::uint32_t points = 0;
         Listening hearA{}, hearB{};         // the objects that hear about a's and b's contacts
         std::uint32_t seen = 0;             // the last step that found the pair
         bool handed = false;                // handed out before: it stays, or exits

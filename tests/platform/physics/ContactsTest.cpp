@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,43 @@ TEST_F(ContactsTest, ContactsThatEndAndBeginAgainAmongOthersAreEachHeardFromTheS
         EXPECT_GE(t->exits, t->enters - 1) << t->gameObject().name;
         EXPECT_GT(t->stays, t->enters) << t->gameObject().name;
     }
+}
+
+struct LastStay : Component {
+    std::vector<ContactPoint> points;
+    int stays = 0;
+    void OnCollisionStay(const Collision& c) override {
+        points = c.contacts;
+        ++stays;
+    }
+};
+
+// A cube flat on the ground, then tipped onto one edge while it stays in touch: the contact
+// lasts, and its points must be the edge's alone, none left over from the face.
+TEST_F(ContactsTest, AContactThatKeepsFewerPointsReportsOnlyThoseItHasNow) {
+    Ground();
+    GameObject& cube = Box("Cube", {0, 0.495f, 0}, {1, 1, 1}, true);
+    Rigidbody& rb = *cube.GetComponent<Rigidbody>();
+    rb.useGravity = false;
+    LastStay& ears = cube.AddComponent<LastStay>();
+    Steps(3);
+    ASSERT_GT(ears.stays, 0);
+    EXPECT_EQ(ears.points.size(), 4u);
+    // Tipped 20 degrees about z, its lowest edge (at x = -0.5 cos 20 + 0.5 sin 20) just in the ground.
+    const float lowest = 0.5f * std::sin(0.349066f) + 0.5f * std::cos(0.349066f);
+    const float edgeX = -0.5f * std::cos(0.349066f) + 0.5f * std::sin(0.349066f);
+    for (int i = 0; i < 3; ++i) {
+        rb.SetRotation(Quat::Euler(0, 0, 20));
+        rb.SetPosition(Vector3(0, lowest - 0.005f, 0));
+        rb.SetVelocity(Vector3(0));
+        rb.SetAngularVelocity(Vector3(0));
+        const int before = ears.stays;
+        Steps(1);
+        ASSERT_EQ(ears.stays, before + 1) << "the contact lasts";
+    }
+    ASSERT_FALSE(ears.points.empty());
+    EXPECT_LE(ears.points.size(), 2u);
+    for (const ContactPoint& p : ears.points) EXPECT_NEAR(p.point.x, edgeX, 0.05f);
 }
 
 TEST_F(ContactsTest, ColliderDisabledDuringACallbackLeavesWithoutAnExitAndReturnsAsNew) {
