@@ -145,13 +145,14 @@ void ContactTracker::BeginStep() {
 }
 
 ContactTracker::Pair& ContactTracker::Find(Collider& a, Collider& b, bool trigger) {
-    const Key key{a.GetInstanceID(), b.GetInstanceID()};
-    auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key, [](const Pair& p, const Key& k) { return p.key < k; });
-    if (it == pairs_.end() || it->key != key) {
-        it = pairs_.emplace(it);
-        it->key = key;
+    const Key key = KeyOf(a.GetInstanceID(), b.GetInstanceID());
+    // The index is searched only for a pair that is new, or whose table entry another took.
+    std::uint32_t slot = recent_[RecentOf(key)];
+    if (slot >= slots_.size() || slots_[slot].key != key) {
+        slot = Lookup(key);
+        recent_[RecentOf(key)] = slot;
     }
-    Pair& pair = *it;
+    Pair& pair = slots_[slot];
     // Seen already in this step, when its colliders were alive (nothing dies during a step).
     if (pair.seen == step_) return pair;
     if (!pair.a || !pair.b) {
@@ -159,14 +160,48 @@ ContactTracker::Pair& ContactTracker::Find(Collider& a, Collider& b, bool trigge
         pair.b = &b;
         pair.hearA = Listeners(a);
         pair.hearB = Listeners(b);
+        pair.contacts.clear();
     }
     pair.seen = step_;
     pair.trigger = trigger;
     pair.round = round_;
     pair.relativeVelocity = Vector3(0, 0, 0);
     pair.impulse = 0;
-    pair.contacts.clear();
+    pair.points = 0;
     return pair;
+}
+
+std::uint32_t ContactTracker::Lookup(Key key) {
+    const auto it = std::lower_bound(keys_.begin(), keys_.end(), key);
+    const std::size_t at = static_cast<std::size_t>(it - keys_.begin());
+    if (it != keys_.end() && *it == key) return slotOf_[at];
+    std::uint32_t slot;
+    if (freeSlots_.empty()) {
+        slot = static_cast<std::uint32_t>(slots_.size());
+        slots_.emplace_back();
+    } else {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+        // A reused record starts as a new one would, but keeps its contact list's room.
+        Pair& fresh = slots_[slot];
+        fresh.trigger = false;
+        fresh.round = 0;
+        fresh.relativeVelocity = Vector3(0, 0, 0);
+        fresh.impulse = 0;
+        fresh.contacts.clear();
+        fresh.points = 0;
+        fresh.seen = 0;
+        fresh.handed = false;
+    }
+    slots_[slot].key = key;
+    keys_.insert(it, key);
+    slotOf_.insert(slotOf_.begin() + static_cast<std::ptrdiff_t>(at), slot);
+    // A table kept four times the pairs' number seldom has two share an entry.
+    if (keys_.size() * 4 > recent_.size()) {
+        --recentShift_;
+        recent_.assign(recent_.size() * 2, kNoSlot);
+    }
+    return slot;
 }
 
 void ContactTracker::Gather(btDispatcher& dispatcher) {
@@ -212,14 +247,17 @@ void ContactTracker::Gather(btDispatcher& dispatcher) {
             // Bullet's normal points from body 1 toward body 0.
             const btVector3 towardA = swap ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
             const btVector3 p = pt.getPositionWorldOnB();
-            if (pair.contacts.empty())
+            if (pair.points == 0)
                 pair.relativeVelocity = FromBt(PointVelocity(tb, p) - PointVelocity(ta, p));
-            ContactPoint& cp = pair.contacts.emplace_back();
+            if (pair.points == pair.contacts.size()) {
+                ContactPoint& added = pair.contacts.emplace_back();
+                added.thisCollider = a->collider;
+                added.otherCollider = b->collider;
+            }
+            ContactPoint& cp = pair.contacts[pair.points++];
             cp.point = FromBt(p);
             cp.normal = FromBt(towardA);
             cp.separation = pt.getDistance();
-            cp.thisCollider = a->collider;
-            cp.otherCollider = b->collider;
         }
     }
 }
@@ -256,29 +294,56 @@ void ContactTracker::Deliver() {
     // with what it last had. Callbacks may end contacts (by disabling colliders): the list
     // stays as it is until they are done.
     delivering_ = true;
-    for (std::size_t i = 0; i < pairs_.size(); ++i) {
-        Pair& p = pairs_[i];
-        if (p.seen == step_) send(p.handed ? Phase::Stay : Phase::Enter, p);
-        else if (p.handed) send(Phase::Exit, p);
+    for (std::size_t i = 0; i < slotOf_.size(); ++i) {
+        Pair& p = slots_[slotOf_[i]];
+        if (p.seen == step_) {
+            if (p.contacts.size() != p.points) p.contacts.resize(p.points);
+            send(p.handed ? Phase::Stay : Phase::Enter, p);
+        } else if (p.handed) {
+            send(Phase::Exit, p);
+        }
     }
     delivering_ = false;
     // The next hand-out compares with this step's pairs; those of colliders that left during
     // the callbacks end here, without an exit.
-    std::erase_if(pairs_, [this](const Pair& p) {
+    DropPairs([this](Key, Pair& p) {
         const Collider* a = p.a.get();
         const Collider* b = p.b.get();
-        return p.seen != step_ || !a || !b || Forgotten(*a) || Forgotten(*b);
+        if (p.seen != step_ || !a || !b || Forgotten(*a) || Forgotten(*b)) return true;
+        p.handed = true;
+        return false;
     });
-    for (Pair& p : pairs_) p.handed = true;
     forgotten_.clear();
     if (clearAfter_) Clear();
+}
+
+template <typename Drop> void ContactTracker::DropPairs(Drop&& drop) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+        const std::uint32_t slot = slotOf_[i];
+        Pair& p = slots_[slot];
+        if (drop(keys_[i], p)) {
+            p.key = kNoKey;
+            p.a.reset();
+            p.b.reset();
+            freeSlots_.push_back(slot);
+            continue;
+        }
+        if (kept != i) {
+            keys_[kept] = keys_[i];
+            slotOf_[kept] = slot;
+        }
+        ++kept;
+    }
+    keys_.resize(kept);
+    slotOf_.resize(kept);
 }
 
 void ContactTracker::Forget(const Collider& c) {
     const int id = c.GetInstanceID();
     forgotten_.push_back(id);
     if (delivering_) return;
-    std::erase_if(pairs_, [id](const Pair& p) { return p.key.first == id || p.key.second == id; });
+    DropPairs([id](Key key, const Pair&) { return Involves(key, id); });
 }
 
 void ContactTracker::Clear() {
@@ -287,7 +352,10 @@ void ContactTracker::Clear() {
         return;
     }
     clearAfter_ = false;
-    pairs_.clear();
+    slots_.clear();
+    freeSlots_.clear();
+    keys_.clear();
+    slotOf_.clear();
     touches_.clear();
     forgotten_.clear();
 }

@@ -186,17 +186,33 @@ public:
     void Clear();
 
 private:
-    using Key = std::pair<int, int>; // the two instance ids, lower first
+    // The two instance ids, lower first, in one word that sorts as the pair of ids does.
+    using Key = std::uint64_t;
+    static Key KeyOf(int lower, int higher) {
+        return (std::uint64_t{static_cast<std::uint32_t>(lower) ^ 0x80000000u} << 32) |
+               (static_cast<std::uint32_t>(higher) ^ 0x80000000u);
+    }
+    static bool Involves(Key key, int id) {
+        const std::uint32_t half = static_cast<std::uint32_t>(id) ^ 0x80000000u;
+        return static_cast<std::uint32_t>(key >> 32) == half || static_cast<std::uint32_t>(key) == half;
+    }
+    // No pair's: its two ids would be the same.
+    static constexpr Key kNoKey = ~Key{0};
+    static constexpr std::uint32_t kNoSlot = ~std::uint32_t{0};
     // A pair lives from the step that first finds it to the hand-out after the step that no
     // longer does, so that a lasting contact keeps its record (and its references) all along.
     struct Pair {
-        Key key;
+        Key key = kNoKey;   // kNoKey while the slot is free
         Ref<Collider> a, b; // a has the lower instance id
         bool trigger = false;
         int round = 0;                     // part of the step that first saw the pair
         Vector3 relativeVelocity{0, 0, 0}; // of b relative to a
         float impulse = 0;
-        std::vector<ContactPoint> contacts; // as seen from a
+        // As seen from a: this step's are the first `points`. The rest, left from an earlier
+        // step, are overwritten before the hand-out trims them, so that the points keep their
+        // references to the two colliders instead of taking them anew every step.
+        std::vector<ContactPoint> contacts;
+        std::uint32_t points = 0;
         Listening hearA{}, hearB{};         // the objects that hear about a's and b's contacts
         std::uint32_t seen = 0;             // the last step that found the pair
         bool handed = false;                // handed out before: it stays, or exits
@@ -204,12 +220,26 @@ private:
     // This step's pair of the two colliders, added when new. The step's figures start afresh
     // at its first sight in the step.
     Pair& Find(Collider& a, Collider& b, bool trigger);
+    // The slot of the pair with the key, a new one taken and indexed when there is none.
+    std::uint32_t Lookup(Key key);
+    // Drops the pairs the test picks (walking them in key order), keeping the others' order.
+    template <typename Drop> void DropPairs(Drop&& drop);
     // Asked twice for every pair every step, and nearly always of an empty list.
     bool Forgotten(const Collider& c) const {
         return !forgotten_.empty() && std::find(forgotten_.begin(), forgotten_.end(), c.GetInstanceID()) != forgotten_.end();
     }
-    // A step sees a handful of pairs: a flat list beats a tree here.
-    std::vector<Pair> pairs_;    // by key: this step's and those of the last hand-out
+    // The records stay in their slots while the pair lives, and a freed slot keeps its contact
+    // list's room for the next pair: only the small index below moves when pairs come and go.
+    std::vector<Pair> slots_;
+    std::vector<std::uint32_t> freeSlots_;
+    // This step's pairs and those of the last hand-out, by key; slotOf_[i] holds keys_[i]'s record.
+    std::vector<Key> keys_;
+    std::vector<std::uint32_t> slotOf_;
+    // The slot last found for a key, by a hash of the key (checked against the slot's key):
+    // most lookups of a step are of pairs that were there the step before.
+    std::vector<std::uint32_t> recent_ = std::vector<std::uint32_t>(256, kNoSlot);
+    int recentShift_ = 64 - 8; // recent_ has 2^(64 - recentShift_) entries
+    std::size_t RecentOf(Key key) const { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> recentShift_); }
     std::vector<int> forgotten_; // instance ids of colliders that left since the last hand-out
     std::vector<std::pair<ColliderEntry*, ColliderEntry*>> touches_;
     std::uint32_t step_ = 0;

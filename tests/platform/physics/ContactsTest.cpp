@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,109 @@ TEST_F(ContactsTest, CollisionReportsTheOtherPartyTheImpactSpeedAndContactNormal
     cube.GetComponent<Rigidbody>()->SetVelocity(Vector3(0, 0, -5));
     Steps(20);
     EXPECT_EQ(Count(cubeEars.heard, "CollisionExit Wall"), 1);
+}
+
+// Hears a cube's contacts with the wall, checking as they come that each contact runs
+// enter, stays, exit, and that its points are its own.
+struct Toucher : Component {
+    Collider* own = nullptr;
+    Collider* wall = nullptr;
+    int enters = 0, stays = 0, exits = 0;
+    bool touching = false;
+    std::vector<std::string> faults;
+    void Note(const char* phase, bool inTouch, const Collision& c) {
+        if (touching != inTouch) faults.push_back(std::string(phase) + " out of turn after " + std::to_string(enters) + " enters");
+        if (c.collider.get() != wall) faults.push_back(std::string(phase) + " about another collider");
+        for (const ContactPoint& p : c.contacts)
+            if (p.thisCollider.get() != own || p.otherCollider.get() != wall)
+                faults.push_back(std::string(phase) + " with another contact's point");
+    }
+    void OnCollisionEnter(const Collision& c) override {
+        Note("enter", false, c);
+        if (c.contacts.empty()) faults.push_back("enter without points");
+        touching = true;
+        ++enters;
+    }
+    void OnCollisionStay(const Collision& c) override {
+        Note("stay", true, c);
+        ++stays;
+    }
+    void OnCollisionExit(const Collision& c) override {
+        Note("exit", true, c);
+        touching = false;
+        ++exits;
+    }
+};
+
+// Cubes that touch a wall, back off a few centimetres (their manifolds stay, empty) and touch
+// again, out of step with each other: contacts end and begin in the same steps, their records
+// are taken over by others, and a manifold comes back to a pair that has ended.
+TEST_F(ContactsTest, ContactsThatEndAndBeginAgainAmongOthersAreEachHeardFromTheStart) {
+    GameObject& wall = Box("Wall", {0, 0, 5}, {8, 4, 1});
+    std::vector<Toucher*> cubes;
+    std::vector<Rigidbody*> bodies;
+    for (int k = 0; k < 4; ++k) {
+        GameObject& cube = Box("Cube" + std::to_string(k), {-3.0f + 2.0f * k, 0, 3.9f - 0.03f * k}, {1, 1, 1}, true);
+        Rigidbody& rb = *cube.GetComponent<Rigidbody>();
+        rb.useGravity = false;
+        bodies.push_back(&rb);
+        Toucher& t = cube.AddComponent<Toucher>();
+        t.own = cube.GetComponent<Collider>();
+        t.wall = wall.GetComponent<Collider>();
+        cubes.push_back(&t);
+    }
+    for (int step = 0; step < 240; ++step) {
+        for (int k = 0; k < 4; ++k) {
+            // Pulled back 4 cm over the last 4 steps of each period, pushed for the rest.
+            const int period = 14 + 3 * k;
+            const bool pushing = (step + 5 * k) % period < period - 4;
+            bodies[static_cast<std::size_t>(k)]->SetVelocity(Vector3(0, 0, pushing ? 1.0f : -0.5f));
+        }
+        Steps(1);
+    }
+    for (const Toucher* t : cubes) {
+        EXPECT_TRUE(t->faults.empty()) << t->gameObject().name << ": " << t->faults.front();
+        EXPECT_GE(t->enters, 8) << t->gameObject().name;
+        EXPECT_GE(t->exits, t->enters - 1) << t->gameObject().name;
+        EXPECT_GT(t->stays, t->enters) << t->gameObject().name;
+    }
+}
+
+struct LastStay : Component {
+    std::vector<ContactPoint> points;
+    int stays = 0;
+    void OnCollisionStay(const Collision& c) override {
+        points = c.contacts;
+        ++stays;
+    }
+};
+
+// A cube flat on the ground, then tipped onto one edge while it stays in touch: the contact
+// lasts, and its points must be the edge's alone, none left over from the face.
+TEST_F(ContactsTest, AContactThatKeepsFewerPointsReportsOnlyThoseItHasNow) {
+    Ground();
+    GameObject& cube = Box("Cube", {0, 0.495f, 0}, {1, 1, 1}, true);
+    Rigidbody& rb = *cube.GetComponent<Rigidbody>();
+    rb.useGravity = false;
+    LastStay& ears = cube.AddComponent<LastStay>();
+    Steps(3);
+    ASSERT_GT(ears.stays, 0);
+    EXPECT_EQ(ears.points.size(), 4u);
+    // Tipped 20 degrees about z, its lowest edge (at x = -0.5 cos 20 + 0.5 sin 20) just in the ground.
+    const float lowest = 0.5f * std::sin(0.349066f) + 0.5f * std::cos(0.349066f);
+    const float edgeX = -0.5f * std::cos(0.349066f) + 0.5f * std::sin(0.349066f);
+    for (int i = 0; i < 3; ++i) {
+        rb.SetRotation(Quat::Euler(0, 0, 20));
+        rb.SetPosition(Vector3(0, lowest - 0.005f, 0));
+        rb.SetVelocity(Vector3(0));
+        rb.SetAngularVelocity(Vector3(0));
+        const int before = ears.stays;
+        Steps(1);
+        ASSERT_EQ(ears.stays, before + 1) << "the contact lasts";
+    }
+    ASSERT_FALSE(ears.points.empty());
+    EXPECT_LE(ears.points.size(), 2u);
+    for (const ContactPoint& p : ears.points) EXPECT_NEAR(p.point.x, edgeX, 0.05f);
 }
 
 TEST_F(ContactsTest, ColliderDisabledDuringACallbackLeavesWithoutAnExitAndReturnsAsNew) {
