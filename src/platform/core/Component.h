@@ -97,6 +97,7 @@ private:
     bool started_ = false;
     bool enableCalled_ = false; // OnEnable ran and OnDisable has not yet
     bool destroyed_ = false;
+    bool ranRoutines_ = false; // it ever started a routine: only then has it any to stop
     std::size_t worldIndex_ = 0;
     static constexpr unsigned char kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4;
     unsigned char idle_ = 0; // the loop callbacks seen not to be overridden

@@ -568,6 +568,7 @@ RoutineId World::StartRoutine(Component& owner, Routine routine) {
     entry->handle = h;
     entry->owner = &owner;
     entry->ownerLife = owner.lifeline();
+    owner.ranRoutines_ = true;
     RoutineEntry& ref = *entry;
     routines_.push_back(std::move(entry));
     Resume(ref);
@@ -609,6 +610,8 @@ void World::StopRoutine(RoutineId id) {
 }
 
 void World::StopRoutinesOf(const Component& owner) {
+    // Asked for every component that goes, of every routine: most components never run one.
+    if (!owner.ranRoutines_) return;
     for (std::size_t i = 0; i < routines_.size(); ++i)
         if (!routines_[i]->dead && routines_[i]->owner == &owner) KillRoutine(*routines_[i]);
 }
