@@ -4,6 +4,8 @@
 
 #if defined(__SSE2__)
 #include <xmmintrin.h>
+
+#include "platform/physics/BulletLanes.h"
 #endif
 
 #include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
@@ -100,22 +102,15 @@ bool Witness(const Axis& axis, const btVector3 p[3], const btVector3& half, cons
 void Corners(const btTransform& box, const btVector3 triangle[3], btVector3 p[3], btVector3& n) {
 #if defined(__SSE2__)
     const btMatrix3x3& basis = box.getBasis();
-    const __m128 origin = _mm_loadu_ps(box.getOrigin().m_floats);
-    const __m128 r0 = _mm_loadu_ps(basis[0].m_floats), r1 = _mm_loadu_ps(basis[1].m_floats),
-                 r2 = _mm_loadu_ps(basis[2].m_floats);
+    const __m128 origin = bt::Load(box.getOrigin());
+    const __m128 r0 = bt::Load(basis[0]), r1 = bt::Load(basis[1]), r2 = bt::Load(basis[2]);
     __m128 q[3];
     for (int j = 0; j < 3; ++j) {
-        const __m128 d = _mm_sub_ps(_mm_loadu_ps(triangle[j].m_floats), origin);
-        const __m128 x = _mm_shuffle_ps(d, d, _MM_SHUFFLE(0, 0, 0, 0)), y = _mm_shuffle_ps(d, d, _MM_SHUFFLE(1, 1, 1, 1)),
-                     z = _mm_shuffle_ps(d, d, _MM_SHUFFLE(2, 2, 2, 2));
-        // Component i: basis[0][i] * d.x + basis[1][i] * d.y, then + basis[2][i] * d.z.
-        q[j] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(r0, x), _mm_mul_ps(r1, y)), _mm_mul_ps(r2, z));
-        _mm_storeu_ps(p[j].m_floats, q[j]);
+        // The transposed basis times the offset: component i sums basis[k][i] * d[k] in k's order.
+        q[j] = bt::Combine(r0, r1, r2, _mm_sub_ps(bt::Load(triangle[j]), origin));
+        bt::Store(p[j], q[j]);
     }
-    const __m128 a = _mm_sub_ps(q[1], q[0]), b = _mm_sub_ps(q[2], q[0]);
-    const __m128 aYzx = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1)), aZxy = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2));
-    const __m128 bYzx = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1)), bZxy = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 1, 0, 2));
-    _mm_storeu_ps(n.m_floats, _mm_sub_ps(_mm_mul_ps(aYzx, bZxy), _mm_mul_ps(aZxy, bYzx)));
+    bt::Store(n, bt::Cross(_mm_sub_ps(q[1], q[0]), _mm_sub_ps(q[2], q[0])));
 #else
     for (int j = 0; j < 3; ++j) p[j] = box.invXform(triangle[j]);
     n = (p[1] - p[0]).cross(p[2] - p[0]);

@@ -135,10 +135,7 @@ public:
                      Found&& found) const {
         for (std::uint32_t k = 0; k < count; ++k) {
             const std::uint32_t i = places[k];
-            const btVector3 &a = movingBoxes_[i].lo, &b = movingBoxes_[i].hi;
-            if (a.x() <= hi.x() && b.x() >= lo.x() && a.y() <= hi.y() && b.y() >= lo.y() && a.z() <= hi.z() &&
-                b.z() >= lo.z())
-                found(moving_[i]);
+            if (BoxMeets(i, lo, hi)) found(moving_[i]);
         }
     }
 
@@ -204,6 +201,12 @@ private:
     std::vector<const BodyEntry*> movingBodies_;
     std::vector<std::uint32_t> nearScratch_;
     RayGrid staticGrid_, triggerGrid_, movingGrid_;
+    // Whether the box the grid holds of moving object i meets lo..hi (touching counts).
+    bool BoxMeets(std::uint32_t i, const btVector3& lo, const btVector3& hi) const {
+        const btVector3 &a = movingBoxes_[i].lo, &b = movingBoxes_[i].hi;
+        return a.x() <= hi.x() && b.x() >= lo.x() && a.y() <= hi.y() && b.y() >= lo.y() && a.z() <= hi.z() &&
+               b.z() >= lo.z();
+    }
     // Calls take(i) for each moving object whose room in the grid meets x0..x1, z0..z1.
     template <class Take>
     void FootprintsMeet(float x0, float z0, float x1, float z1, Take&& take) const {
@@ -348,11 +351,7 @@ void RayIndex::MovingTouching(btCollisionWorld& world, const btVector3& lo, cons
         return;
     }
     if (moved_) RebuildMoving();
-    auto touchesBox = [&](std::uint32_t i) {
-        const btVector3 &a = movingBoxes_[i].lo, &b = movingBoxes_[i].hi;
-        return a.x() <= hi.x() && b.x() >= lo.x() && a.y() <= hi.y() && b.y() >= lo.y() && a.z() <= hi.z() &&
-               b.z() >= lo.z() && !(ignore && movingBodies_[i] == ignore);
-    };
+    auto touchesBox = [&](std::uint32_t i) { return BoxMeets(i, lo, hi) && !(ignore && movingBodies_[i] == ignore); };
     if (kept) {
         // Every box lies within its room in the grid: an object whose box meets lo..hi has a
         // room that meets any box holding lo..hi. Not the other way round: NaNs gather anew.
