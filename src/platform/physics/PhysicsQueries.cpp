@@ -234,11 +234,12 @@ bool CastRayAmong(const MovingNearby& near, RayIndex& index, const btVector3& fr
     const float origin[3] = {from.x(), from.y(), from.z()}, delta[3] = {d.x(), d.y(), d.z()};
     float inverse[3];
     detail::InverseRun(delta, inverse);
+    const detail::SlabSegment slab(origin, inverse);
     const std::size_t count = near.objects.size();
     for (std::size_t j = 0; j < count; ++j) {
         auto* object = static_cast<btCollisionObject*>(const_cast<void*>(near.objects[j]));
         btBroadphaseProxy* proxy = object->getBroadphaseHandle();
-        if (!proxy || !detail::SegmentMeetsBox(origin, inverse, proxy->m_aabbMin, proxy->m_aabbMax, ray.m_closestHitFraction))
+        if (!proxy || !detail::SegmentMeetsBox(slab, proxy->m_aabbMin, proxy->m_aabbMax, ray.m_closestHitFraction))
             continue;
         // What SegmentWalk::process does, on the placed pieces.
         if (ray.m_closestHitFraction == 0 || !ray.needsCollision(proxy)) continue;
@@ -344,10 +345,11 @@ bool CastStillAmong(const StillNearby& scenery, btDynamicsWorld& world, RayIndex
     const float origin[3] = {from.x(), from.y(), from.z()}, delta[3] = {d.x(), d.y(), d.z()};
     float inverse[3];
     detail::InverseRun(delta, inverse);
+    const detail::SlabSegment slab(origin, inverse);
     for (std::size_t j = 0; j < scenery.objects.size(); ++j) {
         auto* object = static_cast<btCollisionObject*>(const_cast<void*>(scenery.objects[j]));
         const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
-        if (!proxy || !detail::SegmentMeetsBox(origin, inverse, proxy->m_aabbMin, proxy->m_aabbMax, limit)) continue;
+        if (!proxy || !detail::SegmentMeetsBox(slab, proxy->m_aabbMin, proxy->m_aabbMax, limit)) continue;
         // A driver runs through zones for most of their length, and the box test reports no box
         // a ray starts inside: worked out as it works it out, that needs no more.
         if (const auto* frame = static_cast<const btTransform*>(scenery.frames[j])) {

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <vector>
+
+#include <xmmintrin.h>
 
 #include <btBulletDynamicsCommon.h>
 
@@ -266,6 +269,34 @@ inline bool SegmentMeetsBox(const float origin[3], const float inverse[3], const
     }
     return true;
 }
+
+// A segment made ready for SegmentMeetsBox against many boxes, its three axes side by side.
+// The fourth lane runs at NaN, which the lane test below passes over as the loop above passes
+// over an axis whose span is NaN.
+struct SlabSegment {
+    SlabSegment(const float origin[3], const float inverse[3])
+        : origin(_mm_setr_ps(origin[0], origin[1], origin[2], 0)),
+          inverse(_mm_setr_ps(inverse[0], inverse[1], inverse[2], std::numeric_limits<float>::quiet_NaN())) {}
+    __m128 origin, inverse;
+};
+
+// SegmentMeetsBox's answer, the axes at once and without a branch: a look-out tests a few
+// boxes per ray and most fail, on whichever axis. Each lane swaps, enters and leaves with the
+// comparisons the loop makes, and the span only narrows, so where the loop stops early the
+// whole test fails too.
+inline bool SegmentMeetsBox(const SlabSegment& s, const btVector3& lo, const btVector3& hi, float limit) {
+    const __m128 t1 = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&lo.x()), s.origin), s.inverse);
+    const __m128 t2 = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&hi.x()), s.origin), s.inverse);
+    // min_ps(a, b) is a < b ? a : b and max_ps(a, b) is a > b ? a : b, NaNs and all.
+    __m128 enter = _mm_max_ps(_mm_min_ps(t2, t1), _mm_setzero_ps());
+    __m128 leave = _mm_min_ps(_mm_max_ps(t1, t2), _mm_set1_ps(limit));
+    enter = _mm_max_ps(enter, _mm_movehl_ps(enter, enter));
+    leave = _mm_min_ps(leave, _mm_movehl_ps(leave, leave));
+    enter = _mm_max_ss(enter, _mm_shuffle_ps(enter, enter, 1));
+    leave = _mm_min_ss(leave, _mm_shuffle_ps(leave, leave, 1));
+    // Not _mm_comile_ss: it holds for NaNs, where the loop's comparison fails.
+    return _mm_cvtss_f32(enter) <= _mm_cvtss_f32(leave);
+}
 } // namespace detail
 
 template <class Meshes, class Visit>
@@ -277,9 +308,10 @@ void RayIndex::Walk(btCollisionWorld& world, const btVector3& from, const btVect
     const float origin[3] = {from.x(), from.y(), from.z()}, delta[3] = {d.x(), d.y(), d.z()};
     float inverse[3];
     detail::InverseRun(delta, inverse);
+    const detail::SlabSegment slab(origin, inverse);
     auto test = [&](btCollisionObject* object) {
         const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
-        if (proxy && detail::SegmentMeetsBox(origin, inverse, proxy->m_aabbMin, proxy->m_aabbMax, limit))
+        if (proxy && detail::SegmentMeetsBox(slab, proxy->m_aabbMin, proxy->m_aabbMax, limit))
             limit = visit(object);
         return limit;
     };
@@ -304,7 +336,7 @@ void RayIndex::Walk(btCollisionWorld& world, const btVector3& from, const btVect
     }
     // The grid holds wider boxes than the objects' own: each is tested on the box it has now.
     movingGrid_.Walk(origin, delta, limit, [&](std::uint32_t i) {
-        if (detail::SegmentMeetsBox(origin, inverse, movingBoxes_[i].lo, movingBoxes_[i].hi, limit))
+        if (detail::SegmentMeetsBox(slab, movingBoxes_[i].lo, movingBoxes_[i].hi, limit))
             limit = visit(moving_[i]);
         return limit;
     });
