@@ -224,17 +224,22 @@ bool MovingNearby::MayMeet(Vector3 from, Vector3 direction, float length) const 
 
 namespace {
 
-// The nearest hit among a few objects already found near the segment, tested as a walk of the
-// world would test them, on the shapes the index placed for the step.
-bool CastRayAmong(const MovingNearby& near, RayIndex& index, const btVector3& from, const btVector3& to,
-                  const RayFilter& filter, RayResult& nearest) {
-    GameRay ray(filter, from, to, nearest, nullptr);
-    SegmentWalk walk(ray, from, to);
+// A segment ready for the box tests: worked out once for a look-out's cast among the cars and
+// its check of the scenery before the car it met.
+detail::SlabSegment SlabOf(const btVector3& from, const btVector3& to) {
     const btVector3 d = to - from;
     const float origin[3] = {from.x(), from.y(), from.z()}, delta[3] = {d.x(), d.y(), d.z()};
     float inverse[3];
     detail::InverseRun(delta, inverse);
-    const detail::SlabSegment slab(origin, inverse);
+    return detail::SlabSegment(origin, inverse);
+}
+
+// The nearest hit among a few objects already found near the segment, tested as a walk of the
+// world would test them, on the shapes the index placed for the step.
+bool CastRayAmong(const MovingNearby& near, RayIndex& index, const btVector3& from, const btVector3& to,
+                  const detail::SlabSegment& slab, const RayFilter& filter, RayResult& nearest) {
+    GameRay ray(filter, from, to, nearest, nullptr);
+    SegmentWalk walk(ray, from, to);
     const std::size_t count = near.objects.size();
     for (std::size_t j = 0; j < count; ++j) {
         auto* object = static_cast<btCollisionObject*>(const_cast<void*>(near.objects[j]));
@@ -328,7 +333,7 @@ float CastObject(const RayIndex& index, SegmentWalk& walk, btCollisionObject* ob
 // A cast of the statics alone among the scenery gathered around it, as the walk of the
 // whole still world would find it.
 bool CastStillAmong(const StillNearby& scenery, btDynamicsWorld& world, RayIndex& index, const btVector3& from,
-                    const btVector3& to, const RayFilter& filter, RayResult& nearest) {
+                    const btVector3& to, const detail::SlabSegment& slab, const RayFilter& filter, RayResult& nearest) {
     GameRay ray(filter, from, to, nearest, nullptr);
     SegmentWalk walk(ray, from, to);
     float limit = ray.m_closestHitFraction;
@@ -341,11 +346,6 @@ bool CastStillAmong(const StillNearby& scenery, btDynamicsWorld& world, RayIndex
             return CastMeshes(index, ray, grid, owners);
         });
     if (!(limit > 0) || scenery.objects.empty()) return ray.hasHit();
-    const btVector3 d = to - from;
-    const float origin[3] = {from.x(), from.y(), from.z()}, delta[3] = {d.x(), d.y(), d.z()};
-    float inverse[3];
-    detail::InverseRun(delta, inverse);
-    const detail::SlabSegment slab(origin, inverse);
     for (std::size_t j = 0; j < scenery.objects.size(); ++j) {
         auto* object = static_cast<btCollisionObject*>(const_cast<void*>(scenery.objects[j]));
         const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
@@ -449,8 +449,9 @@ bool PhysicsWorld::RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& 
         return true;
     }
     filter.movingOnly = true;
+    const detail::SlabSegment slab = SlabOf(from, to);
     const bool moving =
-        near ? CastRayAmong(*near, impl_->rays, from, to, filter, r) : CastRay(impl_->dynamics, from, to, filter, r);
+        near ? CastRayAmong(*near, impl_->rays, from, to, slab, filter, r) : CastRay(impl_->dynamics, from, to, filter, r);
     if (!moving) {
         if (!still) return false;
     } else {
@@ -462,7 +463,7 @@ bool PhysicsWorld::RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& 
     filter.staticOnly = true;
     RayResult hider;
     const bool hidden = scenery && SceneryFor(*this, *impl_, *scenery, from, to, filter.hitTriggers)
-                            ? CastStillAmong(*scenery, impl_->dynamics, impl_->rays, from, to, filter, hider)
+                            ? CastStillAmong(*scenery, impl_->dynamics, impl_->rays, from, to, slab, filter, hider)
                             : CastRay(impl_->dynamics, from, to, filter, hider);
     if (!hidden && !moving) return false;
     SetHit(hit, hidden ? hider : r, maxDistance);
