@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "platform/core/Transform.h"
@@ -149,6 +151,54 @@ struct SegmentWalk final : btBroadphaseRayCallback {
         Report(object, enter, world.getBasis() * n, child);
     }
 
+    // The segment's ends, each coordinate in every lane, for TestPlacedBox.
+    struct Spread {
+        __m128 fx, fy, fz, tx, ty, tz;
+    };
+    Spread Spreads() const {
+        return {_mm_set1_ps(from.x()), _mm_set1_ps(from.y()), _mm_set1_ps(from.z()),
+                _mm_set1_ps(to.x()),   _mm_set1_ps(to.y()),   _mm_set1_ps(to.z())};
+    }
+
+    // TestBox on a box the index placed, its three axes side by side: each lane does the
+    // operations TestBox does for its axis in the same order, so the hit is the same to the
+    // bit. A look-out tests the car in front of it on every ray.
+    void TestPlacedBox(btCollisionObject* object, const RayIndex::Piece& p, const Spread& s) {
+        const __m128 c0 = _mm_loadu_ps(p.columns[0]), c1 = _mm_loadu_ps(p.columns[1]), c2 = _mm_loadu_ps(p.columns[2]);
+        const __m128 shift = _mm_loadu_ps(p.shift);
+        // inverse * v is each row's dot with v, summed from x to z, and then the shift.
+        const __m128 o = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(s.fx, c0), _mm_mul_ps(s.fy, c1)), _mm_mul_ps(s.fz, c2)), shift);
+        const __m128 e = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(s.tx, c0), _mm_mul_ps(s.ty, c1)), _mm_mul_ps(s.tz, c2)), shift);
+        const __m128 d = _mm_sub_ps(e, o);
+        const __m128 sign = _mm_set1_ps(-0.0f), half = _mm_setr_ps(p.half.x(), p.half.y(), p.half.z(), 0);
+        const __m128 along = _mm_cmplt_ps(_mm_andnot_ps(sign, d), _mm_set1_ps(SIMD_EPSILON));
+        // An axis the segment runs along misses from outside its slab.
+        if (_mm_movemask_ps(_mm_and_ps(along, _mm_cmpgt_ps(_mm_andnot_ps(sign, o), half))) & 7) return;
+        const __m128 t1 = _mm_div_ps(_mm_sub_ps(_mm_xor_ps(half, sign), o), d);
+        const __m128 t2 = _mm_div_ps(_mm_sub_ps(half, o), d);
+        // The axes crossed; the others (and the fourth lane) enter at 0 and leave at 1, as if
+        // not there. min_ps(a, b) is a < b ? a : b and max_ps(a, b) is a > b ? a : b.
+        const __m128 crossed = _mm_andnot_ps(along, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)));
+        const __m128 one = _mm_set1_ps(1);
+        const __m128 enters = _mm_and_ps(_mm_min_ps(t2, t1), crossed);
+        const __m128 leaves = _mm_or_ps(_mm_and_ps(crossed, _mm_max_ps(t1, t2)), _mm_andnot_ps(crossed, one));
+        __m128 enter = _mm_max_ps(enters, _mm_setzero_ps()), leave = _mm_min_ps(leaves, one);
+        enter = _mm_max_ps(enter, _mm_movehl_ps(enter, enter));
+        leave = _mm_min_ps(leave, _mm_movehl_ps(leave, leave));
+        const float in = _mm_cvtss_f32(_mm_max_ss(enter, _mm_shuffle_ps(enter, enter, 1)));
+        const float out = _mm_cvtss_f32(_mm_min_ss(leave, _mm_shuffle_ps(leave, leave, 1)));
+        if (in > out) return;
+        // The loop takes the first axis that enters last; none when the segment starts inside.
+        const int last = _mm_movemask_ps(_mm_and_ps(_mm_cmpeq_ps(enters, _mm_set1_ps(in)), _mm_cmpgt_ps(enters, _mm_setzero_ps()))) & 7;
+        if (last == 0) return;
+        const int axis = __builtin_ctz(static_cast<unsigned>(last));
+        float run[4];
+        _mm_storeu_ps(run, d);
+        btVector3 n(0, 0, 0);
+        n[axis] = run[axis] > 0 ? -1 : 1;
+        Report(object, in, p.world.getBasis() * n, p.child);
+    }
+
     void Test(btCollisionObject* object, const btCollisionShape* shape, const btTransform& world, int child) {
         switch (shape->getShapeType()) {
         case BOX_SHAPE_PROXYTYPE:
@@ -240,6 +290,7 @@ bool CastRayAmong(const MovingNearby& near, RayIndex& index, const btVector3& fr
                   const detail::SlabSegment& slab, const RayFilter& filter, RayResult& nearest) {
     GameRay ray(filter, from, to, nearest, nullptr);
     SegmentWalk walk(ray, from, to);
+    const SegmentWalk::Spread spread = walk.Spreads();
     const std::size_t count = near.objects.size();
     for (std::size_t j = 0; j < count; ++j) {
         auto* object = static_cast<btCollisionObject*>(const_cast<void*>(near.objects[j]));
@@ -252,7 +303,7 @@ bool CastRayAmong(const MovingNearby& near, RayIndex& index, const btVector3& fr
         index.PiecesOf(*object, first, end);
         for (std::uint32_t k = first; k < end; ++k) {
             const RayIndex::Piece& p = index.piece(k);
-            if (p.box) walk.TestBox(object, p.half, p.world, p.inverse, p.child);
+            if (p.box) walk.TestPlacedBox(object, p, spread);
             else walk.Test(object, p.shape, p.world, p.child);
         }
     }

@@ -159,6 +159,10 @@ void RayIndex::Place(const btCollisionShape* shape, const btTransform& world, in
     if (p.box) {
         p.inverse = world.inverse();
         p.half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) p.columns[j][i] = p.inverse.getBasis()[i][j];
+            p.shift[i] = p.inverse.getOrigin()[i];
+        }
     }
 }
 

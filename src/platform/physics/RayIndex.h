@@ -156,10 +156,12 @@ public:
     // of the step: the cars near one driver are near the others too.
     struct Piece {
         const btCollisionShape* shape = nullptr;
-        btTransform world, inverse; // inverse and half only for a box
+        btTransform world, inverse; // inverse, half and the lanes below only for a box
         btVector3 half;
         int child = -1;
         bool box = false;
+        // The inverse frame by columns, with its shift, for the box's slab test in lanes.
+        float columns[3][4] = {}, shift[4] = {};
     };
     // The pieces of `object`, from first to end (indices for piece()).
     void PiecesOf(const btCollisionObject& object, std::uint32_t& first, std::uint32_t& end);

@@ -380,6 +380,41 @@ TEST_F(RaycastTest, LookOutRaysAgreeWithFullRaysWhereverSomethingMoves) {
     EXPECT_GT(open, 50);
 }
 
+// A look-out ray that enters a car's box across an edge or a corner, where two or three faces
+// are entered at once, takes the face the general cast takes, as do rays along a face.
+TEST_F(RaycastTest, LookOutRaysThroughABoxEdgeOrCornerTakeTheFaceTheGeneralCastTakes) {
+    Box("Car", {0, 0, 0}, {2, 2, 2}, true);
+    Box("Van", {6, 0.5f, 0}, {2, 3, 4}, true);
+    MovingNearby near;
+    ASSERT_TRUE(Physics::MovingNear(Vector3(0, 0, 0), 30, nullptr, near));
+    const struct {
+        Vector3 from, direction;
+    } rays[] = {
+        {{-5, 0.3f, -5}, {1, 0, 1}},     // across the edge of two upright faces
+        {{-5, -5, -5}, {1, 1, 1}},       // into the corner of three
+        {{5, 5, -5}, {-1, -1, 1}},       // the same from the other side
+        {{-5, 5, 0.2f}, {1, -1, 0}},     // across the top edge
+        {{-5, 1, 0}, {1, 0, 0}},         // along the top face
+        {{0.5f, 0.2f, -6}, {0, 0, 1}},   // straight at a face
+        {{0, 0, 0}, {1, 0, 1}},          // from inside
+        {{6 - 5, 0.5f - 5, -5}, {1, 1, 1}}, // into the van's corner
+    };
+    int hits = 0;
+    for (std::size_t i = 0; i < std::size(rays); ++i) {
+        RaycastHit look, full;
+        const bool hitFull = Physics::Raycast(rays[i].from, rays[i].direction, full, 20);
+        ASSERT_EQ(Physics::RaycastMoving(rays[i].from, rays[i].direction, look, 20, false, nullptr, &near), hitFull)
+            << "ray " << i;
+        if (!hitFull) continue;
+        ++hits;
+        EXPECT_EQ(look.collider, full.collider) << "ray " << i;
+        EXPECT_EQ(look.distance, full.distance) << "ray " << i;
+        EXPECT_EQ(look.point, full.point) << "ray " << i;
+        EXPECT_EQ(look.normal, full.normal) << "ray " << i;
+    }
+    EXPECT_GE(hits, 6);
+}
+
 // Fans of look-out rays among the cars gathered near them (the rays' own box) give what casts
 // among all cars give, and keep doing so as the cars move on between fans that share one
 // gathering. The cars are turned bodies of a box and an offset sphere; walls and trigger zones
