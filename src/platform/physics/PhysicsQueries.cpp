@@ -407,6 +407,12 @@ bool CastStillAmong(const StillNearby& scenery, btDynamicsWorld& world, RayIndex
             const btVector3 half = static_cast<const btBoxShape*>(object->getCollisionShape())->getHalfExtentsWithMargin();
             const btVector3 o = *frame * from;
             if (std::fabs(o.x()) < half.x() && std::fabs(o.y()) < half.y() && std::fabs(o.z()) < half.z()) continue;
+            // What CastObject does for a box, on the frame at hand: the gathered inverse is the
+            // object's own, worked out as the box test works it out.
+            if (ray.m_closestHitFraction != 0 && ray.needsCollision(object->getBroadphaseHandle()))
+                walk.TestBox(object, half, object->getWorldTransform(), *frame, -1);
+            limit = ray.m_closestHitFraction;
+            continue;
         }
         limit = CastObject(index, walk, object);
     }
