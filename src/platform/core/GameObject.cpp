@@ -38,10 +38,29 @@ void GameObject::RefreshActiveInHierarchy() {
 Component& GameObject::AddComponent(std::unique_ptr<Component> component) {
     Component& ref = *component;
     ref.gameObject_ = this;
-    contactCallbacks_ |= ref.contactCallbacks_;
     components_.push_back(std::move(component));
+    NoteContactListener(ref, ref.contactCallbacks_);
     if (world_) world_->ComponentAdded(ref);
     return ref;
+}
+
+void GameObject::NoteContactListener(Component& component, std::uint8_t callbacks) {
+    if (!callbacks) return;
+    contactCallbacks_ |= callbacks;
+    if (listenerCount_ == kManyListeners) return;
+    if (listenerCount_ == kListenersAtHand) {
+        listenerCount_ = kManyListeners;
+        return;
+    }
+    listeners_[listenerCount_] = &component;
+    listenerCallbacks_[listenerCount_] = callbacks;
+    ++listenerCount_;
+}
+
+void GameObject::RecountContactListeners() {
+    contactCallbacks_ = 0;
+    listenerCount_ = 0;
+    for (auto& c : components_) NoteContactListener(*c, c->contactCallbacks_);
 }
 
 void GameObject::AttachChild(std::unique_ptr<GameObject> child, std::size_t index) {

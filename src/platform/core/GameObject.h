@@ -89,9 +89,17 @@ public:
     }
     Component& AddComponent(std::unique_ptr<Component> component);
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
-    // The contact callbacks (Component::kTriggerEnter...) some component of this object handles,
-    // or did: a removal leaves its bits, which costs the physics a look and nothing more.
+    // The contact callbacks (Component::kTriggerEnter...) some component of this object handles.
     std::uint8_t contactCallbacks() const { return contactCallbacks_; }
+    // The components that handle some contact callback, in their order, each with its callbacks:
+    // the physics hands contacts out every step, and reading these instead of every component
+    // keeps a crowd's cold component objects untouched. Only the first few are kept at hand;
+    // with more, contactListenerCount() is kManyListeners and the caller walks components().
+    static constexpr std::size_t kListenersAtHand = 4;
+    static constexpr std::uint8_t kManyListeners = 0xff;
+    std::uint8_t contactListenerCount() const { return listenerCount_; }
+    Component* contactListener(std::size_t i) const { return listeners_[i]; }
+    std::uint8_t contactListenerCallbacks(std::size_t i) const { return listenerCallbacks_[i]; }
 
     template <typename T> T* GetComponent() const {
         for (auto& c : components_)
@@ -159,11 +167,18 @@ private:
     void AttachChild(std::unique_ptr<GameObject> child, std::size_t index);
     std::unique_ptr<GameObject> DetachChild(GameObject* child);
     void RefreshActiveInHierarchy();
+    // After a component left: the callbacks and listeners of those that remain.
+    void RecountContactListeners();
+    void NoteContactListener(Component& component, std::uint8_t callbacks);
 
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<std::unique_ptr<GameObject>> children_;
     std::size_t worldIndex_ = 0;
+    // Side by side: a contact's delivery reads these and no more of the object's tail.
     std::uint8_t contactCallbacks_ = 0;
+    std::uint8_t listenerCount_ = 0;
+    std::uint8_t listenerCallbacks_[kListenersAtHand] = {};
+    Component* listeners_[kListenersAtHand] = {};
     static inline std::atomic<std::uint32_t> hierarchyChanges_{0};
     // Component::NoteClass, which needs Component complete (Component.h defines this).
     template <typename T> static void NoteClass(T& component);

@@ -303,7 +303,10 @@ void World::ProcessDestroyed() {
             Unregister(*c);
             auto it = std::find_if(owner.components_.begin(), owner.components_.end(),
                                    [&](auto& p) { return p.get() == c; });
-            if (it != owner.components_.end()) owner.components_.erase(it);
+            if (it != owner.components_.end()) {
+                owner.components_.erase(it);
+                owner.RecountContactListeners();
+            }
         }
         auto objects = std::move(destroyQueue_);
         destroyQueue_.clear();

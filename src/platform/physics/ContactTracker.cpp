@@ -53,8 +53,10 @@ Listening Listeners(const Collider& c) {
     return {own, carrier != own ? carrier : nullptr};
 }
 
+// The callbacks first: they rule out most objects (a car's body part handles none) without
+// a look at the line that holds the active flag.
 bool Hears(const GameObject* o, std::uint8_t callback) {
-    return o && o->activeInHierarchy() && (o->contactCallbacks() & callback);
+    return o && (o->contactCallbacks() & callback) && o->activeInHierarchy();
 }
 
 // Whether any component would hear the callback: most contacts concern nobody, and then
@@ -71,21 +73,29 @@ template <typename F> void ForEachListener(const Listening& objects, std::uint8_
         // call each component only while it is still on the living object. (One reference to
         // the object instead of one to each component: this runs for every contact every step.)
         struct Target {
-            std::size_t index;
+            std::size_t index; // where it stood, when known: the re-check looks there first
             Component* component;
         };
+        constexpr std::size_t kUnknown = ~std::size_t{0};
         constexpr std::size_t kInline = 32;
+        static_assert(GameObject::kListenersAtHand <= kInline);
         Target inlineTargets[kInline];
         std::vector<Target> moreTargets;
-        const auto& all = o->components();
         Target* targets = inlineTargets;
-        if (all.size() > kInline) {
-            moreTargets.resize(all.size());
-            targets = moreTargets.data();
-        }
         std::size_t n = 0;
-        for (std::size_t i = 0; i < all.size(); ++i)
-            if (all[i]->contactCallbacks() & callback) targets[n++] = {i, all[i].get()};
+        const std::uint8_t listeners = o->contactListenerCount();
+        if (listeners != GameObject::kManyListeners) {
+            for (std::size_t k = 0; k < listeners; ++k)
+                if (o->contactListenerCallbacks(k) & callback) targets[n++] = {kUnknown, o->contactListener(k)};
+        } else {
+            const auto& all = o->components();
+            if (all.size() > kInline) {
+                moreTargets.resize(all.size());
+                targets = moreTargets.data();
+            }
+            for (std::size_t i = 0; i < all.size(); ++i)
+                if (all[i]->contactCallbacks() & callback) targets[n++] = {i, all[i].get()};
+        }
         // One handler (the usual case) is called before anything could change the object.
         if (n == 1) {
             call(*targets[0].component);

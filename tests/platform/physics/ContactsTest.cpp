@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PhysicsScene.h"
@@ -348,6 +349,59 @@ TEST_F(ContactsTest, BouncinessAndFrictionCombineFromTheMaterials) {
     EXPECT_EQ(PhysicMaterials::Find("Bad").bounciness, 1.0f);
     EXPECT_EQ(log.Count(LogLevel::Warning), 1);
     EXPECT_FALSE(PhysicMaterials::Define(PhysicMaterial{""}));
+}
+
+// Writes its name into a shared log when it hears a stay; may add or destroy a component then.
+struct Named : Component {
+    std::vector<std::string>* log = nullptr;
+    std::string name, adds;
+    Component* destroys = nullptr;
+    Named(std::vector<std::string>* l, std::string n) : log(l), name(std::move(n)) {}
+    void OnTriggerStay(Collider&) override {
+        log->push_back(name);
+        if (!adds.empty()) gameObject().AddComponent<Named>(log, std::exchange(adds, ""));
+        if (destroys) Destroy(std::exchange(destroys, nullptr));
+    }
+};
+
+// An object keeps its handlers at hand for the physics: however many it has, and as they come
+// and go (also from inside a callback), each step must reach exactly the components there, in
+// their order.
+TEST_F(ContactsTest, HandlersAreHeardInTheirOrderAsTheyComeAndGo) {
+    Volume();
+    GameObject& cube = Thrown("Cube", 5);
+    cube.GetComponent<Rigidbody>()->SetVelocity(Vector3(0));
+    std::vector<std::string> log;
+    auto add = [&](const std::string& name) -> Named& { return cube.AddComponent<Named>(&log, name); };
+    auto step = [&] {
+        log.clear();
+        Steps(1);
+        return log;
+    };
+    using Heard = std::vector<std::string>;
+    Named& a = add("a");
+    cube.AddComponent<LastStay>(); // handles contacts, but no trigger stay
+    Steps(2);
+    EXPECT_EQ(step(), (Heard{"a"}));
+    Destroy(&a); // gone once the frame is over
+    EXPECT_EQ(step(), (Heard{"a"}));
+    EXPECT_EQ(step(), (Heard{}));
+    Named& b = add("b");
+    b.adds = "c"; // heard from the next step on
+    EXPECT_EQ(step(), (Heard{"b"}));
+    EXPECT_EQ(step(), (Heard{"b", "c"}));
+    Named& d = add("d");
+    add("e"); // more than an object keeps at hand
+    EXPECT_EQ(step(), (Heard{"b", "c", "d", "e"}));
+    // Destroyed during the hand-out: still heard in it, gone from the next step on.
+    b.destroys = &d;
+    EXPECT_EQ(step(), (Heard{"b", "c", "d", "e"}));
+    EXPECT_EQ(step(), (Heard{"b", "c", "e"}));
+    Destroy(&b);
+    EXPECT_EQ(step(), (Heard{"b", "c", "e"}));
+    EXPECT_EQ(step(), (Heard{"c", "e"}));
+    add("f");
+    EXPECT_EQ(step(), (Heard{"c", "e", "f"}));
 }
 
 } // namespace
