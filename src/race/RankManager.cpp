@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/core/World.h"
 #include "race/DriftPointController.h"
@@ -49,45 +50,93 @@ void RankManager::RefreshRacerCount() {
 void RankManager::Update() { RefreshRanks(); }
 
 namespace {
-void Fill(Ranker& entry, ProgressTracker& tracker) {
+using Standing = RankManager::Standing;
+
+Standing Read(ProgressTracker& tracker) {
     const Statistics* stats = tracker._statistics.get();
+    return {&tracker.gameObject(), tracker.raceCompletion - (stats ? static_cast<float>(stats->rank) / 10000.0f : 0.0f),
+            stats ? stats->speedRecord : 0.0f};
+}
+
+void Fill(Ranker& entry, const Standing& s) {
     // Already naming the car (the usual case), the entry keeps its reference as it is.
-    if (entry.racer.get() != &tracker.gameObject()) entry.racer = &tracker.gameObject();
-    entry.raceCompletion = tracker.raceCompletion - (stats ? static_cast<float>(stats->rank) / 10000.0f : 0.0f);
-    entry.speedRecord = stats ? stats->speedRecord : 0.0f;
+    if (entry.racer.get() != s.car) entry.racer = s.car;
+    entry.raceCompletion = s.raceCompletion;
+    entry.speedRecord = s.speedRecord;
+}
+
+// Puts the racers read in list order into the ranking, best first, equal ones in list order:
+// what a stable sort of the list gives. The places are worked out by ranking each racer's
+// list index, starting from last frame's order of them, in which a field that changes by a
+// few overtakes a frame is nearly sorted already.
+void Rank(const std::vector<Standing>& field, std::vector<Ranker>& ranks, std::size_t first, std::vector<std::uint32_t>& order,
+          bool speedTrap) {
+    const std::size_t n = field.size();
+    auto key = [&](std::uint32_t i) { return speedTrap ? field[i].speedRecord : field[i].raceCompletion; };
+    // A NaN key breaks the order's rules: the list goes through the stable sort as it stands.
+    const bool keyed = std::none_of(field.begin(), field.end(), [&](const Standing& s) {
+        return std::isnan(speedTrap ? s.speedRecord : s.raceCompletion);
+    });
+    if (!keyed) {
+        const auto begin = ranks.begin() + static_cast<std::ptrdiff_t>(first);
+        for (std::size_t i = 0; i < n; ++i) Fill(ranks[first + i], field[i]);
+        std::stable_sort(begin, begin + static_cast<std::ptrdiff_t>(n), [speedTrap](const Ranker& a, const Ranker& b) {
+            return Ranker::Compare(b, a, speedTrap) < 0;
+        });
+        order.clear();
+        return;
+    }
+    if (order.size() != n) {
+        order.resize(n);
+        for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
+    }
+    // Better first; equal keys (never NaN here) by list index, so the order is total.
+    auto before = [&](std::uint32_t a, std::uint32_t b) {
+        const float ka = key(a), kb = key(b);
+        return kb < ka || (!(ka < kb) && a < b);
+    };
+    // Insertion while the moves stay few; a field shuffled more than that is sorted outright.
+    std::size_t budget = 4 * n + 16;
+    bool sorted = true;
+    for (std::size_t i = 1; i < n && sorted; ++i) {
+        const std::uint32_t x = order[i];
+        std::size_t j = i;
+        for (; j > 0 && before(x, order[j - 1]); --j) {
+            if (budget == 0) {
+                sorted = false;
+                break;
+            }
+            --budget;
+            order[j] = order[j - 1];
+        }
+        order[j] = x;
+    }
+    if (!sorted) std::sort(order.begin(), order.end(), before);
+    for (std::size_t k = 0; k < n; ++k) Fill(ranks[first + k], field[order[k]]);
 }
 } // namespace
 
 void RankManager::RefreshRanks() {
     RaceManager* race = RaceManager::instance.get();
     const bool speedTrap = race && race->_raceType == RaceType::SpeedTrap;
-    // Best first. The sort keeps equal entries in list order, so a tie never shuffles.
-    auto better = [speedTrap](const Ranker& a, const Ranker& b) { return Ranker::Compare(b, a, speedTrap) < 0; };
 
     // Racers still in the race take the top places. Knocked-out racers sit below them with the
     // completion they had when they went out, each listed once, so that the last place is
     // always a racer still running and the tables show every racer exactly once, whoever was
     // knocked out.
-    std::size_t active = 0;
+    const std::size_t places = racerRanks.size();
+    active_.clear();
     for (auto& t : racerStats) {
-        if (active >= racerRanks.size()) break;
-        if (t) Fill(racerRanks[active++], *t);
+        if (active_.size() >= places) break;
+        if (t) active_.push_back(Read(*t));
     }
-    std::size_t filled = active;
+    out_.clear();
     for (auto& t : knockedOut_) {
-        if (filled >= racerRanks.size()) break;
-        if (t) Fill(racerRanks[filled++], *t);
+        if (active_.size() + out_.size() >= places) break;
+        if (t) out_.push_back(Read(*t));
     }
-    // A stable sort leaves a run already in order as it is, so a field in last frame's order
-    // (nearly every frame) is not sorted again. A NaN key breaks the order's rules: sorted then.
-    auto sort = [&](auto first, auto last) {
-        const bool keyed = std::none_of(first, last, [speedTrap](const Ranker& r) {
-            return std::isnan(speedTrap ? r.speedRecord : r.raceCompletion);
-        });
-        if (!keyed || !std::is_sorted(first, last, better)) std::stable_sort(first, last, better);
-    };
-    sort(racerRanks.begin(), racerRanks.begin() + static_cast<std::ptrdiff_t>(active));
-    sort(racerRanks.begin() + static_cast<std::ptrdiff_t>(active), racerRanks.begin() + static_cast<std::ptrdiff_t>(filled));
+    Rank(active_, racerRanks, 0, activeOrder_, speedTrap);
+    Rank(out_, racerRanks, active_.size(), outOrder_, speedTrap);
 }
 
 void RankManager::SetCarRank() {

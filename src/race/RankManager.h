@@ -2,6 +2,7 @@
 // Orders the racers into race positions: each frame by race completion (summed trap speeds in
 // a speed-trap race), and twice a second writes the positions into the racers' statistics
 // (medal thresholds on drift points in a drift race).
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -27,6 +28,12 @@ public:
     void Start() override;
     void Update() override;
 
+    // What one racer is ranked by, as read in the frame's pass over the racers.
+    struct Standing {
+        engine::GameObject* car;
+        float raceCompletion, speedRecord;
+    };
+
     void RefreshRacerCount();
     void RefreshRanks();
     void SetCarRank();
@@ -35,6 +42,10 @@ private:
     engine::Routine RankTicks();
 
     std::vector<engine::Ref<ProgressTracker>> knockedOut_;
+    // Kept between frames: the racers as read this frame, and last frame's order of each group
+    // (indices into the racers as read), from which the next ranking starts.
+    std::vector<Standing> active_, out_;
+    std::vector<std::uint32_t> activeOrder_, outOrder_;
 };
 
 } // namespace Tolvex

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <random>
 #include <set>
+#include <string>
 
 #include "race/DriftPointController.h"
 #include "race/RaceTrack.h"
@@ -71,6 +75,44 @@ TEST_F(RankManagerTest, KnockedOutRacersDropOutOfThePositions) {
         for (auto* s : r) world.Destroy(&s->gameObject());
         Frames(1);
         ranks->RefreshRacerCount();
+    }
+}
+
+// Frame after frame, a field of many racers comes out as a stable sort of the racer list by the
+// ranking key gives it: through few overtakes, ties (also of zero with minus zero), a field
+// shuffled outright, and a frame with a NaN among the keys.
+TEST_F(RankManagerTest, ManyRacersRankAsAStableSortOfTheList) {
+    std::vector<Statistics*> r;
+    for (int i = 0; i < 40; ++i) r.push_back(&AddRacer("R" + std::to_string(i)));
+    ranks->RefreshRacerCount();
+    std::mt19937 random(7);
+    std::vector<float> completion(r.size());
+    for (std::size_t i = 0; i < r.size(); ++i) completion[i] = static_cast<float>(i % 9);
+    for (int frame = 0; frame < 60; ++frame) {
+        SCOPED_TRACE(frame);
+        if (frame % 20 == 10) {
+            for (auto& c : completion) c = static_cast<float>(random() % 50);
+        } else {
+            for (int k = 0; k < 3; ++k) completion[random() % completion.size()] += static_cast<float>(random() % 3);
+        }
+        completion[5] = frame % 2 ? -0.0f : 0.0f;
+        completion[6] = 0.0f;
+        if (frame == 30) completion[7] = std::numeric_limits<float>::quiet_NaN();
+        if (frame == 31) completion[7] = 1;
+        for (std::size_t i = 0; i < r.size(); ++i) {
+            r[i]->GetComponent<ProgressTracker>()->raceCompletion = completion[i];
+            r[i]->rank = frame % 3 ? static_cast<int>(i % 4) : 0;
+        }
+        std::vector<std::pair<float, engine::GameObject*>> expected;
+        for (auto& t : ranks->racerStats)
+            expected.emplace_back(t->raceCompletion - static_cast<float>(t->_statistics->rank) / 10000.0f, &t->gameObject());
+        std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
+        ranks->RefreshRanks();
+        for (std::size_t k = 0; k < expected.size(); ++k) {
+            ASSERT_EQ(ranks->racerRanks[k].racer.get(), expected[k].second) << k;
+            const float got = ranks->racerRanks[k].raceCompletion;
+            ASSERT_TRUE(got == expected[k].first || (std::isnan(got) && std::isnan(expected[k].first))) << k;
+        }
     }
 }
 
