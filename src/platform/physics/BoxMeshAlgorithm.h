@@ -7,6 +7,8 @@
 #include <btBulletCollisionCommon.h>
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 
+#include "platform/physics/MeshBvh.h"
+
 namespace engine {
 
 class BoxMeshAlgorithm final : public btActivatingCollisionAlgorithm {
@@ -51,6 +53,7 @@ private:
     btCollisionAlgorithmCreateFunc* gjk_;
     bool swapped_; // the mesh is body0
     int lastContacts_ = 0; // the manifold's points when the last pass ended
+    MeshTreeShape::NearLeaves near_; // the mesh's leaves around the box, kept between passes
 };
 
 // Bullet's concave pass drops a triangle with the box (margin and all) wholly to one side of
