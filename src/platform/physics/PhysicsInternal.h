@@ -201,23 +201,21 @@ private:
     static constexpr std::uint32_t kNoSlot = ~std::uint32_t{0};
     // A pair lives from the step that first finds it to the hand-out after the step that no
     // longer does, so that a lasting contact keeps its record (and its references) all along.
-    // Aligned, with what a step's gathering reads and writes in the first line: among a crowd
-    // the records are cold when the step first finds them.
-    struct alignas(64) Pair {
-        Key key = kNoKey;                  // kNoKey while the slot is free
-        std::uint32_t seen = 0;            // the last step that found the pair
-        int round = 0;                     // part of the step that first saw the pair
-        std::uint32_t points = 0;
-        float impulse = 0;
+    struct Pair {
+        Key key = kNoKey;   // kNoKey while the slot is free
+        Ref<Collider> a, b; // a has the lower instance id
         bool trigger = false;
-        bool handed = false;               // handed out before: it stays, or exits
+        int round = 0;                     // part of the step that first saw the pair
         Vector3 relativeVelocity{0, 0, 0}; // of b relative to a
+        float impulse = 0;
         // As seen from a: this step's are the first `points`. The rest, left from an earlier
         // step, are overwritten before the hand-out trims them, so that the points keep their
         // references to the two colliders instead of taking them anew every step.
         std::vector<ContactPoint> contacts;
-        Ref<Collider> a, b;         // a has the lower instance id
-        Listening hearA{}, hearB{}; // the objects that hear about a's and b's contacts
+        std::uint32_t points = 0;
+        Listening hearA{}, hearB{};         // the objects that hear about a's and b's contacts
+        std::uint32_t seen = 0;             // the last step that found the pair
+        bool handed = false;                // handed out before: it stays, or exits
     };
     // This step's pair of the two colliders, added when new. The step's figures start afresh
     // at its first sight in the step.
