@@ -70,7 +70,7 @@ btCollisionAlgorithm* BoxMeshAlgorithm::CreateFunc::CreateCollisionAlgorithm(btC
 BoxMeshAlgorithm::BoxMeshAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
                                    const btCollisionObjectWrapper* body1, btCollisionAlgorithmCreateFunc* gjk,
                                    bool swapped)
-    : btActivatingCollisionAlgorithm(ci, body0, body1), gjk_(gjk), swapped_(swapped) {
+    : btActivatingCollisionAlgorithm(ci, body0, body1), swapped_(swapped), gjk_(gjk) {
     // The manifold is made, box first, when Bullet's pass makes its own: the dispatcher's list of
     // manifolds, and so the solver's order, stays as it was.
     manifold_ = m_dispatcher->getNewManifold((swapped ? body1 : body0)->getCollisionObject(),
@@ -162,10 +162,6 @@ void BoxMeshAlgorithm::Gjk(const btCollisionObjectWrapper* boxWrap, const btColl
         result->setBody1Wrap(held);
     pass->~btCollisionAlgorithm();
     m_dispatcher->freeCollisionAlgorithm(pass);
-}
-
-bool BoxMeshAlgorithm::Is(const btCollisionAlgorithm* algorithm) {
-    return algorithm && typeid(*algorithm) == typeid(BoxMeshAlgorithm);
 }
 
 void BoxMeshAlgorithm::getAllContactManifolds(btManifoldArray& manifolds) { manifolds.push_back(manifold_); }
