@@ -52,16 +52,18 @@ CollisionMesh RoadAndBoxes(int segments) {
     return m;
 }
 
+// Bullet's view of the mesh's arrays, read in place.
+std::unique_ptr<btTriangleIndexVertexArray> InterfaceOf(const CollisionMesh& mesh) {
+    return std::make_unique<btTriangleIndexVertexArray>(
+        mesh.triangleCount(), reinterpret_cast<int*>(const_cast<std::uint32_t*>(mesh.indices.data())),
+        static_cast<int>(3 * sizeof(std::uint32_t)), static_cast<int>(mesh.vertices.size()),
+        const_cast<btScalar*>(&mesh.vertices[0].x), static_cast<int>(sizeof(Vector3)));
+}
+
 // Node for node and header for header what Bullet builds from the same mesh.
 void ExpectSameTreeAsBullet(const CollisionMesh& mesh, const std::string& what) {
     ASSERT_EQ(mesh.Validate(), "") << what;
-    auto interface = [&] {
-        return std::make_unique<btTriangleIndexVertexArray>(
-            mesh.triangleCount(), reinterpret_cast<int*>(const_cast<std::uint32_t*>(mesh.indices.data())),
-            static_cast<int>(3 * sizeof(std::uint32_t)), static_cast<int>(mesh.vertices.size()),
-            const_cast<btScalar*>(&mesh.vertices[0].x), static_cast<int>(sizeof(Vector3)));
-    };
-    const auto theirs = interface(), mine = interface();
+    const auto theirs = InterfaceOf(mesh), mine = InterfaceOf(mesh);
     btBvhTriangleMeshShape bullet(theirs.get(), true, true);
     MeshTreeShape ours(mine.get(), mesh);
     EXPECT_EQ(std::memcmp(&bullet.getLocalAabbMin(), &ours.getLocalAabbMin(), 3 * sizeof(btScalar)), 0) << what;
@@ -124,11 +126,8 @@ TEST(MeshBvhTest, DirectWalkSeesWhatBulletsWalkSees) {
         void processTriangle(btVector3* t, int, int index) override { seen.push_back({index, {t[0], t[1], t[2]}}); }
     };
     for (const CollisionMesh& mesh : {RoadAndBoxes(600), RandomSoup(2000, 7, 100, 2)}) {
-        btTriangleIndexVertexArray interface(
-            mesh.triangleCount(), reinterpret_cast<int*>(const_cast<std::uint32_t*>(mesh.indices.data())),
-            static_cast<int>(3 * sizeof(std::uint32_t)), static_cast<int>(mesh.vertices.size()),
-            const_cast<btScalar*>(&mesh.vertices[0].x), static_cast<int>(sizeof(Vector3)));
-        const MeshTreeShape shape(&interface, mesh);
+        const auto interface = InterfaceOf(mesh);
+        const MeshTreeShape shape(interface.get(), mesh);
         std::mt19937 rng(11);
         std::uniform_real_distribution<float> at(-330, 330), size(0, 6);
         std::uniform_int_distribution<std::size_t> vertex(0, mesh.vertices.size() - 1);
@@ -170,11 +169,8 @@ TEST(MeshBvhTest, KeptLeavesGiveWhatTheWalkGives) {
         btVector3 corners[3];
     };
     for (const CollisionMesh& mesh : {RoadAndBoxes(600), RandomSoup(2000, 8, 100, 2)}) {
-        btTriangleIndexVertexArray interface(
-            mesh.triangleCount(), reinterpret_cast<int*>(const_cast<std::uint32_t*>(mesh.indices.data())),
-            static_cast<int>(3 * sizeof(std::uint32_t)), static_cast<int>(mesh.vertices.size()),
-            const_cast<btScalar*>(&mesh.vertices[0].x), static_cast<int>(sizeof(Vector3)));
-        const MeshTreeShape shape(&interface, mesh);
+        const auto interface = InterfaceOf(mesh);
+        const MeshTreeShape shape(interface.get(), mesh);
         std::mt19937 rng(12);
         std::uniform_real_distribution<float> drift(-0.4f, 0.4f), size(0.5f, 5), far(-400, 400);
         std::uniform_int_distribution<std::size_t> vertex(0, mesh.vertices.size() - 1);
