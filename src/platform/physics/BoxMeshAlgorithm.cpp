@@ -35,6 +35,9 @@ namespace {
 // How near the reach an answer of the axes must be for Bullet's plane test to matter: far more
 // than the two roundings can differ.
 constexpr btScalar kNearReach = 1e-3f;
+// How far around the box the leaves kept between passes reach: farther keeps them for more
+// passes but leaves more to sort through at each.
+constexpr btScalar kKeptReach = 0.5f;
 
 // Bullet's TestTriangleAgainstAabb2, its six comparisons of the corners' least and greatest
 // coordinates (btMin(btMin(a, b), c) and the like) with the box made at once: almost every
@@ -67,7 +70,7 @@ btCollisionAlgorithm* BoxMeshAlgorithm::CreateFunc::CreateCollisionAlgorithm(btC
 BoxMeshAlgorithm::BoxMeshAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
                                    const btCollisionObjectWrapper* body1, btCollisionAlgorithmCreateFunc* gjk,
                                    bool swapped)
-    : btActivatingCollisionAlgorithm(ci, body0, body1), gjk_(gjk), swapped_(swapped) {
+    : btActivatingCollisionAlgorithm(ci, body0, body1), swapped_(swapped), gjk_(gjk) {
     // The manifold is made, box first, when Bullet's pass makes its own: the dispatcher's list of
     // manifolds, and so the solver's order, stays as it was.
     manifold_ = m_dispatcher->getNewManifold((swapped ? body1 : body0)->getCollisionObject(),
@@ -106,7 +109,7 @@ void BoxMeshAlgorithm::processCollision(const btCollisionObjectWrapper* body0, c
     const bool axes = result->m_closestPointDistanceThreshold <= 0;
     const btVector3 half = box->getHalfExtentsWithoutMargin();
     const btScalar boxMargin = box->getMargin();
-    mesh->ForTrianglesNear(lo, hi, [&](btVector3* corners, int index) {
+    mesh->ForTrianglesNear(lo, hi, kKeptReach, near_, [&](btVector3* corners, int index) {
         if (!TriangleMeetsBox(corners, lo, hi)) return true;
         if (meshFirst)
             result->setShapeIdentifiersA(0, index);
@@ -159,10 +162,6 @@ void BoxMeshAlgorithm::Gjk(const btCollisionObjectWrapper* boxWrap, const btColl
         result->setBody1Wrap(held);
     pass->~btCollisionAlgorithm();
     m_dispatcher->freeCollisionAlgorithm(pass);
-}
-
-bool BoxMeshAlgorithm::Is(const btCollisionAlgorithm* algorithm) {
-    return algorithm && typeid(*algorithm) == typeid(BoxMeshAlgorithm);
 }
 
 void BoxMeshAlgorithm::getAllContactManifolds(btManifoldArray& manifolds) { manifolds.push_back(manifold_); }

@@ -4,8 +4,12 @@
 // algorithm looked up, made and freed, two virtual calls for the walk) for each of the hundreds
 // of thousands of triangles a pack of cars presses against. Each triangle goes to the
 // box-against-triangle axes, and to GJK where they are unsure, as it would through Bullet.
+#include <typeinfo>
+
 #include <btBulletCollisionCommon.h>
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
+
+#include "platform/physics/MeshBvh.h"
 
 namespace engine {
 
@@ -37,7 +41,9 @@ public:
     btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
                                    btManifoldResult*) override;
 
-    static bool Is(const btCollisionAlgorithm* algorithm);
+    static bool Is(const btCollisionAlgorithm* algorithm) {
+        return algorithm && typeid(*algorithm) == typeid(BoxMeshAlgorithm);
+    }
     // Whether the manifold surely has no contact points, told without reading it: only a pass
     // adds points, and what happens to them between passes only takes them away.
     bool SurelyEmpty() const { return lastContacts_ == 0; }
@@ -47,10 +53,12 @@ private:
     void Gjk(const btCollisionObjectWrapper* boxWrap, const btCollisionObjectWrapper* meshWrap, btVector3* corners,
              int index, btScalar margin, const btDispatcherInfo& info, btManifoldResult* result);
 
+    // Beside the object's type, both of which the quiet-pair check reads of every part each step.
+    int lastContacts_ = 0; // the manifold's points when the last pass ended
+    bool swapped_;         // the mesh is body0
     btPersistentManifold* manifold_;
     btCollisionAlgorithmCreateFunc* gjk_;
-    bool swapped_; // the mesh is body0
-    int lastContacts_ = 0; // the manifold's points when the last pass ended
+    MeshTreeShape::NearLeaves near_; // the mesh's leaves around the box, kept between passes
 };
 
 // Bullet's concave pass drops a triangle with the box (margin and all) wholly to one side of

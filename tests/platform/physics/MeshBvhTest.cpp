@@ -52,16 +52,18 @@ CollisionMesh RoadAndBoxes(int segments) {
     return m;
 }
 
+// Bullet's view of the mesh's arrays, read in place.
+std::unique_ptr<btTriangleIndexVertexArray> InterfaceOf(const CollisionMesh& mesh) {
+    return std::make_unique<btTriangleIndexVertexArray>(
+        mesh.triangleCount(), reinterpret_cast<int*>(const_cast<std::uint32_t*>(mesh.indices.data())),
+        static_cast<int>(3 * sizeof(std::uint32_t)), static_cast<int>(mesh.vertices.size()),
+        const_cast<btScalar*>(&mesh.vertices[0].x), static_cast<int>(sizeof(Vector3)));
+}
+
 // Node for node and header for header what Bullet builds from the same mesh.
 void ExpectSameTreeAsBullet(const CollisionMesh& mesh, const std::string& what) {
     ASSERT_EQ(mesh.Validate(), "") << what;
-    auto interface = [&] {
-        return std::make_unique<btTriangleIndexVertexArray>(
-            mesh.triangleCount(), reinterpret_cast<int*>(const_cast<std::uint32_t*>(mesh.indices.data())),
-            static_cast<int>(3 * sizeof(std::uint32_t)), static_cast<int>(mesh.vertices.size()),
-            const_cast<btScalar*>(&mesh.vertices[0].x), static_cast<int>(sizeof(Vector3)));
-    };
-    const auto theirs = interface(), mine = interface();
+    const auto theirs = InterfaceOf(mesh), mine = InterfaceOf(mesh);
     btBvhTriangleMeshShape bullet(theirs.get(), true, true);
     MeshTreeShape ours(mine.get(), mesh);
     EXPECT_EQ(std::memcmp(&bullet.getLocalAabbMin(), &ours.getLocalAabbMin(), 3 * sizeof(btScalar)), 0) << what;
@@ -124,11 +126,8 @@ TEST(MeshBvhTest, DirectWalkSeesWhatBulletsWalkSees) {
         void processTriangle(btVector3* t, int, int index) override { seen.push_back({index, {t[0], t[1], t[2]}}); }
     };
     for (const CollisionMesh& mesh : {RoadAndBoxes(600), RandomSoup(2000, 7, 100, 2)}) {
-        btTriangleIndexVertexArray interface(
-            mesh.triangleCount(), reinterpret_cast<int*>(const_cast<std::uint32_t*>(mesh.indices.data())),
-            static_cast<int>(3 * sizeof(std::uint32_t)), static_cast<int>(mesh.vertices.size()),
-            const_cast<btScalar*>(&mesh.vertices[0].x), static_cast<int>(sizeof(Vector3)));
-        const MeshTreeShape shape(&interface, mesh);
+        const auto interface = InterfaceOf(mesh);
+        const MeshTreeShape shape(interface.get(), mesh);
         std::mt19937 rng(11);
         std::uniform_real_distribution<float> at(-330, 330), size(0, 6);
         std::uniform_int_distribution<std::size_t> vertex(0, mesh.vertices.size() - 1);
@@ -158,6 +157,60 @@ TEST(MeshBvhTest, DirectWalkSeesWhatBulletsWalkSees) {
             EXPECT_EQ(calls, direct.empty() ? 0 : 1);
         }
         EXPECT_GT(nonEmpty, 50); // the queries do reach the triangles
+    }
+}
+
+// Leaves kept from a walk of a grown box must give each later query inside it what a whole
+// walk gives: the same triangles, corners and order, for a box drifting along the mesh with
+// jumps that force a new walk, and boxes beyond the mesh's edge.
+TEST(MeshBvhTest, KeptLeavesGiveWhatTheWalkGives) {
+    struct Seen {
+        int index;
+        btVector3 corners[3];
+    };
+    for (const CollisionMesh& mesh : {RoadAndBoxes(600), RandomSoup(2000, 8, 100, 2)}) {
+        const auto interface = InterfaceOf(mesh);
+        const MeshTreeShape shape(interface.get(), mesh);
+        std::mt19937 rng(12);
+        std::uniform_real_distribution<float> drift(-0.4f, 0.4f), size(0.5f, 5), far(-400, 400);
+        std::uniform_int_distribution<std::size_t> vertex(0, mesh.vertices.size() - 1);
+        for (const btScalar grow : {btScalar(0), btScalar(0.3), btScalar(2)}) {
+            MeshTreeShape::NearLeaves kept;
+            btVector3 centre(0, 0, 0);
+            int found = 0, reused = 0;
+            for (int q = 0; q < 600; ++q) {
+                if (q % 50 == 0) {
+                    const Vector3& v = mesh.vertices[vertex(rng)];
+                    centre = q % 100 ? btVector3(v.x, v.y, v.z) : btVector3(far(rng), far(rng), far(rng));
+                } else {
+                    centre += btVector3(drift(rng), drift(rng) * 0.2f, drift(rng));
+                }
+                const btVector3 half(size(rng), size(rng) * 0.3f, size(rng));
+                const btVector3 lo = centre - half, hi = centre + half;
+                std::vector<Seen> walked, fromKept;
+                shape.ForTrianglesNear(lo, hi, [&](btVector3* t, int index) {
+                    walked.push_back({index, {t[0], t[1], t[2]}});
+                    return true;
+                });
+                const MeshTreeShape::NearLeaves before = kept;
+                shape.ForTrianglesNear(lo, hi, grow, kept, [&](btVector3* t, int index) {
+                    fromKept.push_back({index, {t[0], t[1], t[2]}});
+                    return true;
+                });
+                reused += std::memcmp(before.lo, kept.lo, sizeof kept.lo) == 0 &&
+                          std::memcmp(before.hi, kept.hi, sizeof kept.hi) == 0 && before.nodes == kept.nodes;
+                ASSERT_EQ(fromKept.size(), walked.size()) << "grow " << grow << " query " << q;
+                for (std::size_t k = 0; k < walked.size(); ++k) {
+                    EXPECT_EQ(fromKept[k].index, walked[k].index);
+                    EXPECT_EQ(std::memcmp(fromKept[k].corners, walked[k].corners, sizeof walked[k].corners), 0);
+                }
+                found += static_cast<int>(walked.size());
+            }
+            EXPECT_GT(found, 200); // the boxes do press on the triangles
+            if (grow > 1) {
+                EXPECT_GT(reused, 150) << "the kept leaves serve the drifting box";
+            }
+        }
     }
 }
 
