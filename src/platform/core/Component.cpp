@@ -7,7 +7,9 @@
 
 namespace engine {
 
-Component::~Component() = default;
+Component::~Component() {
+    if (ranRoutines_) ++routineOwnersGone_;
+}
 
 const std::string& Component::name() const { return gameObject_->name; }
 const std::string& Component::tag() const { return gameObject_->tag; }

@@ -80,6 +80,10 @@ public:
 
     // The contact callbacks, one bit each. Contacts come every step and most classes handle
     // none of them, so the physics calls a component only for the ones its class overrides.
+    // Counts the components gone that had started a routine: while it stands still, every
+    // routine's owner is alive.
+    static std::uint64_t routineOwnersGone() { return routineOwnersGone_; }
+
     static constexpr std::uint8_t kTriggerEnter = 1, kTriggerStay = 2, kTriggerExit = 4, kCollisionEnter = 8,
                                   kCollisionStay = 16, kCollisionExit = 32, kAllContactCallbacks = 63;
     template <typename T> static constexpr std::uint8_t ContactCallbacksOf();
@@ -103,6 +107,7 @@ private:
     unsigned char idle_ = 0; // the loop callbacks seen not to be overridden
     unsigned char resting_ = 0; // the loop callbacks resting until the world is drawn
     std::uint8_t contactCallbacks_ = kAllContactCallbacks;
+    static inline std::uint64_t routineOwnersGone_ = 0;
 };
 
 template <typename T> constexpr std::uint8_t Component::ContactCallbacksOf() {

@@ -32,6 +32,7 @@ World::~World() {
     for (auto& e : routines_)
         if (e->handle) e->handle.destroy();
     routines_.clear();
+    due_.clear();
     roots_.clear();
     modules_.clear();
     current_ = previous_;
@@ -541,12 +542,21 @@ World::RoutineEntry* World::FindRoutine(Routine::Handle h) {
     return nullptr;
 }
 
+void World::NoteWait(const RoutineEntry& entry) {
+    const Routine::promise_type& pr = entry.handle.promise();
+    RoutineDue& d = due_[entry.place];
+    d.wait = pr.wait;
+    d.frame = pr.frame;
+    d.until = pr.until;
+}
+
 void World::Resume(RoutineEntry& entry) {
     ++routineDepth_;
     entry.running = true;
     entry.handle.promise().wait = WaitKind::None;
     entry.handle.resume();
-    // Entries live on the heap and are swept only at depth 0, so `entry` is still valid here.
+    // Entries live on the heap and are swept only at depth 0, so `entry` is still valid here,
+    // and so is its place (due_ itself may have grown).
     entry.running = false;
     --routineDepth_;
     if (entry.dead) {
@@ -557,10 +567,25 @@ void World::Resume(RoutineEntry& entry) {
         entry.handle.destroy();
         entry.handle = {};
         entry.dead = true;
+        due_[entry.place].dead = true;
         routinesDied_ = true;
         if (entry.parent)
-            if (RoutineEntry* p = FindRoutine(entry.parent)) p->handle.promise().wait = WaitKind::None;
+            if (RoutineEntry* p = FindRoutine(entry.parent)) {
+                p->handle.promise().wait = WaitKind::None;
+                due_[p->place].wait = WaitKind::None;
+            }
+    } else {
+        // Its promise's wait changes only while it runs (its awaiters) or here in the world.
+        NoteWait(entry);
     }
+}
+
+World::RoutineEntry& World::AddRoutine(std::unique_ptr<RoutineEntry> entry) {
+    entry->place = static_cast<std::uint32_t>(routines_.size());
+    RoutineEntry& ref = *entry;
+    routines_.push_back(std::move(entry));
+    due_.push_back(RoutineDue{});
+    return ref;
 }
 
 RoutineId World::StartRoutine(Component& owner, Routine routine) {
@@ -572,8 +597,7 @@ RoutineId World::StartRoutine(Component& owner, Routine routine) {
     entry->owner = &owner;
     entry->ownerLife = owner.lifeline();
     owner.ranRoutines_ = true;
-    RoutineEntry& ref = *entry;
-    routines_.push_back(std::move(entry));
+    RoutineEntry& ref = AddRoutine(std::move(entry));
     Resume(ref);
     return ref.id;
 }
@@ -591,14 +615,14 @@ void World::AdoptChildRoutine(Routine::Handle parent, Routine::Handle child) {
     entry->owner = p->owner;
     entry->ownerLife = p->ownerLife;
     entry->parent = p->id;
-    RoutineEntry& ref = *entry;
-    routines_.push_back(std::move(entry));
+    RoutineEntry& ref = AddRoutine(std::move(entry));
     Resume(ref);
 }
 
 void World::KillRoutine(RoutineEntry& e) {
     if (e.dead) return;
     e.dead = true;
+    due_[e.place].dead = true;
     routinesDied_ = true;
     for (auto& c : routines_)
         if (!c->dead && c->parent == e.id) KillRoutine(*c);
@@ -623,7 +647,17 @@ void World::SweepRoutines() {
     // Twice a step and once a frame, while routines seldom end: nothing dead, nothing to sweep.
     if (routineDepth_ > 0 || !routinesDied_) return;
     routinesDied_ = false; // at depth 0 none is running, so every dead one goes now
-    std::erase_if(routines_, [](auto& e) { return e->dead && !e->running; });
+    const auto goes = [](const std::unique_ptr<RoutineEntry>& e) { return e->dead && !e->running; };
+    std::size_t kept = static_cast<std::size_t>(std::find_if(routines_.begin(), routines_.end(), goes) - routines_.begin());
+    for (std::size_t i = kept; i < routines_.size(); ++i) {
+        if (goes(routines_[i])) continue;
+        routines_[kept] = std::move(routines_[i]);
+        routines_[kept]->place = static_cast<std::uint32_t>(kept);
+        due_[kept] = due_[i];
+        ++kept;
+    }
+    routines_.resize(kept);
+    due_.resize(kept);
 }
 
 void World::ResumeRoutines(WaitKind stage) {
@@ -633,30 +667,42 @@ void World::ResumeRoutines(WaitKind stage) {
         if (!fixedStepWaiting_) return;
         fixedStepWaiting_ = false; // those resumed here note it again if they wait once more
     }
+    // Every owner alive when this pass began is checked in it only if one may have gone since
+    // the last pass that checked them all; one that goes during the pass makes the rest check.
+    const std::uint64_t goneAtStart = Component::routineOwnersGone();
+    // Only a pass run from inside a routine can meet one still running: outside, each resumed
+    // here has returned before the next is looked at.
+    const bool nested = routineDepth_ > 0;
+    const bool checksAll = goneAtStart != ownersGoneSeen_ && !nested;
+    bool checks = goneAtStart != ownersGoneSeen_;
     const std::size_t n = routines_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        RoutineEntry& e = *routines_[i];
-        if (e.dead || e.running) continue;
-        if (!e.ownerLife->object) {
-            KillRoutine(e);
+        // By place, not by reference: a routine resumed here may start others and grow due_.
+        const RoutineDue& d = due_[i];
+        if (d.dead || (nested && routines_[i]->running)) continue;
+        if (checks && !routines_[i]->ownerLife->object) {
+            KillRoutine(*routines_[i]);
             continue;
         }
-        auto& pr = e.handle.promise();
         bool ready = false;
-        switch (pr.wait) {
+        switch (d.wait) {
         case WaitKind::None: ready = stage == WaitKind::NextFrame; break;
-        case WaitKind::NextFrame: ready = stage == WaitKind::NextFrame && time_.frameCount > pr.frame; break;
+        case WaitKind::NextFrame: ready = stage == WaitKind::NextFrame && time_.frameCount > d.frame; break;
         case WaitKind::ScaledSeconds:
-            ready = stage == WaitKind::NextFrame && time_.frameCount > pr.frame && time_.time + 1e-9 >= pr.until;
+            ready = stage == WaitKind::NextFrame && time_.frameCount > d.frame && time_.time + 1e-9 >= d.until;
             break;
         case WaitKind::UnscaledSeconds:
-            ready = stage == WaitKind::NextFrame && time_.frameCount > pr.frame && time_.unscaledTime + 1e-9 >= pr.until;
+            ready = stage == WaitKind::NextFrame && time_.frameCount > d.frame && time_.unscaledTime + 1e-9 >= d.until;
             break;
         case WaitKind::FixedStep: ready = stage == WaitKind::FixedStep; break;
         case WaitKind::Child: ready = false; break;
         }
-        if (ready) Resume(e);
+        if (ready) {
+            Resume(*routines_[i]);
+            checks = Component::routineOwnersGone() != ownersGoneSeen_; // only a routine can end one
+        }
     }
+    if (checksAll) ownersGoneSeen_ = goneAtStart;
     SweepRoutines();
 }
 

@@ -152,8 +152,17 @@ private:
         Component* owner = nullptr;
         std::shared_ptr<Lifeline> ownerLife;
         RoutineId parent = 0;
+        std::uint32_t place = 0; // in routines_ and due_
         bool dead = false;
         bool running = false;
+    };
+    // What decides whether a waiting routine is due, a copy of its promise's wait kept beside
+    // the list the pass walks: one that is not due costs no touch of its entry or its frame.
+    struct RoutineDue {
+        double until = 0.0;
+        long long frame = 0;
+        WaitKind wait = WaitKind::None;
+        bool dead = false;
     };
 
     void Register(GameObject& root);
@@ -172,6 +181,8 @@ private:
     void DestroyNow(GameObject& object);
     void Compact();
     void Resume(RoutineEntry& entry);
+    RoutineEntry& AddRoutine(std::unique_ptr<RoutineEntry> entry);
+    void NoteWait(const RoutineEntry& entry);
     template <typename F> void ForEachActive(unsigned char callback, F&& f);
 
     std::vector<GameObject*> objects_;        // creation order
@@ -200,6 +211,10 @@ private:
     std::vector<Ref<Component>> componentDestroyQueue_;
     std::vector<std::function<void()>> endOfFrame_;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    std::vector<RoutineDue> due_; // one per entry of routines_, in the same places
+    // Component::routineOwnersGone() when every routine's owner was last known to be alive: until
+    // it moves, the passes need not read each routine's lifeline.
+    std::uint64_t ownersGoneSeen_ = 0;
     int routineDepth_ = 0;
     RoutineId nextRoutineId_ = 1;
     bool routinesDied_ = false;     // an entry is dead and not yet swept

@@ -385,6 +385,72 @@ TEST_F(WorldTest, DeactivatingOrStoppingEndsRoutines) {
     EXPECT_EQ(world.routineCount(), 0u);
 }
 
+// The passes read each routine's wait from a copy kept beside the routine list: the copies
+// must move with the list as routines before them end, follow a child handing back to its
+// parent, and not outlive an owner that goes without stopping what it started.
+struct Relay : Component {
+    std::vector<std::string>* log = nullptr;
+    bool lateOnDestroy = false;
+    Routine Brief() {
+        log->push_back("brief");
+        co_await NextFrame{};
+        log->push_back("brief ends");
+    }
+    Routine Timed(float seconds, std::string name) {
+        co_await WaitForSeconds{seconds};
+        log->push_back(name);
+        co_await NextFrame{};
+        log->push_back(name + " again");
+    }
+    Routine Parent() {
+        co_await Brief();
+        log->push_back("parent");
+    }
+    static Routine Late(std::vector<std::string>* log) {
+        co_await NextFrame{};
+        log->push_back("late");
+    }
+    void OnDestroy() override {
+        if (lateOnDestroy) StartCoroutine(Late(log));
+    }
+};
+
+TEST_F(WorldTest, RoutineWaitsSurviveOthersEndingChildrenAndOwnersGoing) {
+    std::vector<std::string> log;
+    auto& r = world.CreateGameObject("Relay").AddComponent<Relay>();
+    r.log = &log;
+    r.StartCoroutine(r.Brief());
+    r.StartCoroutine(r.Timed(0.05f, "slow"));
+    r.StartCoroutine(r.Parent());
+    r.StartCoroutine(r.Timed(0.01f, "quick"));
+    EXPECT_EQ(log, (std::vector<std::string>{"brief", "brief"}));
+    const std::vector<std::vector<std::string>> frames = {
+        {"brief ends", "brief ends", "quick"}, // 0.02 s; the brief ones end and the list closes up
+        {"parent", "quick again"},             // 0.04 s
+        {"slow"},                              // 0.06 s
+        {"slow again"},
+    };
+    for (const auto& expected : frames) {
+        log.clear();
+        world.Frame(0.02);
+        EXPECT_EQ(log, expected);
+    }
+    EXPECT_EQ(world.routineCount(), 0u);
+
+    GameObject& doomed = world.CreateGameObject("Doomed");
+    auto& d = doomed.AddComponent<Relay>();
+    d.log = &log;
+    d.lateOnDestroy = true;
+    world.Destroy(&doomed);
+    log.clear();
+    world.Frame(0.02); // the routine its going started waits for a frame that finds it ownerless
+    EXPECT_EQ(world.routineCount(), 1u);
+    world.Frame(0.02);
+    world.Frame(0.02);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(world.routineCount(), 0u);
+}
+
 } // namespace
 
 // A dozing component woken during a pass gets its call there only if the pass has not reached
