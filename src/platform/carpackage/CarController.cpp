@@ -97,8 +97,22 @@ const BehaviorType& CarController::behavior() const {
     return preset ? *preset : ownBehavior;
 }
 
+const CarController::Wheels& CarController::LiveWheels() {
+    const std::array<const WheelCollider*, 4> aimed = {frontLeftWheelCollider.target(), frontRightWheelCollider.target(),
+                                                       rearLeftWheelCollider.target(), rearRightWheelCollider.target()};
+    if (wheelsGone_ != Object::goneCount() || aimed != wheelsAimed_) {
+        wheelsKept_ = wheels();
+        wheelsAimed_ = aimed;
+        wheelsGone_ = Object::goneCount();
+    }
+    return wheelsKept_;
+}
+
 float CarController::finalDriveRatio() const {
-    const WheelCollider* w = rearLeftWheelCollider ? rearLeftWheelCollider.get() : frontLeftWheelCollider.get();
+    return FinalDriveRatio(rearLeftWheelCollider ? rearLeftWheelCollider.get() : frontLeftWheelCollider.get());
+}
+
+float CarController::FinalDriveRatio(const WheelCollider* w) const {
     const float top = gearRatios.empty() ? 1.0f : gearRatios.back();
     return FinalDriveFor(maxspeed, top, maxEngineRPM, w ? w->radius : 0.34f, topGearHeadroom);
 }
@@ -125,7 +139,7 @@ void CarController::ChooseDirection(const Pedals& p) {
 }
 
 float CarController::EngineTorque(const Wheels& all, float drive, float boost, float dt) {
-    const float finalDrive = finalDriveRatio();
+    const float finalDrive = FinalDriveRatio(all[2] ? all[2] : all[0]);
     float omega = 0;
     int driven = 0;
     for (int i = 0; i < 4; ++i) {
@@ -272,7 +286,7 @@ void CarController::FixedUpdate() {
     const float drive = direction > 0 ? p.drive : p.brake;
     const float pedal = direction > 0 ? p.brake : p.drive;
     const BehaviorType& aids = behavior();
-    const Wheels all = wheels();
+    const Wheels all = LiveWheels();
     DriveWheels(all, EngineTorque(all, drive, p.boost, dt), p.handbrake, aids);
     Brake(all, pedal, p.handbrake, aids);
     Steer(all, p.steer, dt, aids);

@@ -8,6 +8,7 @@
 // set (the AI, the replay or a script writes them). Without canControl the car ignores its
 // inputs and holds itself with the handbrake (cars wait on the grid this way).
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "platform/carpackage/CarSettings.h"
@@ -123,8 +124,16 @@ private:
     void Steer(const Wheels& all, float steer, float dt, const BehaviorType& aids);
     void ApplyGrip(const Wheels& all, const BehaviorType& aids);
     void FindWheels();
+    // wheels(), kept between steps: its look-up reads a lifeline per wheel, a cold line each
+    // among a big field. Looked up again once an object has gone or a wheel's reference has
+    // been pointed elsewhere.
+    const Wheels& LiveWheels();
+    float FinalDriveRatio(const WheelCollider* wheel) const;
 
     Rigidbody* rigid_ = nullptr;
+    Wheels wheelsKept_{};
+    std::array<const WheelCollider*, 4> wheelsAimed_{};
+    std::uint64_t wheelsGone_ = ~std::uint64_t{0};
     float steerNow_ = 0;
     float shiftTimer_ = 0;
     // What the traction control and ABS let through, per wheel (FL, FR, RL, RR).
