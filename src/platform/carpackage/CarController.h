@@ -54,9 +54,6 @@ public:
     // --- wheels (found among the children at creation when not set) -----------------------
     Ref<WheelCollider> frontLeftWheelCollider, frontRightWheelCollider;
     Ref<WheelCollider> rearLeftWheelCollider, rearRightWheelCollider;
-    // Visual wheels, placed from the colliders each frame (optional).
-    Ref<Transform> frontLeftWheelTransform, frontRightWheelTransform;
-    Ref<Transform> rearLeftWheelTransform, rearRightWheelTransform;
 
     // --- engine and gearbox ------------------------------------------------------------------
     float maxEngineTorque = 300; // newton metres at the peak of the curve
@@ -94,6 +91,10 @@ public:
     float antiRollFront = 8000;   // newtons per unit of travel difference across the axle
     float antiRollRear = 5000;
 
+    // What a physics step mostly leaves alone comes last, apart from what it reads.
+    // Visual wheels, placed from the colliders each frame (optional).
+    Ref<Transform> frontLeftWheelTransform, frontRightWheelTransform;
+    Ref<Transform> rearLeftWheelTransform, rearRightWheelTransform;
     // --- the car's own driving aids, used when the settings do not override them -------------
     BehaviorType ownBehavior;
 
