@@ -198,7 +198,10 @@ TEST_F(CarControllerTest, TheCarDrivesTheWheelsItsReferencesNameNow) {
     EXPECT_EQ(frontLeft->brakeTorque, car.handbrakeTorque);
     car.rearLeftWheelCollider = rearLeft;
     Destroy(rearLeft);
-    f.Drive(car, 1, [](float, CarController& c) { c.throttleInput = 1; });
+    f.Drive(car, 1, [](float, CarController& c) {
+        c.handbrakeInput = 0;
+        c.throttleInput = 1;
+    });
     EXPECT_EQ(car.rearLeftWheelCollider.get(), nullptr);
     EXPECT_GT(car.speed, 5.0f);
 }
