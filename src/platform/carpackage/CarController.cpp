@@ -64,9 +64,12 @@ void CarController::Awake() {
     rigid_ = GetComponent<Rigidbody>();
     if (!rigid_) Log::Error("Car '" + gameObject().Path() + "' has no Rigidbody; it cannot drive");
     FindWheels();
-    baseStiffness_.clear();
-    for (WheelCollider* w : wheels())
-        baseStiffness_.push_back(w ? Vector2(w->forwardFriction.stiffness, w->sidewaysFriction.stiffness) : Vector2(1));
+    const Wheels all = wheels();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const WheelCollider* w = all[i];
+        baseStiffness_[i] = w ? Vector2(w->forwardFriction.stiffness, w->sidewaysFriction.stiffness) : Vector2(1);
+    }
+    baseStiffnessCount_ = all.size();
 }
 
 void CarController::FindWheels() {
@@ -268,7 +271,7 @@ void CarController::Steer(const Wheels& all, float steer, float dt, const Behavi
 }
 
 void CarController::ApplyGrip(const Wheels& all, const BehaviorType& aids) {
-    for (std::size_t i = 0; i < all.size() && i < baseStiffness_.size(); ++i) {
+    for (std::size_t i = 0; i < all.size() && i < baseStiffnessCount_; ++i) {
         if (!all[i]) continue;
         const float rear = i >= 2 ? aids.rearSidewaysGrip : 1.0f;
         all[i]->forwardFriction.stiffness = baseStiffness_[i].x * aids.forwardGrip;

@@ -141,7 +141,9 @@ private:
     float tractionShare_[4] = {1, 1, 1, 1};
     float brakeShare_[4] = {1, 1, 1, 1};
     // Tyre stiffness as the car was built, before any preset's grip.
-    std::vector<Vector2> baseStiffness_;
+    // In place, not on the heap: read every step. None until Awake.
+    std::array<Vector2, 4> baseStiffness_{};
+    std::size_t baseStiffnessCount_ = 0;
     WheelMounts mounts_;
 };
 
