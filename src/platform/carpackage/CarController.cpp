@@ -64,9 +64,12 @@ void CarController::Awake() {
     rigid_ = GetComponent<Rigidbody>();
     if (!rigid_) Log::Error("Car '" + gameObject().Path() + "' has no Rigidbody; it cannot drive");
     FindWheels();
-    baseStiffness_.clear();
-    for (WheelCollider* w : wheels())
-        baseStiffness_.push_back(w ? Vector2(w->forwardFriction.stiffness, w->sidewaysFriction.stiffness) : Vector2(1));
+    const Wheels all = wheels();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const WheelCollider* w = all[i];
+        baseStiffness_[i] = w ? Vector2(w->forwardFriction.stiffness, w->sidewaysFriction.stiffness) : Vector2(1);
+    }
+    baseStiffnessCount_ = all.size();
 }
 
 void CarController::FindWheels() {
@@ -97,8 +100,22 @@ const BehaviorType& CarController::behavior() const {
     return preset ? *preset : ownBehavior;
 }
 
+const CarController::Wheels& CarController::LiveWheels() {
+    const std::array<const WheelCollider*, 4> aimed = {frontLeftWheelCollider.target(), frontRightWheelCollider.target(),
+                                                       rearLeftWheelCollider.target(), rearRightWheelCollider.target()};
+    if (wheelsGone_ != Object::goneCount() || aimed != wheelsAimed_) {
+        wheelsKept_ = wheels();
+        wheelsAimed_ = aimed;
+        wheelsGone_ = Object::goneCount();
+    }
+    return wheelsKept_;
+}
+
 float CarController::finalDriveRatio() const {
-    const WheelCollider* w = rearLeftWheelCollider ? rearLeftWheelCollider.get() : frontLeftWheelCollider.get();
+    return FinalDriveRatio(rearLeftWheelCollider ? rearLeftWheelCollider.get() : frontLeftWheelCollider.get());
+}
+
+float CarController::FinalDriveRatio(const WheelCollider* w) const {
     const float top = gearRatios.empty() ? 1.0f : gearRatios.back();
     return FinalDriveFor(maxspeed, top, maxEngineRPM, w ? w->radius : 0.34f, topGearHeadroom);
 }
@@ -125,7 +142,7 @@ void CarController::ChooseDirection(const Pedals& p) {
 }
 
 float CarController::EngineTorque(const Wheels& all, float drive, float boost, float dt) {
-    const float finalDrive = finalDriveRatio();
+    const float finalDrive = FinalDriveRatio(all[2] ? all[2] : all[0]);
     float omega = 0;
     int driven = 0;
     for (int i = 0; i < 4; ++i) {
@@ -254,7 +271,7 @@ void CarController::Steer(const Wheels& all, float steer, float dt, const Behavi
 }
 
 void CarController::ApplyGrip(const Wheels& all, const BehaviorType& aids) {
-    for (std::size_t i = 0; i < all.size() && i < baseStiffness_.size(); ++i) {
+    for (std::size_t i = 0; i < all.size() && i < baseStiffnessCount_; ++i) {
         if (!all[i]) continue;
         const float rear = i >= 2 ? aids.rearSidewaysGrip : 1.0f;
         all[i]->forwardFriction.stiffness = baseStiffness_[i].x * aids.forwardGrip;
@@ -272,7 +289,7 @@ void CarController::FixedUpdate() {
     const float drive = direction > 0 ? p.drive : p.brake;
     const float pedal = direction > 0 ? p.brake : p.drive;
     const BehaviorType& aids = behavior();
-    const Wheels all = wheels();
+    const Wheels all = LiveWheels();
     DriveWheels(all, EngineTorque(all, drive, p.boost, dt), p.handbrake, aids);
     Brake(all, pedal, p.handbrake, aids);
     Steer(all, p.steer, dt, aids);

@@ -8,6 +8,7 @@
 // set (the AI, the replay or a script writes them). Without canControl the car ignores its
 // inputs and holds itself with the handbrake (cars wait on the grid this way).
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "platform/carpackage/CarSettings.h"
@@ -53,9 +54,6 @@ public:
     // --- wheels (found among the children at creation when not set) -----------------------
     Ref<WheelCollider> frontLeftWheelCollider, frontRightWheelCollider;
     Ref<WheelCollider> rearLeftWheelCollider, rearRightWheelCollider;
-    // Visual wheels, placed from the colliders each frame (optional).
-    Ref<Transform> frontLeftWheelTransform, frontRightWheelTransform;
-    Ref<Transform> rearLeftWheelTransform, rearRightWheelTransform;
 
     // --- engine and gearbox ------------------------------------------------------------------
     float maxEngineTorque = 300; // newton metres at the peak of the curve
@@ -93,6 +91,10 @@ public:
     float antiRollFront = 8000;   // newtons per unit of travel difference across the axle
     float antiRollRear = 5000;
 
+    // What a physics step mostly leaves alone comes last, apart from what it reads.
+    // Visual wheels, placed from the colliders each frame (optional).
+    Ref<Transform> frontLeftWheelTransform, frontRightWheelTransform;
+    Ref<Transform> rearLeftWheelTransform, rearRightWheelTransform;
     // --- the car's own driving aids, used when the settings do not override them -------------
     BehaviorType ownBehavior;
 
@@ -123,15 +125,25 @@ private:
     void Steer(const Wheels& all, float steer, float dt, const BehaviorType& aids);
     void ApplyGrip(const Wheels& all, const BehaviorType& aids);
     void FindWheels();
+    // wheels(), kept between steps: its look-up reads a lifeline per wheel, a cold line each
+    // among a big field. Looked up again once an object has gone or a wheel's reference has
+    // been pointed elsewhere.
+    const Wheels& LiveWheels();
+    float FinalDriveRatio(const WheelCollider* wheel) const;
 
     Rigidbody* rigid_ = nullptr;
+    Wheels wheelsKept_{};
+    std::array<const WheelCollider*, 4> wheelsAimed_{};
+    std::uint64_t wheelsGone_ = ~std::uint64_t{0};
     float steerNow_ = 0;
     float shiftTimer_ = 0;
     // What the traction control and ABS let through, per wheel (FL, FR, RL, RR).
     float tractionShare_[4] = {1, 1, 1, 1};
     float brakeShare_[4] = {1, 1, 1, 1};
     // Tyre stiffness as the car was built, before any preset's grip.
-    std::vector<Vector2> baseStiffness_;
+    // In place, not on the heap: read every step. None until Awake.
+    std::array<Vector2, 4> baseStiffness_{};
+    std::size_t baseStiffnessCount_ = 0;
     WheelMounts mounts_;
 };
 

@@ -48,13 +48,18 @@ inline const ObjectTag& TagOf(const btCollisionObject* o) { return *static_cast<
 
 // Per-wheel state the physics keeps between steps, with what the wheel reports.
 struct WheelState : WheelReadout {
-    BodyEntry* body = nullptr;
-    btTransform mount = btTransform::getIdentity(); // wheel top point and axes, in the body object's frame
+    // The wheel's top point and axes in the body object's frame: the point and the checks of
+    // the mount first, read every step; the axes, read only by a wheel turned on its body, at
+    // the end, so that a step reads fewer of the wheel's lines.
+    btVector3 mountOrigin{0, 0, 0};
     bool squareMount = true; // the mount's axes are the body's
     std::uint32_t mountVersion = ~0u;
     // Transform::watchedChanges() when the mount was last checked, its chain then watched.
     std::uint32_t mountSeenChanges = 0;
     bool mountWatched = false;
+    BodyEntry* body = nullptr;
+    btMatrix3x3 mountBasis = btMatrix3x3::getIdentity();
+    btTransform mount() const { return btTransform(mountBasis, mountOrigin); }
 };
 
 // Aligned, so that what Sync compares every step (up to the key's sixth number, all a box or a

@@ -24,8 +24,10 @@ btTransform PoseOf(const Transform& t) { return ToBt(t.position(), t.rotation())
     const Transform& body = b.rb->transform();
     st.mountVersion = version;
     const btTransform wheel(ToBt(w.transform().rotation()), ToBt(w.transform().TransformPoint(w.center)));
-    st.mount = PoseOf(body).inverse() * wheel;
-    st.squareMount = st.mount.getBasis() == btMatrix3x3::getIdentity();
+    const btTransform mount = PoseOf(body).inverse() * wheel;
+    st.mountOrigin = mount.getOrigin();
+    st.mountBasis = mount.getBasis();
+    st.squareMount = st.mountBasis == btMatrix3x3::getIdentity();
 }
 
 // The wheel's chain up to its body is watched: while no watched transform has changed, the
@@ -51,7 +53,7 @@ void SpreadMass(BodyEntry& b) {
     const float mass = b.rb->mass > 0 ? b.rb->mass : 1.0f;
     std::vector<float> dx(n), dz(n), share(n, mass / n);
     for (std::size_t i = 0; i < n; ++i) {
-        const btVector3 p = b.wheels[i]->wheel->state().mount.getOrigin();
+        const btVector3 p = b.wheels[i]->wheel->state().mountOrigin;
         dx[i] = p.x() - b.comLocal.x;
         dz[i] = p.z() - b.comLocal.z;
     }
@@ -174,9 +176,9 @@ bool ProbeWheel(BodyEntry& b, const btTransform& bodyPose, ColliderEntry& e, Whe
     RefreshMount(b, w, st);
     // A wheel mostly hangs square to its body: its axes are then the body's own (read in place).
     btMatrix3x3 turned;
-    const btMatrix3x3& basis = st.squareMount ? bodyPose.getBasis() : (turned = bodyPose.getBasis() * st.mount.getBasis());
+    const btMatrix3x3& basis = st.squareMount ? bodyPose.getBasis() : (turned = bodyPose.getBasis() * st.mountBasis);
     const btVector3 up = basis.getColumn(1);
-    const btVector3 origin = bodyPose(st.mount.getOrigin());
+    const btVector3 origin = bodyPose(st.mountOrigin);
     const float radius = std::max(w.radius, 0.01f);
     const float travel = std::max(w.suspensionDistance, 0.0f);
 
@@ -413,7 +415,7 @@ void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const 
     const WheelState& st = state();
     const BodyEntry* b = st.body;
     btTransform mount;
-    if (b && b->inWorld) mount = b->ObjectPose() * st.mount;
+    if (b && b->inWorld) mount = b->ObjectPose() * st.mount();
     else mount = btTransform(ToBt(transform().rotation()), ToBt(transform().TransformPoint(center)));
     const float extension = st.extension >= 0 ? st.extension : std::max(suspensionDistance, 0.0f);
     const Quaternion mountRotation = FromBt(mount.getRotation());

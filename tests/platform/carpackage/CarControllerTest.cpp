@@ -183,4 +183,27 @@ TEST_F(CarControllerTest, TemplateCopiesDriveExactlyLikeTheOriginal) {
     EXPECT_NE(a.frontLeftWheelCollider.get(), b.frontLeftWheelCollider.get());
 }
 
+// The car keeps its wheels between steps: it must follow a reference pointed at another wheel,
+// and never touch a wheel that has gone (under the sanitizer a stale wheel is a use after free).
+TEST_F(CarControllerTest, TheCarDrivesTheWheelsItsReferencesNameNow) {
+    CarController& car = Car();
+    WheelCollider* frontLeft = car.frontLeftWheelCollider.get();
+    WheelCollider* rearLeft = car.rearLeftWheelCollider.get();
+    f.Drive(car, 0.2f, [](float, CarController& c) { c.handbrakeInput = 1; });
+    EXPECT_EQ(frontLeft->brakeTorque, 0.0f);
+    EXPECT_GT(rearLeft->brakeTorque, 0.0f);
+    // The rear-left reference now names the front-left wheel: the handbrake reaches it.
+    car.rearLeftWheelCollider = frontLeft;
+    f.Drive(car, 0.2f, [](float, CarController& c) { c.handbrakeInput = 1; });
+    EXPECT_EQ(frontLeft->brakeTorque, car.handbrakeTorque);
+    car.rearLeftWheelCollider = rearLeft;
+    Destroy(rearLeft);
+    f.Drive(car, 1, [](float, CarController& c) {
+        c.handbrakeInput = 0;
+        c.throttleInput = 1;
+    });
+    EXPECT_EQ(car.rearLeftWheelCollider.get(), nullptr);
+    EXPECT_GT(car.speed, 5.0f);
+}
+
 } // namespace
