@@ -78,12 +78,12 @@ public:
     // A camera is about to draw this object's renderer.
     virtual void OnWillRenderObject() {}
 
-    // The contact callbacks, one bit each. Contacts come every step and most classes handle
-    // none of them, so the physics calls a component only for the ones its class overrides.
     // Counts the components gone that had started a routine: while it stands still, every
     // routine's owner is alive.
     static std::uint64_t routineOwnersGone() { return routineOwnersGone_; }
 
+    // The contact callbacks, one bit each. Contacts come every step and most classes handle
+    // none of them, so the physics calls a component only for the ones its class overrides.
     static constexpr std::uint8_t kTriggerEnter = 1, kTriggerStay = 2, kTriggerExit = 4, kCollisionEnter = 8,
                                   kCollisionStay = 16, kCollisionExit = 32, kAllContactCallbacks = 63;
     template <typename T> static constexpr std::uint8_t ContactCallbacksOf();
