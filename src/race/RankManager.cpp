@@ -74,9 +74,8 @@ void Rank(const std::vector<Standing>& field, std::vector<Ranker>& ranks, std::s
     const std::size_t n = field.size();
     auto key = [&](std::uint32_t i) { return speedTrap ? field[i].speedRecord : field[i].raceCompletion; };
     // A NaN key breaks the order's rules: the list goes through the stable sort as it stands.
-    const bool keyed = std::none_of(field.begin(), field.end(), [&](const Standing& s) {
-        return std::isnan(speedTrap ? s.speedRecord : s.raceCompletion);
-    });
+    bool keyed = true;
+    for (std::uint32_t i = 0; i < n && keyed; ++i) keyed = !std::isnan(key(i));
     if (!keyed) {
         const auto begin = ranks.begin() + static_cast<std::ptrdiff_t>(first);
         for (std::size_t i = 0; i < n; ++i) Fill(ranks[first + i], field[i]);

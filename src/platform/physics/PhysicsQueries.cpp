@@ -274,16 +274,6 @@ bool MovingNearby::MayMeet(Vector3 from, Vector3 direction, float length) const 
 
 namespace {
 
-// A segment ready for the box tests: worked out once for a look-out's cast among the cars and
-// its check of the scenery before the car it met.
-detail::SlabSegment SlabOf(const btVector3& from, const btVector3& to) {
-    const btVector3 d = to - from;
-    const float origin[3] = {from.x(), from.y(), from.z()}, delta[3] = {d.x(), d.y(), d.z()};
-    float inverse[3];
-    detail::InverseRun(delta, inverse);
-    return detail::SlabSegment(origin, inverse);
-}
-
 // The nearest hit among a few objects already found near the segment, tested as a walk of the
 // world would test them, on the shapes the index placed for the step.
 bool CastRayAmong(const MovingNearby& near, RayIndex& index, const btVector3& from, const btVector3& to,
@@ -506,7 +496,8 @@ bool PhysicsWorld::RaycastMoving(Vector3 origin, Vector3 direction, RaycastHit& 
         return true;
     }
     filter.movingOnly = true;
-    const detail::SlabSegment slab = SlabOf(from, to);
+    // Made once for the cast among the cars and the check of the scenery before the car it met.
+    const detail::SlabSegment slab = detail::SlabAlong(from, to);
     const bool moving =
         near ? CastRayAmong(*near, impl_->rays, from, to, slab, filter, r) : CastRay(impl_->dynamics, from, to, filter, r);
     if (!moving) {

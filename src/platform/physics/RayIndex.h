@@ -282,6 +282,18 @@ struct SlabSegment {
     __m128 origin, inverse;
 };
 
+// The segment from `origin` along `delta`, made ready as SegmentMeetsBox's loop would take it.
+inline SlabSegment SlabAlong(const float origin[3], const float delta[3]) {
+    float inverse[3];
+    InverseRun(delta, inverse);
+    return SlabSegment(origin, inverse);
+}
+inline SlabSegment SlabAlong(const btVector3& from, const btVector3& to) {
+    const btVector3 d = to - from;
+    const float origin[3] = {from.x(), from.y(), from.z()}, delta[3] = {d.x(), d.y(), d.z()};
+    return SlabAlong(origin, delta);
+}
+
 // SegmentMeetsBox's answer, the axes at once and without a branch: a look-out tests a few
 // boxes per ray and most fail, on whichever axis. Each lane swaps, enters and leaves with the
 // comparisons the loop makes, and the span only narrows, so where the loop stops early the
@@ -308,9 +320,7 @@ void RayIndex::Walk(btCollisionWorld& world, const btVector3& from, const btVect
     else if (moved_ && scope.moving && !ScansMoving()) RebuildMoving();
     const btVector3 d = to - from;
     const float origin[3] = {from.x(), from.y(), from.z()}, delta[3] = {d.x(), d.y(), d.z()};
-    float inverse[3];
-    detail::InverseRun(delta, inverse);
-    const detail::SlabSegment slab(origin, inverse);
+    const detail::SlabSegment slab = detail::SlabAlong(origin, delta);
     auto test = [&](btCollisionObject* object) {
         const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
         if (proxy && detail::SegmentMeetsBox(slab, proxy->m_aabbMin, proxy->m_aabbMax, limit))

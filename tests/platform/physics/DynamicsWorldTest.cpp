@@ -4,6 +4,7 @@
 // no contact holds push it as Bullet's solver does.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -73,6 +74,16 @@ TEST(DynamicsWorld, FatLeavesHoldTheExactBoxAndStillMeetWhatLiesAhead) {
 // Our world and Bullet's own side by side, for a lopsided box body in each.
 struct AlongsideBullet {
     AlongsideBullet() { box.calculateLocalInertia(800, inertia); }
+    // The lopsided box, tilted, standing `height` up.
+    btRigidBody::btRigidBodyConstructionInfo Body(float height) {
+        btRigidBody::btRigidBodyConstructionInfo info(800, nullptr, &box, inertia);
+        info.m_startWorldTransform = btTransform(btQuaternion(btVector3(1, 2, 3).normalized(), 0.9f), btVector3(0, height, 0));
+        return info;
+    }
+    // Each world with its own copy of the body.
+    std::array<std::pair<btDiscreteDynamicsWorld*, btRigidBody*>, 2> Each(btRigidBody& inOurs, btRigidBody& inBullets) {
+        return {{{&ours, &inOurs}, {&bullet, &inBullets}}};
+    }
     btBoxShape box{btVector3(0.4f, 1.1f, 2.3f)};
     btVector3 inertia;
     btDefaultCollisionConfiguration config;
@@ -86,10 +97,9 @@ struct AlongsideBullet {
 TEST(DynamicsWorld, TumblingBodyTurnsAsInBulletsOwnWorld) {
     // A lopsided body spinning about an axis between its principal ones, weightless and alone.
     AlongsideBullet w;
-    btRigidBody::btRigidBodyConstructionInfo info(800, nullptr, &w.box, w.inertia);
-    info.m_startWorldTransform = btTransform(btQuaternion(btVector3(1, 2, 3).normalized(), 0.9f), btVector3(0, 5, 0));
+    const btRigidBody::btRigidBodyConstructionInfo info = w.Body(5);
     btRigidBody a(info), b(info);
-    for (auto [world, body] : {std::pair<btDiscreteDynamicsWorld*, btRigidBody*>{&w.ours, &a}, {&w.bullet, &b}}) {
+    for (auto [world, body] : w.Each(a, b)) {
         world->setGravity(btVector3(0, 0, 0));
         body->setActivationState(DISABLE_DEACTIVATION);
         body->setAngularVelocity(btVector3(3, -1.5f, 2));
@@ -109,10 +119,9 @@ TEST(DynamicsWorld, TumblingBodyTurnsAsInBulletsOwnWorld) {
 // by gravity, its forces and its torque to the same bits as in Bullet's own world.
 TEST(DynamicsWorld, BodyWithoutContactsIsPushedAsBulletsSolverPushesIt) {
     AlongsideBullet w;
-    btRigidBody::btRigidBodyConstructionInfo info(800, nullptr, &w.box, w.inertia);
-    info.m_startWorldTransform = btTransform(btQuaternion(btVector3(1, 2, 3).normalized(), 0.9f), btVector3(0, 50, 0));
+    const btRigidBody::btRigidBodyConstructionInfo info = w.Body(50);
     btRigidBody a(info), b(info);
-    for (auto [world, body] : {std::pair<btDiscreteDynamicsWorld*, btRigidBody*>{&w.ours, &a}, {&w.bullet, &b}}) {
+    for (auto [world, body] : w.Each(a, b)) {
         body->setActivationState(DISABLE_DEACTIVATION);
         body->setFlags(0); // no gyroscopic step: nothing for the solver to do
         body->setLinearVelocity(btVector3(-0.f, 2, 7));

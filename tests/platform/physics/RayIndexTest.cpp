@@ -26,13 +26,7 @@ bool Loop(const Case& c) {
     return detail::SegmentMeetsBox(origin, inverse, c.lo, c.hi, c.limit);
 }
 
-bool Lanes(const Case& c) {
-    const btVector3 d = c.to - c.from;
-    const float origin[3] = {c.from.x(), c.from.y(), c.from.z()}, delta[3] = {d.x(), d.y(), d.z()};
-    float inverse[3];
-    detail::InverseRun(delta, inverse);
-    return detail::SegmentMeetsBox(detail::SlabSegment(origin, inverse), c.lo, c.hi, c.limit);
-}
+bool Lanes(const Case& c) { return detail::SegmentMeetsBox(detail::SlabAlong(c.from, c.to), c.lo, c.hi, c.limit); }
 
 // A box corner whose fourth float holds something other than zero, as a broadphase box may.
 btVector3 WithW(btVector3 v, float w) {
